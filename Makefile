@@ -1,0 +1,35 @@
+# The two commands of the README: `make run` and `make test`.
+# Both install what is missing first, then build.
+
+BUILD_DIR ?= build
+BUILD_TYPE ?= Release
+JOBS ?= $(shell nproc)
+DIR ?= $(HOME)
+
+CMAKE_FLAGS := -DCMAKE_BUILD_TYPE=$(BUILD_TYPE)
+ifneq ($(CI),)
+CMAKE_FLAGS += -DTWINSWEEP_WARNINGS_AS_ERRORS=ON
+endif
+
+.PHONY: setup build run test test-cpp bench clean
+
+setup:
+	@bash scripts/setup.sh
+
+build: setup
+	cmake -S . -B $(BUILD_DIR) $(CMAKE_FLAGS)
+	cmake --build $(BUILD_DIR) -j $(JOBS)
+
+run: build
+	$(BUILD_DIR)/src/cli/twinsweep-cli scan "$(DIR)"
+
+test: build test-cpp
+
+test-cpp:
+	ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(JOBS)
+
+bench: build
+	bash bench/run.sh
+
+clean:
+	rm -rf $(BUILD_DIR)

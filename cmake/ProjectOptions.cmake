@@ -1,0 +1,21 @@
+# Language level, build type and the warning set shared by every target.
+
+set(CMAKE_CXX_STANDARD 20)
+set(CMAKE_CXX_STANDARD_REQUIRED ON)
+set(CMAKE_CXX_EXTENSIONS OFF)
+set(CMAKE_EXPORT_COMPILE_COMMANDS ON)
+
+if(NOT CMAKE_BUILD_TYPE AND NOT CMAKE_CONFIGURATION_TYPES)
+  set(CMAKE_BUILD_TYPE Release CACHE STRING "Build type" FORCE)
+endif()
+
+option(TWINSWEEP_BUILD_TESTS "Build the tests" ${PROJECT_IS_TOP_LEVEL})
+option(TWINSWEEP_WARNINGS_AS_ERRORS "Treat compiler warnings as errors" OFF)
+
+add_library(twinsweep_warnings INTERFACE)
+target_compile_options(twinsweep_warnings INTERFACE
+  -Wall -Wextra -Wpedantic -Wshadow -Wnon-virtual-dtor -Wold-style-cast
+  -Wcast-align -Woverloaded-virtual -Wnull-dereference -Wimplicit-fallthrough)
+if(TWINSWEEP_WARNINGS_AS_ERRORS)
+  target_compile_options(twinsweep_warnings INTERFACE -Werror)
+endif()

@@ -1,0 +1,42 @@
+// twinsweep-cli: the engine and the application's commands without a window.
+
+#include "cli/cli.hpp"
+
+#include <iostream>
+#include <string_view>
+#include <vector>
+
+namespace {
+
+constexpr std::string_view usage_text =
+    "usage: twinsweep-cli scan [--deep] [--top] [--ext LIST] [--json] [--events] PATH...\n"
+    "       twinsweep-cli invoke NAME [JSON]\n"
+    "       twinsweep-cli --version\n";
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::vector<std::string_view> args(argv + 1, argv + argc);
+    if (args.empty()) {
+        std::cerr << usage_text;
+        return 2;
+    }
+    const std::string_view command = args.front();
+    const std::span<const std::string_view> rest(args.data() + 1, args.size() - 1);
+    if (command == "--version") {
+        std::cout << "0.1.0\n";
+        return 0;
+    }
+    if (command == "--help" || command == "-h") {
+        std::cout << usage_text;
+        return 0;
+    }
+    if (command == "scan") {
+        return tws::cli::run_scan_command(rest);
+    }
+    if (command == "invoke") {
+        return tws::cli::run_invoke_command(rest);
+    }
+    std::cerr << "twinsweep-cli: unknown command '" << command << "'\n" << usage_text;
+    return 2;
+}

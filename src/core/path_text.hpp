@@ -1,0 +1,38 @@
+#pragma once
+// Paths are bytes on Linux. Whatever goes into JSON is "path text": the bytes
+// read as UTF-8, each invalid sequence replaced by U+FFFD. The helpers here
+// work on the raw path (std::string of bytes) and give text only on request.
+
+#include <string>
+#include <string_view>
+
+namespace tws {
+
+// The bytes as UTF-8, invalid sequences replaced by U+FFFD.
+std::string path_text(std::string_view path_bytes);
+
+// True when the bytes are valid UTF-8 (so path_text is exact).
+bool is_valid_utf8(std::string_view path_bytes);
+
+// Joins a root and a name with "/", without a second one when the root ends in "/".
+std::string join_path(std::string_view root, std::string_view name);
+
+// Last component of the path ("" when it has none: "/", "", or ending in "/").
+std::string_view file_name(std::string_view path);
+
+// The path before the last "/" ("/" for a file directly in "/"; "" when there is none).
+std::string_view parent_path(std::string_view path);
+
+// Whether a file name has an extension, and which: the part after the last ".";
+// none when the name has no "." or its only "." is the first character.
+// A name ending in "." has an empty extension (has_extension is then true).
+struct Extension {
+    bool present = false;
+    std::string_view text;
+};
+Extension file_extension(std::string_view name);
+
+// Full Unicode upper-case mapping of UTF-8 text (jpg -> JPG, straße -> STRASSE).
+std::string to_upper(std::string_view utf8_text);
+
+}  // namespace tws

@@ -1,0 +1,48 @@
+#pragma once
+// The fixed set of backend commands, by name. The desktop shell and
+// twinsweep-cli dispatch into the same registry.
+//
+// A command takes a JSON object of arguments (camelCase keys; keys it does not
+// declare are ignored) and answers JSON or an error text. Inline commands run
+// on the caller's thread; background commands are meant to run on a worker
+// thread, which the caller provides (the shell's pool, or the CLI's own thread).
+
+#include "core/error.hpp"
+#include "core/event_sink.hpp"
+#include "host/app_state.hpp"
+
+#include <functional>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace tws {
+
+enum class CommandMode { inline_call, background };
+
+struct CommandContext {
+    EventSink& events;
+    AppState& state;
+};
+
+struct Command {
+    std::string name;
+    CommandMode mode = CommandMode::inline_call;
+    // Parses the arguments (argument errors name the command and the key),
+    // then does the work.
+    std::function<Expected<Json>(const Json& args, CommandContext& context)> run;
+};
+
+// The ten commands of the application, in a fixed order.
+std::span<const Command> commands();
+
+// The command of that exact name, or nullptr.
+const Command* find_command(std::string_view name);
+
+// "command NAME not found"
+std::string command_not_found_text(std::string_view name);
+
+// Runs a command by name on the calling thread, whatever its mode.
+Expected<Json> invoke_command(std::string_view name, const Json& args, CommandContext& context);
+
+}  // namespace tws

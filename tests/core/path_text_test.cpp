@@ -1,0 +1,60 @@
+#include "core/path_text.hpp"
+
+#include <gtest/gtest.h>
+
+namespace tws {
+namespace {
+
+TEST(PathText, InvalidBytesBecomeReplacementCharacters) {
+    EXPECT_EQ(path_text("/data/plain.txt"), "/data/plain.txt");
+    EXPECT_EQ(path_text("/data/caf\xc3\xa9"), "/data/caf\xc3\xa9");
+    EXPECT_EQ(path_text("/data/caf\xe9.txt"), "/data/caf\xef\xbf\xbd.txt");
+    EXPECT_FALSE(is_valid_utf8("caf\xe9"));
+    EXPECT_TRUE(is_valid_utf8("caf\xc3\xa9"));
+}
+
+struct NameCase {
+    const char* path;
+    const char* name;
+    const char* parent;
+    bool has_extension;
+    const char* extension;
+};
+
+class PathParts : public ::testing::TestWithParam<NameCase> {};
+
+TEST_P(PathParts, SplitsNameParentAndExtension) {
+    const NameCase& c = GetParam();
+    EXPECT_EQ(file_name(c.path), c.name);
+    EXPECT_EQ(parent_path(c.path), c.parent);
+    const Extension ext = file_extension(file_name(c.path));
+    EXPECT_EQ(ext.present, c.has_extension);
+    EXPECT_EQ(ext.text, c.extension);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, PathParts,
+                         ::testing::Values(NameCase{"/data/a.txt", "a.txt", "/data", true, "txt"},
+                                           NameCase{"/a.txt", "a.txt", "/", true, "txt"},
+                                           NameCase{"/data/.profile", ".profile", "/data", false, ""},
+                                           NameCase{"/data/archive.tar.gz", "archive.tar.gz", "/data", true, "gz"},
+                                           NameCase{"/data/trailing.", "trailing.", "/data", true, ""},
+                                           NameCase{"/data/README", "README", "/data", false, ""},
+                                           NameCase{"relative.txt", "relative.txt", "", true, "txt"},
+                                           NameCase{"/", "", "/", false, ""},
+                                           NameCase{"/data/..", "", "/data", false, ""}));
+
+TEST(PathText, JoinsWithoutDoubleSeparator) {
+    EXPECT_EQ(join_path("/data", "a.txt"), "/data/a.txt");
+    EXPECT_EQ(join_path("/", "a.txt"), "/a.txt");
+    EXPECT_EQ(join_path("/data/", "a.txt"), "/data/a.txt");
+}
+
+TEST(PathText, UpperCaseUsesFullUnicodeMapping) {
+    EXPECT_EQ(to_upper("jpg"), "JPG");
+    EXPECT_EQ(to_upper("Jpg"), "JPG");
+    EXPECT_EQ(to_upper("stra\xc3\x9f" "e"), "STRASSE");
+    EXPECT_EQ(to_upper("\xc3\xa9t\xc3\xa9"), "\xc3\x89T\xc3\x89");
+}
+
+}  // namespace
+}  // namespace tws

@@ -1,0 +1,53 @@
+#pragma once
+// Real files in a temporary folder, built from a short description so a test
+// case reads as its data, and removed again when the tree goes out of scope.
+//
+// Description, one entry per line (blank lines ignored):
+//   "docs/"                 a folder
+//   "docs/a.txt = hello"    a file with the text after " = " (no newline added)
+//   "docs/b.bin = 3000*x"   a file of 3000 bytes 'x' (N*c repeats one character)
+//   "docs/empty ="          an empty file
+//   "ln -> docs/a.txt"      a symbolic link with that target (relative, as given)
+//   "hard => docs/a.txt"    a hard link to a file of the tree
+// Parent folders are created as needed.
+
+#include <functional>
+#include <string>
+#include <string_view>
+
+namespace tws::test {
+
+class TempTree {
+public:
+    explicit TempTree(std::string_view description = {});
+    ~TempTree();
+    TempTree(const TempTree&) = delete;
+    TempTree& operator=(const TempTree&) = delete;
+
+    // The tree's root folder, absolute, without a trailing "/".
+    [[nodiscard]] const std::string& root() const { return m_root; }
+    // root() + "/" + relative.
+    [[nodiscard]] std::string path(std::string_view relative) const;
+
+    void add(std::string_view description);
+    void write(std::string_view relative, std::string_view content);
+    void make_dir(std::string_view relative);
+    void symlink(std::string_view relative, std::string_view target);
+    void hardlink(std::string_view relative, std::string_view existing_relative);
+    [[nodiscard]] std::string read(std::string_view relative) const;
+    [[nodiscard]] bool exists(std::string_view relative) const;
+
+private:
+    void make_parents(std::string_view relative);
+    std::string m_root;
+};
+
+// Runs body in a forked child that has dropped to the unprivileged user
+// "nobody" (when running as root), so permission bits really stop it.
+// Returns the child's exit status: body's return value, or 128 + signal.
+int run_unprivileged(const std::function<int()>& body);
+
+// Makes a path reachable for "nobody": the folders from root down get o+rx.
+void open_to_others(const std::string& path);
+
+}  // namespace tws::test
