@@ -11,7 +11,7 @@ ifneq ($(CI),)
 CMAKE_FLAGS += -DTWINSWEEP_WARNINGS_AS_ERRORS=ON
 endif
 
-.PHONY: setup build run test test-cpp bench clean
+.PHONY: setup build run test bench clean
 
 setup:
 	@bash scripts/setup.sh
@@ -23,10 +23,10 @@ build: setup
 run: build
 	$(BUILD_DIR)/src/cli/twinsweep-cli scan "$(DIR)"
 
-test: build test-cpp
-
-test-cpp:
+test: build
 	ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(JOBS)
+	@if [ -f ui/package.json ]; then cd ui && npm test; fi
+	@if [ -x e2e/run.sh ]; then BUILD_DIR=$(BUILD_DIR) e2e/run.sh; fi
 
 bench: build
 	bash bench/run.sh
