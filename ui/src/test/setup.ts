@@ -1,0 +1,10 @@
+import '@testing-library/jest-dom/vitest';
+import { cleanup } from '@testing-library/react';
+import { afterEach, beforeEach, vi } from 'vitest';
+import { fakeShell } from './fake-shell';
+
+// Every test runs against the fake shell; a test drives it through `fakeShell`.
+vi.mock('@shell', () => import('./fake-shell'));
+
+beforeEach(() => fakeShell.reset());
+afterEach(() => cleanup());
