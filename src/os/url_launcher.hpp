@@ -1,0 +1,13 @@
+#pragma once
+
+#include "core/error.hpp"
+
+#include <string>
+
+namespace tws::os {
+
+// Hands the URI to the desktop's default handler for its scheme, as one
+// value that no command interpreter parses, and does not wait for it.
+Status launch_default_handler(const std::string& uri);
+
+}  // namespace tws::os
