@@ -1,0 +1,25 @@
+// Addresses, copy and platform texts that the product ships with. They are
+// fixed at build time; nothing here is read from or written to disk.
+
+export const PRODUCT_TITLE = 'Corvane Twinsweep';
+export const PRODUCT_NAME = 'Twinsweep';
+export const MAKER_NAME = 'Corvane';
+export const ABOUT_VERSION_TEXT = 'v1.0.0';
+
+export const PRODUCT_PAGE_URL = 'https://twinsweep.corvane.example/';
+export const SUPPORT_EMAIL = 'support@corvane.example';
+export const BLOG_URL = 'https://blog.corvane.example/';
+export const WEB_SITE_URL = 'https://www.corvane.example/';
+export const HELP_CENTER_URL = 'https://help.corvane.example/twinsweep/';
+
+export const MAKER_TAGLINE = 'Software that keeps your files in order';
+export const LEGAL_NOTICE = '© 2026 Corvane Software Ltd.';
+
+// Name of the place that removed files go to, as the user's system calls it.
+export function recycleBinName(userAgent: string = navigator.userAgent): string {
+  return /Windows/i.test(userAgent) ? 'Recycle Bin' : 'Trash';
+}
+
+export function withoutScheme(url: string): string {
+  return url.replace(/^[a-z][a-z0-9+.-]*:\/\//i, '').replace(/\/$/, '');
+}
