@@ -1,0 +1,154 @@
+import { act, renderHook } from '@testing-library/react';
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { allCategoriesTicked, extensionsForCategories } from '../shared/categories';
+import { fakeShell, type RecordedCall } from '../test/fake-shell';
+import { groupOf } from '../test/duplicate-groups';
+import { SCAN_ERROR_MESSAGE, useDuplicateScan, type SelectionMode } from './use-duplicate-scan';
+
+beforeEach(() => {
+  vi.useFakeTimers({ toFake: ['setInterval', 'clearInterval', 'setTimeout', 'clearTimeout'] });
+});
+afterEach(() => vi.useRealTimers());
+
+function renderScan() {
+  const fileTypes = { ...allCategoriesTicked(), image: false };
+  return { hook: renderHook(() => useDuplicateScan(fileTypes)), fileTypes };
+}
+
+type Hook = ReturnType<typeof renderScan>['hook'];
+
+async function start(hook: Hook, onError = vi.fn(), mode: SelectionMode = 'all'): Promise<RecordedCall> {
+  await act(async () => {
+    void hook.result.current.startScan(['/data', '/more'], 'deep', 'top', mode, onError);
+  });
+  const call = fakeShell.pendingCalls('scan_duplicates').at(-1);
+  if (!call) throw new Error('scan_duplicates was not sent');
+  return call;
+}
+
+async function tick() {
+  await act(async () => {
+    vi.advanceTimersByTime(500);
+  });
+}
+
+const shownIds = (hook: Hook) => hook.result.current.duplicateGroups.map((group) => group.id);
+
+describe('useDuplicateScan', () => {
+  it('sends the request and shows streamed groups once per tick, each id once, then the final list', async () => {
+    const { hook } = renderScan();
+    const call = await start(hook);
+    expect(call.args).toEqual({ paths: ['/data', '/more'], scanType: 'deep', scanDepth: 'top', allowedExtensions: [] });
+    expect(hook.result.current.isScanning).toBe(true);
+
+    act(() => {
+      fakeShell.emit('scan-progress', { progress: 42.5, current_file: 'a' }, call.callId);
+      fakeShell.emit('duplicates-batch', [groupOf('1', 'a', 'b')], call.callId);
+      fakeShell.emit('duplicates-batch', [groupOf('2', 'c', 'd'), groupOf('1', 'a', 'b')], call.callId);
+    });
+    expect(shownIds(hook)).toEqual([]);
+    expect(hook.result.current.scanProgress).toBe(42.5);
+    await tick();
+    expect(shownIds(hook)).toEqual(['1', '2']);
+
+    act(() => fakeShell.emit('duplicates-batch', [groupOf('2', 'c', 'd'), groupOf('3', 'e', 'f')], call.callId));
+    await tick();
+    expect(shownIds(hook)).toEqual(['1', '2', '3']);
+
+    act(() => fakeShell.emit('duplicates-batch', [groupOf('4', 'g', 'h')], call.callId));
+    await act(async () => call.resolve({ groups: [groupOf('3', 'e', 'f'), groupOf('1', 'a', 'b')], skipped_files: ['/x'] }));
+    expect(shownIds(hook)).toEqual(['3', '1']);
+    expect(hook.result.current.skippedFiles).toEqual(['/x']);
+    expect(hook.result.current.isScanning).toBe(false);
+    expect(fakeShell.listenerCount('scan-progress') + fakeShell.listenerCount('duplicates-batch')).toBe(0);
+    await tick();
+    expect(shownIds(hook)).toEqual(['3', '1']);
+  });
+
+  it('sends the extensions of the ticked categories in custom mode', async () => {
+    const { hook, fileTypes } = renderScan();
+    const call = await start(hook, vi.fn(), 'custom');
+    expect(call.args?.allowedExtensions).toEqual(extensionsForCategories(fileTypes));
+    expect(call.args?.allowedExtensions).not.toContain('png');
+  });
+
+  it('ends a scan that found nothing with an empty list and no message', async () => {
+    const { hook } = renderScan();
+    const onError = vi.fn();
+    const call = await start(hook, onError);
+    await act(async () => call.resolve({}));
+    expect(hook.result.current.duplicateGroups).toEqual([]);
+    expect(hook.result.current.skippedFiles).toEqual([]);
+    expect(hook.result.current.isScanning).toBe(false);
+    expect(onError).not.toHaveBeenCalled();
+  });
+
+  it('ignores events of other calls', async () => {
+    const { hook } = renderScan();
+    const call = await start(hook);
+    act(() => {
+      fakeShell.emit('scan-progress', { progress: 80, current_file: '' }, call.callId + 100);
+      fakeShell.emit('duplicates-batch', [groupOf('1', 'a', 'b')], null);
+    });
+    await tick();
+    expect(shownIds(hook)).toEqual([]);
+    expect(hook.result.current.scanProgress).toBe(0);
+  });
+
+  it('keeps the shown groups on Cancel and ignores the late result', async () => {
+    const { hook } = renderScan();
+    const onError = vi.fn();
+    const call = await start(hook, onError);
+    act(() => fakeShell.emit('duplicates-batch', [groupOf('1', 'a', 'b')], call.callId));
+    await tick();
+    act(() => fakeShell.emit('duplicates-batch', [groupOf('2', 'c', 'd')], call.callId));
+
+    act(() => hook.result.current.stopScan());
+    expect(hook.result.current.isScanning).toBe(false);
+    expect(hook.result.current.scanProgress).toBe(100);
+    expect(fakeShell.listenerCount('duplicates-batch')).toBe(0);
+    await tick();
+    expect(shownIds(hook)).toEqual(['1']);
+
+    await act(async () => call.resolve({ groups: [groupOf('9', 'x', 'y')], skipped_files: ['/z'] }));
+    expect(shownIds(hook)).toEqual(['1']);
+    expect(hook.result.current.skippedFiles).toEqual([]);
+    expect(hook.result.current.scanProgress).toBe(100);
+  });
+
+  it('keeps an abandoned run out of the run that replaced it', async () => {
+    const { hook } = renderScan();
+    const old = await start(hook);
+    act(() => hook.result.current.resetScan());
+    const fresh = await start(hook);
+
+    act(() => {
+      fakeShell.emit('duplicates-batch', [groupOf('1', 'old', 'old2')], old.callId);
+      fakeShell.emit('duplicates-batch', [groupOf('1', 'new', 'new2')], fresh.callId);
+    });
+    await act(async () => old.resolve({ groups: [groupOf('5', 'o', 'p')], skipped_files: [] }));
+    expect(hook.result.current.isScanning).toBe(true);
+    await tick();
+    expect(hook.result.current.duplicateGroups.map((group) => group.group_name)).toEqual(['new']);
+    expect(fakeShell.listenerCount('duplicates-batch')).toBe(1);
+
+    act(() => fakeShell.emit('duplicates-batch', [groupOf('2', 'q', 'r')], fresh.callId));
+    await tick();
+    expect(shownIds(hook)).toEqual(['1', '2']);
+  });
+
+  it('reports a failed scan in the footer and keeps what was shown', async () => {
+    const { hook } = renderScan();
+    const onError = vi.fn();
+    const consoleError = vi.spyOn(console, 'error').mockImplementation(() => {});
+    const call = await start(hook, onError);
+    act(() => fakeShell.emit('duplicates-batch', [groupOf('1', 'a', 'b')], call.callId));
+    await tick();
+    await act(async () => call.reject('worker died'));
+    expect(onError).toHaveBeenCalledWith(SCAN_ERROR_MESSAGE);
+    expect(consoleError).toHaveBeenCalledWith('Scan error:', 'worker died');
+    expect(shownIds(hook)).toEqual(['1']);
+    expect(hook.result.current.isScanning).toBe(false);
+    expect(fakeShell.listenerCount('scan-progress')).toBe(0);
+  });
+});

@@ -1,0 +1,164 @@
+import { useCallback, useEffect, useRef, useState } from 'react';
+import { invokeWithId, listen, type ShellEvent, type UnlistenFn } from '@shell';
+import { extensionsForCategories, type FileTypes } from '../shared/categories';
+import type { DuplicateGroup, ScanProgress, ScanResult } from '../shared/scan-records';
+
+export type ScanType = 'quick' | 'deep';
+export type ScanDepth = 'all' | 'top';
+export type SelectionMode = 'all' | 'custom';
+
+export const SCAN_ERROR_MESSAGE = 'An error occurred during scanning. See console.';
+const FLUSH_INTERVAL_MS = 500;
+
+// One scan command and everything that follows it. A run owns its pending
+// groups, timer and subscriptions, so an abandoned run can never touch the
+// state of the run that replaced it.
+interface ScanRun {
+  pending: DuplicateGroup[];
+  // Id of this run's scan_duplicates call; null until it is sent. Events of
+  // any other call (an abandoned scan still running in the backend) carry
+  // another id and are ignored.
+  callId: number | null;
+  timer: ReturnType<typeof setInterval> | null;
+  unlisteners: UnlistenFn[];
+  released: boolean;
+}
+
+function newRun(): ScanRun {
+  return { pending: [], callId: null, timer: null, unlisteners: [], released: false };
+}
+
+function releaseRun(run: ScanRun): void {
+  run.released = true;
+  if (run.timer !== null) clearInterval(run.timer);
+  run.timer = null;
+  for (const unlisten of run.unlisteners.splice(0)) unlisten();
+}
+
+// Appends the groups whose id is not shown yet, in arrival order.
+export function appendNewGroups(shown: DuplicateGroup[], arrived: DuplicateGroup[]): DuplicateGroup[] {
+  const ids = new Set(shown.map((group) => group.id));
+  const added: DuplicateGroup[] = [];
+  for (const group of arrived) {
+    if (ids.has(group.id)) continue;
+    ids.add(group.id);
+    added.push(group);
+  }
+  return added.length === 0 ? shown : [...shown, ...added];
+}
+
+export function useDuplicateScan(fileTypes: FileTypes) {
+  const [isScanning, setIsScanning] = useState(false);
+  const [scanProgress, setScanProgress] = useState(0);
+  const [duplicateGroups, setDuplicateGroups] = useState<DuplicateGroup[]>([]);
+  const [skippedFiles, setSkippedFiles] = useState<string[]>([]);
+  const currentRun = useRef<ScanRun | null>(null);
+  const fileTypesRef = useRef(fileTypes);
+  fileTypesRef.current = fileTypes;
+
+  const abandonCurrentRun = useCallback(() => {
+    const run = currentRun.current;
+    currentRun.current = null;
+    if (run) releaseRun(run);
+  }, []);
+
+  useEffect(() => abandonCurrentRun, [abandonCurrentRun]);
+
+  const startScan = useCallback(
+    async (
+      paths: string[],
+      scanType: ScanType,
+      scanDepth: ScanDepth,
+      selectionMode: SelectionMode,
+      onError: (message: string) => void,
+    ) => {
+      abandonCurrentRun();
+      const run = newRun();
+      currentRun.current = run;
+      const isCurrent = () => currentRun.current === run;
+      setIsScanning(true);
+      setScanProgress(0);
+      setDuplicateGroups([]);
+      setSkippedFiles([]);
+
+      run.timer = setInterval(() => {
+        if (run.pending.length === 0 || !isCurrent()) return;
+        const arrived = run.pending;
+        run.pending = [];
+        setDuplicateGroups((shown) => appendNewGroups(shown, arrived));
+      }, FLUSH_INTERVAL_MS);
+
+      const subscribe = async <T>(event: string, handler: (payload: T) => void) => {
+        const unlisten = await listen<T>(event, (message: ShellEvent<T>) => {
+          if (run.released || run.callId === null || message.callId !== run.callId) return;
+          handler(message.payload);
+        });
+        // A run stopped while this subscription was being set up must not keep it.
+        if (run.released) unlisten();
+        else run.unlisteners.push(unlisten);
+      };
+
+      try {
+        await subscribe<ScanProgress>('scan-progress', (payload) => setScanProgress(payload.progress));
+        await subscribe<DuplicateGroup[]>('duplicates-batch', (payload) => {
+          run.pending.push(...payload);
+        });
+        // Nobody watches a run stopped before its command went out; the
+        // backend scan cannot be stopped once sent, so do not start it.
+        if (!isCurrent()) return;
+        const allowedExtensions = selectionMode === 'custom' ? extensionsForCategories(fileTypesRef.current) : [];
+        const call = invokeWithId<ScanResult | null>('scan_duplicates', {
+          paths,
+          scanType,
+          scanDepth,
+          allowedExtensions,
+        });
+        run.callId = call.callId;
+        const result = await call.result;
+        if (isCurrent()) {
+          releaseRun(run);
+          setDuplicateGroups(result?.groups ?? []);
+          setSkippedFiles(result?.skipped_files ?? []);
+        }
+      } catch (error) {
+        console.error('Scan error:', error);
+        onError(SCAN_ERROR_MESSAGE);
+      } finally {
+        releaseRun(run);
+        if (isCurrent()) {
+          currentRun.current = null;
+          run.pending = [];
+          setIsScanning(false);
+        }
+      }
+    },
+    [abandonCurrentRun],
+  );
+
+  const stopScan = useCallback(() => {
+    abandonCurrentRun();
+    setIsScanning(false);
+    setScanProgress(100);
+  }, [abandonCurrentRun]);
+
+  const resetScan = useCallback(() => {
+    abandonCurrentRun();
+    setIsScanning(false);
+    setScanProgress(0);
+    setDuplicateGroups([]);
+    setSkippedFiles([]);
+  }, [abandonCurrentRun]);
+
+  return {
+    isScanning,
+    scanProgress,
+    duplicateGroups,
+    skippedFiles,
+    setDuplicateGroups,
+    startScan,
+    stopScan,
+    resetScan,
+  };
+}
+
+export type DuplicateScan = ReturnType<typeof useDuplicateScan>;
