@@ -1,1 +1,56 @@
-// Filled in as the subsystem is built.
+#include "scan/scan.hpp"
+
+#include "core/arguments.hpp"
+#include "scan/collect.hpp"
+#include "scan/detect.hpp"
+#include "scan/progress.hpp"
+
+namespace tws {
+
+namespace {
+constexpr std::string_view command_name = "scan_duplicates";
+}
+
+Expected<ScanRequest> parse_scan_request(const Json& args) {
+    ScanRequest request;
+    auto paths = string_list_argument(args, command_name, "paths");
+    if (!paths) {
+        return paths.error();
+    }
+    auto scan_type = string_argument(args, command_name, "scanType");
+    if (!scan_type) {
+        return scan_type.error();
+    }
+    auto scan_depth = string_argument(args, command_name, "scanDepth");
+    if (!scan_depth) {
+        return scan_depth.error();
+    }
+    auto extensions = string_list_argument(args, command_name, "allowedExtensions");
+    if (!extensions) {
+        return extensions.error();
+    }
+    request.paths = std::move(*paths);
+    request.scan_type = std::move(*scan_type);
+    request.scan_depth = std::move(*scan_depth);
+    request.allowed_extensions = std::move(*extensions);
+    return request;
+}
+
+ScanResult run_scan(const ScanRequest& request, EventSink& events) { return run_scan(request, events, ScanSeams{}); }
+
+ScanResult run_scan(const ScanRequest& request, EventSink& events, const ScanSeams& seams) {
+    const auto comparison = request.scan_type == "deep" ? scan::Comparison::deep : scan::Comparison::quick;
+    scan::Progress progress(events, seams.clock ? seams.clock : scan::Clock(&std::chrono::steady_clock::now));
+    progress.send(1, "Collecting files...");
+    progress.restart_timer();
+    const scan::CollectedFiles files = scan::collect_files(request, progress);
+    if (files.empty()) {
+        return {};
+    }
+    if (seams.after_collection) {
+        seams.after_collection();
+    }
+    return scan::detect_duplicates(files, comparison, progress);
+}
+
+}  // namespace tws

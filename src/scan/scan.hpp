@@ -7,6 +7,9 @@
 #include "core/event_sink.hpp"
 #include "scan/records.hpp"
 
+#include <chrono>
+#include <functional>
+
 namespace tws {
 
 // Reads the arguments of scan_duplicates. A missing or ill-typed key is an
@@ -14,5 +17,13 @@ namespace tws {
 Expected<ScanRequest> parse_scan_request(const Json& args);
 
 ScanResult run_scan(const ScanRequest& request, EventSink& events);
+
+// Seams for tests: the clock of the progress throttle, and a hook that runs
+// once collection is done and before any file is sized.
+struct ScanSeams {
+    std::function<std::chrono::steady_clock::time_point()> clock;
+    std::function<void()> after_collection;
+};
+ScanResult run_scan(const ScanRequest& request, EventSink& events, const ScanSeams& seams);
 
 }  // namespace tws

@@ -1,0 +1,57 @@
+#pragma once
+// A depth-first, pre-order walk of a folder: the root itself first, then each
+// entry, a subfolder's entries right after the subfolder's own entry. Entries
+// of one folder come in the order the file system lists them.
+//
+// Rules of the walk:
+//   1. The root is followed if it is a link; links below it are never entered.
+//   2. Depth 0 is the root, its entries are depth 1; folders at max_depth are
+//      yielded but not entered.
+//   3. With same_file_system, folders on another device (mount points) are
+//      yielded but not entered; a root on a pseudo file system (proc, sysfs)
+//      is not listed at all.
+//   4. A folder that cannot be opened or listed yields one error and the walk
+//      goes on with the rest; one bad folder never stops it.
+//   5. At most max_open_folders folders are held open; deeper trees are
+//      walked by reading an ancestor's remaining entries into memory.
+
+#include "os/file_status.hpp"
+
+#include <cstddef>
+#include <limits>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace tws::os {
+
+struct WalkOptions {
+    std::size_t max_depth = std::numeric_limits<std::size_t>::max();
+    bool same_file_system = true;
+    std::size_t max_open_folders = 10;
+};
+
+struct WalkEntry {
+    std::string_view path;  // the root joined with the names below it; valid during the call only
+    std::size_t depth = 0;
+    bool is_link = false;
+    // Metadata with links followed; empty when it could not be read.
+    std::optional<FileStatus> status;
+};
+
+struct WalkError {
+    std::string_view path;
+    int error = 0;  // errno
+};
+
+class WalkVisitor {
+public:
+    virtual ~WalkVisitor() = default;
+    virtual void on_entry(const WalkEntry& entry) = 0;
+    virtual void on_error(const WalkError& error) = 0;
+};
+
+// Precondition: root names a folder (or a link to one); otherwise one error.
+void walk_directory(const std::string& root, const WalkOptions& options, WalkVisitor& visitor);
+
+}  // namespace tws::os

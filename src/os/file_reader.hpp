@@ -1,0 +1,33 @@
+#pragma once
+// Sequential reading of a regular file from its start.
+
+#include "core/error.hpp"
+
+#include <cstddef>
+#include <span>
+#include <string>
+
+namespace tws::os {
+
+class FileReader {
+public:
+    // Opens for reading. Anything but a regular file (checked on the open
+    // handle, so a swap after sizing is caught) fails, as a FIFO or a device
+    // could block or never end.
+    static Expected<FileReader> open_regular(const std::string& path);
+
+    FileReader(FileReader&& other) noexcept;
+    FileReader& operator=(FileReader&& other) noexcept;
+    FileReader(const FileReader&) = delete;
+    FileReader& operator=(const FileReader&) = delete;
+    ~FileReader();
+
+    // Bytes read into buffer, 0 at the end of the file. Interrupted reads are retried.
+    Expected<std::size_t> read(std::span<std::byte> buffer);
+
+private:
+    explicit FileReader(int fd) : m_fd(fd) {}
+    int m_fd = -1;
+};
+
+}  // namespace tws::os

@@ -1,0 +1,227 @@
+#include "os/directory_walker.hpp"
+#include "os/linux/status_conversion.hpp"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <vector>
+
+namespace tws::os {
+
+namespace {
+
+struct BufferedEntry {
+    std::string name;
+    unsigned char type = DT_UNKNOWN;
+};
+
+// One folder being listed: open, or (when too many are open) its remaining
+// entries read into memory and the handle closed.
+struct Frame {
+    DIR* dir = nullptr;
+    std::vector<BufferedEntry> buffered;
+    std::size_t next_buffered = 0;
+    std::size_t path_length = 0;  // this folder's path is m_path[0, path_length)
+    std::size_t depth = 0;
+};
+
+class Walker {
+public:
+    Walker(const WalkOptions& options, WalkVisitor& visitor) : m_options(options), m_visitor(visitor) {}
+    ~Walker() {
+        while (!m_frames.empty()) {
+            pop();
+        }
+    }
+    Walker(const Walker&) = delete;
+    Walker& operator=(const Walker&) = delete;
+
+    void run(const std::string& root);
+
+private:
+    bool next_entry(Frame& frame, std::string& name, unsigned char& type);
+    bool enter(std::size_t depth, const std::optional<FileStatus>& status);
+    void drain_oldest_open();
+    void pop();
+    void report_error(int error) { m_visitor.on_error(WalkError{m_path, error}); }
+
+    const WalkOptions& m_options;
+    WalkVisitor& m_visitor;
+    std::string m_path;
+    std::vector<Frame> m_frames;
+    std::size_t m_open = 0;
+    std::uint64_t m_root_device = 0;
+};
+
+void Walker::run(const std::string& root) {
+    m_path = root;
+    struct stat st {};
+    if (::stat(root.c_str(), &st) != 0) {
+        report_error(errno);
+        return;
+    }
+    struct stat link_st {};
+    const bool root_is_link = ::lstat(root.c_str(), &link_st) == 0 && S_ISLNK(link_st.st_mode);
+    const FileStatus root_status = to_file_status(st);
+    m_visitor.on_entry(WalkEntry{m_path, 0, root_is_link, root_status});
+    if (root_status.kind != FileKind::folder) {
+        report_error(ENOTDIR);
+        return;
+    }
+    if (m_options.max_depth == 0 || (m_options.same_file_system && on_pseudo_file_system(root))) {
+        return;
+    }
+    m_root_device = root_status.device;
+    if (!enter(0, root_status)) {
+        return;
+    }
+
+    std::string name;
+    unsigned char type = DT_UNKNOWN;
+    while (!m_frames.empty()) {
+        Frame& frame = m_frames.back();
+        if (!next_entry(frame, name, type)) {
+            pop();
+            continue;
+        }
+        const std::size_t depth = frame.depth + 1;
+        const bool listed_open = frame.dir != nullptr;
+        const int at_fd = listed_open ? ::dirfd(frame.dir) : AT_FDCWD;
+        m_path.resize(frame.path_length);
+        if (m_path.empty() || m_path.back() != '/') {
+            m_path += '/';
+        }
+        m_path += name;
+        const char* at_path = listed_open ? name.c_str() : m_path.c_str();
+
+        bool is_link = type == DT_LNK;
+        if (type == DT_UNKNOWN && ::fstatat(at_fd, at_path, &st, AT_SYMLINK_NOFOLLOW) == 0) {
+            is_link = S_ISLNK(st.st_mode);
+        }
+        std::optional<FileStatus> status;
+        if (::fstatat(at_fd, at_path, &st, 0) == 0) {
+            status = to_file_status(st);
+        }
+        m_visitor.on_entry(WalkEntry{m_path, depth, is_link, status});
+
+        const bool is_folder = status ? status->kind == FileKind::folder : type == DT_DIR;
+        if (is_folder && !is_link && depth < m_options.max_depth) {
+            enter(depth, status);
+        }
+    }
+}
+
+// Opens the folder at m_path and lists it next. The frame on top of the stack,
+// if any, is its parent.
+bool Walker::enter(std::size_t depth, const std::optional<FileStatus>& status) {
+    if (m_options.same_file_system && status && status->device != m_root_device) {
+        return false;
+    }
+    if (m_open >= m_options.max_open_folders) {
+        drain_oldest_open();
+    }
+    int fd = -1;
+    if (m_frames.empty()) {
+        fd = ::open(m_path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    } else {
+        const Frame& parent = m_frames.back();
+        constexpr int flags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
+        fd = parent.dir != nullptr ? ::openat(::dirfd(parent.dir), m_path.c_str() + parent.path_length +
+                                                                       (m_path[parent.path_length] == '/' ? 1 : 0),
+                                              flags)
+                                   : ::open(m_path.c_str(), flags);
+    }
+    if (fd < 0) {
+        report_error(errno);
+        return false;
+    }
+    if (m_options.same_file_system && !status) {
+        struct stat st {};
+        if (::fstat(fd, &st) != 0 || st.st_dev != m_root_device) {
+            ::close(fd);
+            return false;
+        }
+    }
+    DIR* dir = ::fdopendir(fd);
+    if (dir == nullptr) {
+        const int error = errno;
+        ::close(fd);
+        report_error(error);
+        return false;
+    }
+    ++m_open;
+    m_frames.push_back(Frame{dir, {}, 0, m_path.size(), depth});
+    return true;
+}
+
+bool Walker::next_entry(Frame& frame, std::string& name, unsigned char& type) {
+    if (frame.dir == nullptr) {
+        if (frame.next_buffered == frame.buffered.size()) {
+            return false;
+        }
+        BufferedEntry& entry = frame.buffered[frame.next_buffered++];
+        name = std::move(entry.name);
+        type = entry.type;
+        return true;
+    }
+    for (;;) {
+        errno = 0;
+        const dirent* entry = ::readdir(frame.dir);
+        if (entry == nullptr) {
+            if (errno != 0) {
+                m_path.resize(frame.path_length);
+                report_error(errno);
+            }
+            return false;
+        }
+        const std::string_view entry_name(entry->d_name);
+        if (entry_name == "." || entry_name == "..") {
+            continue;
+        }
+        name.assign(entry_name);
+        type = entry->d_type;
+        return true;
+    }
+}
+
+void Walker::drain_oldest_open() {
+    for (Frame& frame : m_frames) {
+        if (frame.dir == nullptr) {
+            continue;
+        }
+        std::string name;
+        unsigned char type = DT_UNKNOWN;
+        std::vector<BufferedEntry> rest;
+        const std::string path = m_path;
+        while (next_entry(frame, name, type)) {
+            rest.push_back(BufferedEntry{name, type});
+        }
+        m_path = path;
+        ::closedir(frame.dir);
+        frame.dir = nullptr;
+        frame.buffered = std::move(rest);
+        frame.next_buffered = 0;
+        --m_open;
+        return;
+    }
+}
+
+void Walker::pop() {
+    if (m_frames.back().dir != nullptr) {
+        ::closedir(m_frames.back().dir);
+        --m_open;
+    }
+    m_frames.pop_back();
+}
+
+}  // namespace
+
+void walk_directory(const std::string& root, const WalkOptions& options, WalkVisitor& visitor) {
+    Walker walker(options, visitor);
+    walker.run(root);
+}
+
+}  // namespace tws::os

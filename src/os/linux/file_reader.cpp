@@ -1,0 +1,63 @@
+#include "os/file_reader.hpp"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <utility>
+
+namespace tws::os {
+
+Expected<FileReader> FileReader::open_regular(const std::string& path) {
+    // O_NONBLOCK only guards the open itself against a FIFO swapped in; it has
+    // no effect on reads of a regular file.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0) {
+        return os_error(errno, path);
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) {
+        const int error = errno;
+        ::close(fd);
+        return os_error(error, path);
+    }
+    if (!S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return os_error(S_ISDIR(st.st_mode) ? EISDIR : EINVAL, path);
+    }
+    ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
+    return FileReader(fd);
+}
+
+FileReader::FileReader(FileReader&& other) noexcept : m_fd(std::exchange(other.m_fd, -1)) {}
+
+FileReader& FileReader::operator=(FileReader&& other) noexcept {
+    if (this != &other) {
+        if (m_fd >= 0) {
+            ::close(m_fd);
+        }
+        m_fd = std::exchange(other.m_fd, -1);
+    }
+    return *this;
+}
+
+FileReader::~FileReader() {
+    if (m_fd >= 0) {
+        ::close(m_fd);
+    }
+}
+
+Expected<std::size_t> FileReader::read(std::span<std::byte> buffer) {
+    for (;;) {
+        const ssize_t count = ::read(m_fd, buffer.data(), buffer.size());
+        if (count >= 0) {
+            return static_cast<std::size_t>(count);
+        }
+        if (errno != EINTR) {
+            return os_error(errno);
+        }
+    }
+}
+
+}  // namespace tws::os

@@ -1,0 +1,85 @@
+#include "os/file_status.hpp"
+#include "os/linux/status_conversion.hpp"
+
+#include <fcntl.h>
+#include <linux/magic.h>
+#include <sys/stat.h>
+#include <sys/vfs.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+
+namespace tws::os {
+
+namespace {
+
+// Not all of these have a name in every kernel's headers.
+constexpr std::array<unsigned long, 18> pseudo_magics{
+    PROC_SUPER_MAGIC,    SYSFS_MAGIC,      CGROUP_SUPER_MAGIC, CGROUP2_SUPER_MAGIC, DEBUGFS_MAGIC,
+    TRACEFS_MAGIC,       SECURITYFS_MAGIC, DEVPTS_SUPER_MAGIC, BPF_FS_MAGIC,        PSTOREFS_MAGIC,
+    EFIVARFS_MAGIC,      SELINUX_MAGIC,    SMACK_MAGIC,        BINFMTFS_MAGIC,      NSFS_MAGIC,
+    0x62656570UL /* configfs */, 0x65735543UL /* fusectl */, 0x19800202UL /* mqueue */};
+
+bool is_pseudo_file_system_magic(unsigned long magic) {
+    for (const unsigned long pseudo : pseudo_magics) {
+        if (magic == pseudo) {
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+std::optional<FileStatus> status_of(const std::string& path) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) {
+        return std::nullopt;
+    }
+    return to_file_status(st);
+}
+
+bool on_pseudo_file_system(const std::string& path) {
+    struct statfs fs {};
+    if (::statfs(path.c_str(), &fs) != 0) {
+        return false;
+    }
+    return is_pseudo_file_system_magic(static_cast<unsigned long>(fs.f_type));
+}
+
+SiblingStatus::~SiblingStatus() { close_folder(); }
+
+void SiblingStatus::close_folder() {
+    if (m_folder_fd >= 0) {
+        ::close(m_folder_fd);
+        m_folder_fd = -1;
+    }
+}
+
+std::optional<FileStatus> SiblingStatus::status_of(std::string_view path) {
+    const auto slash = path.rfind('/');
+    struct stat st {};
+    if (slash == std::string_view::npos || slash == 0) {
+        if (::stat(std::string(path).c_str(), &st) != 0) {
+            return std::nullopt;
+        }
+        return to_file_status(st);
+    }
+    const std::string_view folder = path.substr(0, slash);
+    if (!m_folder_tried || folder != m_folder) {
+        close_folder();
+        m_folder.assign(folder);
+        m_folder_tried = true;
+        m_folder_fd = ::open(m_folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    }
+    const std::string name(path.substr(slash + 1));
+    const int rc = m_folder_fd >= 0 ? ::fstatat(m_folder_fd, name.c_str(), &st, 0)
+                                    : ::stat(std::string(path).c_str(), &st);
+    if (rc != 0) {
+        return std::nullopt;
+    }
+    return to_file_status(st);
+}
+
+}  // namespace tws::os

@@ -1,0 +1,51 @@
+#pragma once
+// File collection: from the scan roots to one ordered list of file paths.
+
+#include "scan/progress.hpp"
+#include "scan/records.hpp"
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tws::scan {
+
+// The collected paths (raw bytes), packed into one buffer: a scan of a million
+// files should not cost a million separate allocations.
+class CollectedFiles {
+public:
+    void add(std::string_view path);
+    [[nodiscard]] std::size_t size() const { return m_ends.size(); }
+    [[nodiscard]] bool empty() const { return m_ends.empty(); }
+    [[nodiscard]] std::string_view operator[](std::size_t index) const;
+    // Keeps the paths whose flag is true, in order.
+    void keep(const std::vector<bool>& flags);
+
+private:
+    std::string m_bytes;
+    std::vector<std::size_t> m_ends;
+};
+
+// The extension filter built from allowedExtensions: upper-cased, a leading
+// dot kept (so such an entry never matches), empty when every file passes.
+class ExtensionFilter {
+public:
+    explicit ExtensionFilter(const std::vector<std::string>& allowed);
+    // A root that is a file needs a real extension; for a file met by the
+    // walk a missing extension counts as the empty text.
+    [[nodiscard]] bool passes(std::string_view file_name, bool is_root) const;
+
+private:
+    std::vector<std::string> m_allowed;  // sorted, unique
+};
+
+// Upper case by full Unicode case mapping, ASCII without a library call.
+std::string upper_case(std::string_view text);
+
+// Walks the roots in order. Only regular files (or links to them) are taken;
+// a file reached again by another path (overlapping roots, links, hard links)
+// keeps only its first path.
+CollectedFiles collect_files(const ScanRequest& request, Progress& progress);
+
+}  // namespace tws::scan

@@ -1,0 +1,277 @@
+#include "scan/detect.hpp"
+
+#include "core/path_text.hpp"
+#include "os/file_status.hpp"
+#include "scan/sha256.hpp"
+
+#include <algorithm>
+#include <limits>
+#include <span>
+
+namespace tws::scan {
+
+DuplicateFile describe_file(std::string_view path, std::uint64_t size) {
+    DuplicateFile file;
+    file.id = path;
+    const std::string_view name = file_name(path);
+    file.name = name;
+    file.path = parent_path(path);
+    file.full_path = path;
+    file.size = size;
+    file.formatted_size = format_size(size);
+    const Extension extension = file_extension(name);
+    if (extension.present) {
+        file.extension = upper_case(extension.text);
+    }
+    return file;
+}
+
+namespace {
+
+constexpr std::size_t batch_size = 10;
+
+struct GroupKind {
+    const char* match_percentage;
+    const char* comparison_method;
+};
+constexpr GroupKind content_match{"100%", "Byte-by-Byte (SHA-256)"};
+constexpr GroupKind size_and_name_match{"Potentially 90%", "Size & Name Meta Match"};
+constexpr GroupKind name_only_match{"Potentially 75%", "Name-Only Match"};
+
+// Sizes can be stated by sparse files far beyond any disk; never wrap.
+std::uint64_t saturating_add(std::uint64_t a, std::uint64_t b) {
+    return a > std::numeric_limits<std::uint64_t>::max() - b ? std::numeric_limits<std::uint64_t>::max() : a + b;
+}
+
+// Calls form(begin, end) for every run of two or more equal keys in a sorted range.
+template <typename Items, typename Equal, typename Form>
+void for_each_run(const Items& items, Equal equal, Form form) {
+    std::size_t begin = 0;
+    while (begin < items.size()) {
+        std::size_t end = begin + 1;
+        while (end < items.size() && equal(items[begin], items[end])) {
+            ++end;
+        }
+        if (end - begin > 1) {
+            form(begin, end);
+        }
+        begin = end;
+    }
+}
+
+class Detector {
+public:
+    Detector(const CollectedFiles& files, Comparison comparison, Progress& progress)
+        : m_files(files), m_comparison(comparison), m_progress(progress) {}
+
+    ScanResult run() {
+        size_files();
+        const auto size_groups = find_size_groups();
+        for (std::size_t g = 0; g < size_groups.size(); ++g) {
+            const auto group = std::span(m_by_size).subspan(size_groups[g].first,
+                                                            size_groups[g].second - size_groups[g].first);
+            const std::uint64_t size = m_sizes[group.front()];
+            if (m_progress.due()) {
+                m_progress.send(40 + 50 * (static_cast<double>(g) / static_cast<double>(size_groups.size())),
+                                "Analyzing " + std::to_string(group.size()) + " files of size " + format_size(size));
+                flush();
+                m_progress.restart_timer();
+            }
+            if (m_comparison == Comparison::deep) {
+                compare_content(group, size);
+            } else {
+                compare_names(group, size);
+            }
+        }
+        if (m_comparison == Comparison::quick) {
+            match_names_only();
+        }
+        flush();
+        std::stable_sort(m_result.groups.begin(), m_result.groups.end(),
+                         [](const DuplicateGroup& a, const DuplicateGroup& b) { return a.total_size > b.total_size; });
+        m_progress.send(100, "Done");
+        return std::move(m_result);
+    }
+
+private:
+    std::string path(std::size_t index) const { return std::string(m_files[index]); }
+    void skip(std::size_t index) { m_result.skipped_files.push_back(path_text(m_files[index])); }
+
+    void size_files() {
+        const std::size_t n = m_files.size();
+        m_sizes.assign(n, 0);
+        m_grouped.assign(n, false);
+        os::SiblingStatus status_reader;
+        for (std::size_t k = 0; k < n; ++k) {
+            const std::string_view file = m_files[k];
+            if (m_progress.due()) {
+                m_progress.send(10 + 30 * (static_cast<double>(k) / static_cast<double>(n)), path_text(file_name(file)));
+                m_progress.restart_timer();
+            }
+            // A name that cannot be written exactly could lead an action to another file.
+            if (!is_valid_utf8(file)) {
+                skip(k);
+                continue;
+            }
+            const auto status = status_reader.status_of(file);
+            if (!status || status->kind != os::FileKind::regular) {
+                skip(k);
+                continue;
+            }
+            m_sizes[k] = status->size;
+        }
+    }
+
+    // Sizes shared by two or more files, largest size first; each a range of m_by_size.
+    std::vector<std::pair<std::size_t, std::size_t>> find_size_groups() {
+        for (std::size_t k = 0; k < m_sizes.size(); ++k) {
+            if (m_sizes[k] != 0) {
+                m_by_size.push_back(k);
+            }
+        }
+        std::sort(m_by_size.begin(), m_by_size.end(), [this](std::size_t a, std::size_t b) {
+            return m_sizes[a] != m_sizes[b] ? m_sizes[a] > m_sizes[b] : a < b;
+        });
+        std::vector<std::pair<std::size_t, std::size_t>> groups;
+        for_each_run(
+            m_by_size, [this](std::size_t a, std::size_t b) { return m_sizes[a] == m_sizes[b]; },
+            [&](std::size_t begin, std::size_t end) { groups.emplace_back(begin, end); });
+        return groups;
+    }
+
+    void compare_content(std::span<const std::size_t> group, std::uint64_t size) {
+        std::vector<std::pair<Digest, std::size_t>> heads;
+        heads.reserve(group.size());
+        for (const std::size_t index : group) {
+            if (const auto head = m_hasher.head(path(index))) {
+                heads.emplace_back(head->digest, index);
+            } else {
+                skip(index);
+            }
+        }
+        const auto by_digest = [](const auto& a, const auto& b) { return a.first < b.first; };
+        const auto same_digest = [](const auto& a, const auto& b) { return a.first == b.first; };
+        std::stable_sort(heads.begin(), heads.end(), by_digest);
+        for_each_run(heads, same_digest, [&](std::size_t begin, std::size_t end) {
+            std::vector<std::pair<Digest, std::size_t>> wholes;
+            for (std::size_t i = begin; i < end; ++i) {
+                if (const auto digest = m_hasher.whole(path(heads[i].second))) {
+                    wholes.emplace_back(*digest, heads[i].second);
+                } else {
+                    skip(heads[i].second);
+                }
+            }
+            std::stable_sort(wholes.begin(), wholes.end(), by_digest);
+            for_each_run(wholes, same_digest, [&](std::size_t first, std::size_t last) {
+                std::vector<std::size_t> members;
+                for (std::size_t i = first; i < last; ++i) {
+                    members.push_back(wholes[i].second);
+                }
+                form_group(members, size, content_match);
+            });
+        });
+    }
+
+    void compare_names(std::span<const std::size_t> group, std::uint64_t size) {
+        std::vector<std::pair<std::string_view, std::size_t>> names;
+        names.reserve(group.size());
+        for (const std::size_t index : group) {
+            names.emplace_back(file_name(m_files[index]), index);
+        }
+        std::stable_sort(names.begin(), names.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+        for_each_run(
+            names, [](const auto& a, const auto& b) { return a.first == b.first; },
+            [&](std::size_t begin, std::size_t end) {
+                std::vector<std::size_t> members;
+                for (std::size_t i = begin; i < end; ++i) {
+                    members.push_back(names[i].second);
+                }
+                form_group(members, size, size_and_name_match);
+            });
+    }
+
+    // Files of equal name that no group holds yet, whatever their size.
+    void match_names_only() {
+        std::vector<std::pair<std::string_view, std::size_t>> names;
+        for (std::size_t k = 0; k < m_sizes.size(); ++k) {
+            if (m_sizes[k] != 0 && !m_grouped[k]) {
+                names.emplace_back(file_name(m_files[k]), k);
+            }
+        }
+        std::stable_sort(names.begin(), names.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+        for_each_run(
+            names, [](const auto& a, const auto& b) { return a.first == b.first; },
+            [&](std::size_t begin, std::size_t end) {
+                DuplicateGroup group = new_group(names[begin].first, end - begin, name_only_match);
+                std::uint64_t sum = 0;
+                std::uint64_t largest = 0;
+                for (std::size_t i = begin; i < end; ++i) {
+                    const std::uint64_t size = m_sizes[names[i].second];
+                    group.files.push_back(describe_file(m_files[names[i].second], size));
+                    sum = saturating_add(sum, size);
+                    largest = std::max(largest, size);
+                }
+                group.total_size = sum - largest;
+                group.formatted_total_size = format_size(group.total_size);
+                m_result.groups.push_back(std::move(group));
+            });
+    }
+
+    DuplicateGroup new_group(std::string_view name, std::size_t count, const GroupKind& kind) {
+        DuplicateGroup group;
+        group.id = std::to_string(m_next_id++);
+        group.group_name = name;
+        group.size_matches = std::to_string(count) + " ITEMS";
+        group.match_percentage = kind.match_percentage;
+        group.comparison_method = kind.comparison_method;
+        return group;
+    }
+
+    void form_group(const std::vector<std::size_t>& members, std::uint64_t size, const GroupKind& kind) {
+        DuplicateGroup group = new_group(file_name(m_files[members.front()]), members.size(), kind);
+        group.files.reserve(members.size());
+        for (const std::size_t index : members) {
+            group.files.push_back(describe_file(m_files[index], size));
+            m_grouped[index] = true;
+        }
+        const std::uint64_t copies = members.size() - 1;
+        group.total_size = size > std::numeric_limits<std::uint64_t>::max() / copies
+                               ? std::numeric_limits<std::uint64_t>::max()
+                               : size * copies;
+        group.formatted_total_size = format_size(group.total_size);
+        m_result.groups.push_back(std::move(group));
+    }
+
+    // Sends the groups formed since the last flush, ten to a batch.
+    void flush() {
+        auto& groups = m_result.groups;
+        while (m_flushed < groups.size()) {
+            const std::size_t end = std::min(groups.size(), m_flushed + batch_size);
+            Json batch = Json::array();
+            for (std::size_t i = m_flushed; i < end; ++i) {
+                batch.push_back(groups[i]);
+            }
+            m_progress.events().emit("duplicates-batch", batch);
+            m_flushed = end;
+        }
+    }
+
+    const CollectedFiles& m_files;
+    Comparison m_comparison;
+    Progress& m_progress;
+    FileHasher m_hasher;
+    std::vector<std::uint64_t> m_sizes;  // 0: not taking part (empty, skipped)
+    std::vector<std::size_t> m_by_size;
+    std::vector<bool> m_grouped;
+    ScanResult m_result;
+    std::size_t m_flushed = 0;
+    std::uint64_t m_next_id = 1;
+};
+
+}  // namespace
+
+ScanResult detect_duplicates(const CollectedFiles& files, Comparison comparison, Progress& progress) {
+    return Detector(files, comparison, progress).run();
+}
+
+}  // namespace tws::scan

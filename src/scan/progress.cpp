@@ -1,0 +1,25 @@
+#include "scan/progress.hpp"
+
+#include <utility>
+
+namespace tws::scan {
+
+namespace {
+constexpr std::chrono::milliseconds throttle{300};
+}
+
+Progress::Progress(EventSink& events, Clock clock)
+    : m_events(events), m_clock(std::move(clock)), m_started(m_clock()) {}
+
+void Progress::send(double progress, std::string message) {
+    m_events.emit("scan-progress", Json(ScanProgress{progress, std::move(message)}));
+}
+
+bool Progress::due() const {
+    // duration_cast truncates: whole milliseconds, rounded down.
+    return std::chrono::duration_cast<std::chrono::milliseconds>(m_clock() - m_started) > throttle;
+}
+
+void Progress::restart_timer() { m_started = m_clock(); }
+
+}  // namespace tws::scan

@@ -1,0 +1,59 @@
+#include "scan/records.hpp"
+
+#include <array>
+#include <cmath>
+#include <cstdio>
+
+namespace tws {
+
+void to_json(Json& json, const DuplicateFile& file) {
+    json = Json::object();
+    json["id"] = file.id;
+    json["name"] = file.name;
+    json["path"] = file.path;
+    json["full_path"] = file.full_path;
+    json["size"] = file.size;
+    json["formatted_size"] = file.formatted_size;
+    json["extension"] = file.extension;
+}
+
+void to_json(Json& json, const DuplicateGroup& group) {
+    json = Json::object();
+    json["id"] = group.id;
+    json["group_name"] = group.group_name;
+    json["size_matches"] = group.size_matches;
+    json["match_percentage"] = group.match_percentage;
+    json["comparison_method"] = group.comparison_method;
+    json["total_size"] = group.total_size;
+    json["formatted_total_size"] = group.formatted_total_size;
+    json["files"] = group.files;
+}
+
+void to_json(Json& json, const ScanProgress& progress) {
+    json = Json::object();
+    json["progress"] = progress.progress;
+    json["current_file"] = progress.current_file;
+}
+
+void to_json(Json& json, const ScanResult& result) {
+    json = Json::object();
+    json["groups"] = result.groups;
+    json["skipped_files"] = result.skipped_files;
+}
+
+std::string format_size(std::uint64_t bytes) {
+    if (bytes == 0) {
+        return "0 Bytes";
+    }
+    static constexpr std::array<const char*, 9> units{"Bytes", "KB", "MB", "GB", "TB", "PB", "EB", "ZB", "YB"};
+    const double ln_1024 = 6.931471805599453;
+    const double exponent = std::floor(std::log(static_cast<double>(bytes)) / ln_1024);
+    const std::size_t unit = exponent < 0 ? 0 : static_cast<std::size_t>(exponent);
+    const double value = static_cast<double>(bytes) / std::pow(1024.0, static_cast<double>(unit));
+    // printf rounds the exact binary value, ties to even (1152 -> 1.12 KB).
+    std::array<char, 64> text{};
+    std::snprintf(text.data(), text.size(), "%.2f %s", value, units[std::min(unit, units.size() - 1)]);
+    return text.data();
+}
+
+}  // namespace tws

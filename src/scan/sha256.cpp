@@ -1,0 +1,89 @@
+#include "scan/sha256.hpp"
+
+#include "os/file_reader.hpp"
+
+#include <openssl/evp.h>
+
+#include <new>
+#include <span>
+
+namespace tws::scan {
+
+struct FileHasher::Context {
+    EVP_MD_CTX* context = EVP_MD_CTX_new();
+    EVP_MD* sha256 = EVP_MD_fetch(nullptr, "SHA256", nullptr);
+    ~Context() {
+        EVP_MD_free(sha256);
+        EVP_MD_CTX_free(context);
+    }
+    Context() = default;
+    Context(const Context&) = delete;
+    Context& operator=(const Context&) = delete;
+
+    bool begin() { return EVP_DigestInit_ex(context, sha256, nullptr) == 1; }
+    bool feed(std::span<const std::byte> bytes) {
+        return EVP_DigestUpdate(context, bytes.data(), bytes.size()) == 1;
+    }
+    bool finish(Digest& digest) {
+        unsigned int length = 0;
+        return EVP_DigestFinal_ex(context, digest.data(), &length) == 1 && length == digest.size();
+    }
+};
+
+FileHasher::FileHasher() : m_context(std::make_unique<Context>()), m_buffer(chunk_bytes) {
+    if (m_context->context == nullptr || m_context->sha256 == nullptr) {
+        throw std::bad_alloc();
+    }
+}
+
+FileHasher::~FileHasher() = default;
+
+std::optional<HeadDigest> FileHasher::head(const std::string& path) {
+    auto reader = os::FileReader::open_regular(path);
+    if (!reader || !m_context->begin()) {
+        return std::nullopt;
+    }
+    HeadDigest result;
+    std::size_t filled = 0;
+    while (filled < head_bytes) {
+        auto count = reader->read(std::span(m_buffer).subspan(filled, head_bytes - filled));
+        if (!count) {
+            return std::nullopt;
+        }
+        if (*count == 0) {
+            result.whole_file = true;
+            break;
+        }
+        filled += *count;
+    }
+    if (!m_context->feed(std::span(m_buffer).first(filled)) || !m_context->finish(result.digest)) {
+        return std::nullopt;
+    }
+    return result;
+}
+
+std::optional<Digest> FileHasher::whole(const std::string& path) {
+    auto reader = os::FileReader::open_regular(path);
+    if (!reader || !m_context->begin()) {
+        return std::nullopt;
+    }
+    for (;;) {
+        auto count = reader->read(m_buffer);
+        if (!count) {
+            return std::nullopt;
+        }
+        if (*count == 0) {
+            break;
+        }
+        if (!m_context->feed(std::span(m_buffer).first(*count))) {
+            return std::nullopt;
+        }
+    }
+    Digest digest{};
+    if (!m_context->finish(digest)) {
+        return std::nullopt;
+    }
+    return digest;
+}
+
+}  // namespace tws::scan
