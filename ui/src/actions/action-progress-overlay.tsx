@@ -1,0 +1,44 @@
+import { ModalCard } from '../shared/modal-card';
+import type { ActionProgressRecord } from './use-file-actions';
+import { ProgressBar } from '../shared/progress-bar';
+import './file-actions.css';
+
+export interface ActionProgressOverlayProps {
+  isOpen: boolean;
+  progressData: ActionProgressRecord | null;
+  onCancel: () => void;
+}
+
+export function ActionProgressOverlay({ isOpen, progressData, onCancel }: ActionProgressOverlayProps) {
+  if (!isOpen) return null;
+  const progress = progressData?.progress ?? 0;
+  const cancelling = progressData?.cancelling === true;
+  const title = progressData ? progressData.action : 'Processing...';
+  return (
+    <ModalCard label={title} dim={0.5} width={400} layer="overlay" className="action-overlay">
+      <div className="action-overlay-body">
+        <div className="action-overlay-top">
+          <img className="action-overlay-logo" src="/logo.png" alt="" width={32} height={32} />
+          <div className="action-overlay-texts">
+            <h2 className="action-overlay-title">{title}</h2>
+            <p className="action-overlay-file" title={progressData?.current_file}>
+              {progressData?.current_file || 'Preparing items...'}
+            </p>
+          </div>
+        </div>
+        <ProgressBar label="Action progress" value={progress} minimum={2} className="action-overlay" />
+        <div className="action-overlay-status">
+          <span>{`${Math.floor(progress)}% Complete`}</span>
+          <span className="action-overlay-wait">{cancelling ? 'Cancelling...' : 'Please wait...'}</span>
+        </div>
+        {!cancelling && (
+          <div className="action-overlay-actions">
+            <button type="button" className="action-overlay-cancel" onClick={onCancel}>
+              Cancel
+            </button>
+          </div>
+        )}
+      </div>
+    </ModalCard>
+  );
+}
