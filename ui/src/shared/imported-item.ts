@@ -1,3 +1,5 @@
+import { invoke, path as shellPath } from '@shell';
+
 // One entry of the import list: a picked or dropped file or folder.
 export interface ImportedItem {
   id: number;
@@ -39,4 +41,14 @@ export function lastPathComponent(fullPath: string): string {
 // A dragged path is taken for a folder when its last component has no dot.
 export function looksLikeFolder(fullPath: string): boolean {
   return !lastPathComponent(fullPath).includes('.');
+}
+
+// Name and parent folder of a path, as the shell's path service gives them.
+export async function nameAndParent(fullPath: string): Promise<{ name: string; parent: string }> {
+  const [name, parent] = await Promise.all([shellPath.basename(fullPath), shellPath.dirname(fullPath)]);
+  return { name, parent };
+}
+
+export function queryPathInfo(fullPath: string): Promise<PathInfo | null> {
+  return invoke<PathInfo | null>('get_path_info', { path: fullPath });
 }
