@@ -8,28 +8,17 @@ import {
   type ImportedItem,
 } from '../../shared/imported-item';
 
-async function pickedFileItem(fullPath: string): Promise<ImportedItem> {
+async function pickedItem(fullPath: string, isFolder: boolean): Promise<ImportedItem> {
   const { name, parent } = await nameAndParent(fullPath);
-  let size = 'Unknown';
+  let size = isFolder ? '--' : 'Unknown';
   try {
     const info = await queryPathInfo(fullPath);
     if (info) size = formatFileSize(info.size);
   } catch (error) {
-    console.error('Error getting path info for', fullPath, error);
+    if (isFolder) console.error('Error getting folder path info', error);
+    else console.error('Error getting path info for', fullPath, error);
   }
-  return { id: newItemId(), name, path: parent, size, fullPath, isFolder: false };
-}
-
-async function pickedFolderItem(fullPath: string): Promise<ImportedItem> {
-  const { name, parent } = await nameAndParent(fullPath);
-  let size = '--';
-  try {
-    const info = await queryPathInfo(fullPath);
-    if (info) size = formatFileSize(info.size);
-  } catch (error) {
-    console.error('Error getting folder path info', error);
-  }
-  return { id: newItemId(), name, path: parent, size, fullPath, isFolder: true };
+  return { id: newItemId(), name, path: parent, size, fullPath, isFolder };
 }
 
 // The two dialog flows that add to the import list. A cancelled dialog, or a
@@ -41,7 +30,7 @@ export function useImportPicker(setImportedItems: Dispatch<SetStateAction<Import
       if (picked === null) return;
       const paths = Array.isArray(picked) ? picked : [picked];
       if (paths.length === 0) return;
-      const items = await Promise.all(paths.map(pickedFileItem));
+      const items = await Promise.all(paths.map((fullPath) => pickedItem(fullPath, false)));
       setImportedItems((list) => [...list, ...items]);
     } catch (error) {
       console.error('Error picking files/folders:', error);
@@ -57,7 +46,7 @@ export function useImportPicker(setImportedItems: Dispatch<SetStateAction<Import
       });
       const folder = Array.isArray(picked) ? picked[0] : picked;
       if (folder === null || folder === undefined) return;
-      const item = await pickedFolderItem(folder);
+      const item = await pickedItem(folder, true);
       setImportedItems((list) => [...list, item]);
     } catch (error) {
       console.error('Error picking files/folders:', error);
