@@ -1,0 +1,158 @@
+import { act, fireEvent, render, screen, within } from '@testing-library/react';
+import { useState } from 'react';
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import type { DuplicateGroup } from '../shared/scan-records';
+import { dialog, fs } from '../test/fake-shell';
+import { dupFile, dupGroup } from '../test/duplicate-groups';
+import { ExportMenu } from './export-menu';
+import { ExportProgressDialog } from './export-progress-dialog';
+import { buildCsv, CSV_HEADER } from './report';
+import { useReportExport } from './use-report-export';
+
+const noProgress = () => Promise.resolve();
+
+describe('CSV report', () => {
+  it('writes the header bare and every value quoted, joined by ", "', async () => {
+    const group = dupGroup('3', [dupFile('C:\\data\\a.txt', 1024), dupFile('C:\\data\\b.txt', 1024)]);
+    group.files[0] = { ...group.files[0]!, name: 'a.txt', full_path: 'C:\\data\\a.txt' };
+    const lines = (await buildCsv([group], noProgress)).split('\n');
+    expect(lines[0]).toBe('Group ID,Filename,Path,Size,Match Percentage,Method');
+    expect(lines[1]).toBe('"3", "a.txt", "C:\\data\\a.txt", "1024", "100%", "Byte-by-Byte (SHA-256)"');
+  });
+
+  it('has one line per file, no final line feed, and keeps commas and quotes inside their field', async () => {
+    const groups = [
+      dupGroup('1', [dupFile('/d/x,y.txt', 5), dupFile('/d/say "hi".txt', 5)], 'quick'),
+      dupGroup('2', [dupFile('/e/a', 0), dupFile('/e/b', 0)]),
+    ];
+    const csv = await buildCsv(groups, noProgress);
+    expect(csv.split('\n')).toEqual([
+      CSV_HEADER,
+      '"1", "x,y.txt", "/d/x,y.txt", "5", "Potentially 90%", "Size & Name Meta Match"',
+      '"1", "say ""hi"".txt", "/d/say ""hi"".txt", "5", "Potentially 90%", "Size & Name Meta Match"',
+      '"2", "a", "/e/a", "0", "100%", "Byte-by-Byte (SHA-256)"',
+      '"2", "b", "/e/b", "0", "100%", "Byte-by-Byte (SHA-256)"',
+    ]);
+    expect(csv.endsWith('\n')).toBe(false);
+  });
+});
+
+function Harness({ groups }: { groups: DuplicateGroup[] }) {
+  const [message, setMessage] = useState('');
+  const exporter = useReportExport(groups, setMessage);
+  return (
+    <>
+      <output data-testid="message">{message}</output>
+      <ExportMenu
+        format={exporter.exportFormat}
+        open={exporter.menuOpen}
+        onToggle={exporter.toggleMenu}
+        onClose={exporter.closeMenu}
+        onChoose={exporter.chooseFormat}
+      />
+      <ExportProgressDialog
+        isOpen={exporter.exportState.open}
+        progress={exporter.exportState.progress}
+        status={exporter.exportState.status}
+        totalItems={exporter.exportState.total}
+        format={exporter.exportFormat}
+      />
+    </>
+  );
+}
+
+// 120 files in 60 groups of two.
+const manyGroups = Array.from({ length: 60 }, (_, index) =>
+  dupGroup(String(index + 1), [dupFile(`/m/${index}/a.bin`, 1536, ''), dupFile(`/m/${index}/b.bin`, 1536, '')]),
+);
+
+describe('report export', () => {
+  beforeEach(() => vi.useFakeTimers({ toFake: ['setTimeout', 'clearTimeout'] }));
+  afterEach(() => vi.useRealTimers());
+
+  async function choose(groups: DuplicateGroup[], entry: string) {
+    render(<Harness groups={groups} />);
+    fireEvent.click(screen.getByRole('button', { name: /Export/ }));
+    fireEvent.click(screen.getByRole('menuitem', { name: entry }));
+  }
+
+  const advance = (ms: number) =>
+    act(async () => {
+      await vi.advanceTimersByTimeAsync(ms);
+    });
+
+  it('with an empty list only switches the format', async () => {
+    await choose([], 'Export as PDF');
+    await advance(2000);
+    expect(screen.getByRole('button', { name: 'PDF Export' })).toBeInTheDocument();
+    expect(screen.queryByRole('dialog')).toBeNull();
+    expect(dialog.save).not.toHaveBeenCalled();
+  });
+
+  it('reports CSV progress every 50 rows and saves through the save dialog', async () => {
+    dialog.save.mockResolvedValue('/home/tester/report.csv');
+    vi.spyOn(console, 'log').mockImplementation(() => {});
+    await choose(manyGroups, 'Export as CSV');
+    const card = screen.getByRole('dialog', { name: 'Exporting Results...' });
+    expect(within(card).getByRole('status')).toHaveTextContent('Preparing CSV Export...');
+    await advance(300);
+    expect(within(card).getByRole('status')).toHaveTextContent('Generating CSV: 50 of 120 items...');
+    expect(within(card).getByText('50 / 120')).toBeInTheDocument();
+    expect(within(card).getByText('Progress: 41%')).toBeInTheDocument();
+    await advance(1);
+    expect(within(card).getByRole('status')).toHaveTextContent('Generating CSV: 100 of 120 items...');
+    await advance(1);
+    await advance(1);
+    expect(within(card).getByRole('status')).toHaveTextContent('Export Complete!');
+    expect(dialog.save).toHaveBeenCalledWith({
+      filters: [{ name: 'CSV Documents', extensions: ['csv'] }],
+      defaultPath: 'duplicate_report.csv',
+    });
+    const [target, text] = fs.writeTextFile.mock.calls[0]!;
+    expect(target).toBe('/home/tester/report.csv');
+    expect(text.split('\n')).toHaveLength(121);
+    expect(console.log).toHaveBeenCalledWith('Exported successfully to', '/home/tester/report.csv');
+    await advance(800);
+    expect(screen.queryByRole('dialog')).toBeNull();
+  });
+
+  it('builds an A4 PDF with the title, the table header and sizes formatted when missing', async () => {
+    dialog.save.mockResolvedValue('/home/tester/report.pdf');
+    vi.spyOn(console, 'log').mockImplementation(() => {});
+    await choose(manyGroups.slice(0, 2), 'Export as PDF');
+    await advance(2000);
+    expect(dialog.save).toHaveBeenCalledWith({
+      filters: [{ name: 'PDF Documents', extensions: ['pdf'] }],
+      defaultPath: 'duplicate_report.pdf',
+    });
+    const [target, bytes] = fs.writeFile.mock.calls[0]!;
+    expect(target).toBe('/home/tester/report.pdf');
+    const pdf = new TextDecoder('latin1').decode(bytes);
+    expect(pdf.startsWith('%PDF-')).toBe(true);
+    expect(pdf).toMatch(/\/MediaBox \[0 0 595\.2\d+ 841\.8\d+\]/);
+    for (const text of ['Corvane Twinsweep Report', 'Report generated on: ', 'Full Path', 'Match %', '1.5 KB', '/m/1/b.bin']) {
+      expect(pdf).toContain(`(${text}`);
+    }
+    expect(console.log).toHaveBeenCalledWith('PDF exported successfully to', '/home/tester/report.pdf');
+  });
+
+  it('ends quietly when the save dialog is cancelled', async () => {
+    dialog.save.mockResolvedValue(null);
+    await choose(manyGroups, 'Export as CSV');
+    await advance(2000);
+    expect(screen.queryByRole('dialog')).toBeNull();
+    expect(fs.writeTextFile).not.toHaveBeenCalled();
+    expect(screen.getByTestId('message')).toHaveTextContent('');
+  });
+
+  it('reports a failed write in the footer', async () => {
+    dialog.save.mockResolvedValue('/ro/report.pdf');
+    fs.writeFile.mockRejectedValue('permission denied');
+    vi.spyOn(console, 'error').mockImplementation(() => {});
+    await choose(manyGroups, 'Export as PDF');
+    await advance(2000);
+    expect(screen.getByTestId('message')).toHaveTextContent('Failed to export the list.');
+    expect(console.error).toHaveBeenCalledWith('Export error:', 'permission denied');
+    expect(screen.queryByRole('dialog')).toBeNull();
+  });
+});
