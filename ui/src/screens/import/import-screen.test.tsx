@@ -2,8 +2,7 @@ import { render, screen, waitFor, within } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
 import { useState } from 'react';
 import { vi } from 'vitest';
-import { dialog } from '@shell';
-import { fakeShell } from '../../test/fake-shell';
+import { dialog, fakeShell } from '../../test/fake-shell';
 import type { DriveInfo, ImportedItem, ImportSource, ScanDepth } from '../../shared/imported-item';
 import { ImportScreen } from './import-screen';
 
