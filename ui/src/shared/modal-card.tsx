@@ -6,7 +6,9 @@ export interface ModalCardProps {
   // Backdrop darkness, 0 to 1.
   dim: number;
   width: number;
-  layer: 'dialog' | 'overlay';
+  // 'window': exit, About and Help; 'dialog': action confirmation and export
+  // progress; 'overlay': the action progress overlay.
+  layer: 'window' | 'dialog' | 'overlay';
   children: ReactNode;
   className?: string;
 }

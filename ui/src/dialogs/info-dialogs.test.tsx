@@ -1,0 +1,67 @@
+import { render, screen, waitFor } from '@testing-library/react';
+import userEvent from '@testing-library/user-event';
+import { vi } from 'vitest';
+import { fakeShell } from '../test/fake-shell';
+import { BLOG_URL, HELP_CENTER_URL, SUPPORT_EMAIL, WEB_SITE_URL, withoutScheme } from '../shared/settings';
+import { AboutDialog } from './about-dialog';
+import { HelpDialog } from './help-dialog';
+
+const opened = () => fakeShell.callsOf('open_url').map((call) => call.args?.url);
+
+describe('AboutDialog', () => {
+  it('renders nothing while closed', () => {
+    render(<AboutDialog isOpen={false} onClose={() => {}} />);
+    expect(screen.queryByRole('dialog')).toBeNull();
+  });
+
+  it('opens every link through open_url and closes only through its buttons', async () => {
+    const user = userEvent.setup();
+    const onClose = vi.fn();
+    fakeShell.respond('open_url', () => null);
+    render(<AboutDialog isOpen onClose={onClose} />);
+    const dialog = screen.getByRole('dialog', { name: 'About Us' });
+    expect(dialog).toHaveAttribute('aria-modal', 'true');
+    expect(dialog).toHaveTextContent('Versionv1.0.0');
+
+    await user.click(screen.getByRole('link', { name: SUPPORT_EMAIL }));
+    await user.click(screen.getByRole('link', { name: withoutScheme(BLOG_URL) }));
+    await user.click(screen.getByRole('link', { name: WEB_SITE_URL }));
+    expect(opened()).toEqual([`mailto:${SUPPORT_EMAIL}`, BLOG_URL, WEB_SITE_URL]);
+
+    await user.click(dialog.parentElement!); // the backdrop
+    expect(onClose).not.toHaveBeenCalled();
+    await user.click(screen.getByRole('button', { name: 'OK' }));
+    await user.click(screen.getByRole('button', { name: 'Close' }));
+    expect(onClose).toHaveBeenCalledTimes(2);
+  });
+});
+
+describe('HelpDialog', () => {
+  it('keeps the dialog open and logs when the help centre cannot be opened', async () => {
+    const user = userEvent.setup();
+    const error = vi.spyOn(console, 'error').mockImplementation(() => {});
+    const onClose = vi.fn();
+    fakeShell.respond('open_url', () => Promise.reject('no browser'));
+    render(<HelpDialog isOpen onClose={onClose} />);
+    await user.click(screen.getByRole('link', { name: 'online help center' }));
+    await waitFor(() => expect(error).toHaveBeenCalledWith('Failed to open URL:', 'no browser'));
+    expect(opened()).toEqual([HELP_CENTER_URL]);
+    expect(screen.getByRole('dialog', { name: 'Help & Documentation' })).toBeInTheDocument();
+    expect(onClose).not.toHaveBeenCalled();
+  });
+
+  it('shows its fixed copy, with the footer mail link left to the page', async () => {
+    const user = userEvent.setup();
+    const onClose = vi.fn();
+    render(<HelpDialog isOpen onClose={onClose} />);
+    const dialog = screen.getByRole('dialog');
+    expect(dialog).toHaveTextContent(
+      'Selection: Use "Smart Select" to automatically keep the oldest/newest copies.',
+    );
+    expect(dialog.textContent).toContain('please visit our\u00a0online help center.');
+    expect(screen.getByRole('link', { name: SUPPORT_EMAIL })).toHaveAttribute('href', `mailto:${SUPPORT_EMAIL}`);
+    await user.click(screen.getByRole('button', { name: 'Got it' }));
+    await user.click(screen.getByRole('button', { name: 'Close' }));
+    expect(onClose).toHaveBeenCalledTimes(2);
+  });
+});
