@@ -1,0 +1,101 @@
+import { fireEvent, render, screen, within } from '@testing-library/react';
+import { VirtuosoMockContext } from 'react-virtuoso';
+import { beforeEach, describe, expect, it, vi } from 'vitest';
+import { dupFile, dupGroup, groupOf } from '../../test/duplicate-groups';
+import { AnalysisScreen, type AnalysisScreenProps } from './analysis-screen';
+
+beforeEach(() => {
+  vi.spyOn(console, 'log').mockImplementation(() => {});
+});
+
+function renderScreen(props: Partial<AnalysisScreenProps>) {
+  const all: AnalysisScreenProps = {
+    scanning: false,
+    progress: 0,
+    duplicateGroups: [],
+    selectedFiles: new Set(),
+    onToggleFile: vi.fn(),
+    reclaimableBytes: 0,
+    scanType: 'quick',
+    ...props,
+  };
+  render(
+    <VirtuosoMockContext.Provider value={{ viewportHeight: 2000, itemHeight: 100 }}>
+      <AnalysisScreen {...all} />
+    </VirtuosoMockContext.Provider>,
+  );
+  return all;
+}
+
+const summary = () => screen.queryByTestId('results-summary')?.textContent ?? null;
+
+describe('AnalysisScreen', () => {
+  it.each([
+    { scanType: 'quick', strip: 'Quick Scanning — Name & Size', waiting: 'Analyzing Name & Size Patterns...' },
+    { scanType: 'deep', strip: 'Deep Scanning — Byte-by-Byte', waiting: 'Deep Analyzing Data Payload...' },
+  ])('shows the $scanType progress and waiting texts while nothing has arrived', ({ scanType, strip, waiting }) => {
+    renderScreen({ scanning: true, progress: 7, scanType, skippedFiles: ['/x'] });
+    expect(screen.getByText(strip)).toBeInTheDocument();
+    expect(screen.getByText(waiting)).toBeInTheDocument();
+    expect(screen.getByText('7.0%')).toBeInTheDocument();
+    expect(screen.getByRole('progressbar', { name: 'Scan progress' }).firstElementChild).toHaveStyle({ width: '7%' });
+    expect(screen.getByText('Processing files and comparing data payload...')).toBeInTheDocument();
+    expect(summary()).toBeNull();
+    expect(screen.queryByText('Files Skipped')).toBeNull();
+  });
+
+  it('rounds progress to one decimal', () => {
+    renderScreen({ scanning: true, progress: 33.333 });
+    expect(screen.getByText('33.3%')).toBeInTheDocument();
+  });
+
+  it('says so when a scan ends without groups', () => {
+    renderScreen({ scanning: false, progress: 100 });
+    expect(screen.getByText('No duplicates found.')).toBeInTheDocument();
+    expect(summary()).toBe('RESULTS: 0 CLUSTERS / 0 Bytes RECLAIMABLE');
+    expect(screen.queryByRole('progressbar')).toBeNull();
+  });
+
+  it('lists groups as cards with numbered badges and file rows, and toggles a file', () => {
+    const groups = [
+      groupOf('7', 'a.txt', 'b.txt'),
+      dupGroup('3', [dupFile('/p/notes', 2048, '2.00 KB'), dupFile('/q/notes', 2048, '2.00 KB')], 'quick'),
+    ];
+    const props = renderScreen({
+      scanning: true,
+      duplicateGroups: groups,
+      selectedFiles: new Set(['/q/notes']),
+      reclaimableBytes: 1536,
+    });
+    expect(summary()).toBe('RESULTS: 2 CLUSTERS / 1.5 KB RECLAIMABLE');
+
+    const second = screen.getByRole('article', { name: 'Group 2: notes' });
+    expect(within(second).getByText('2')).toHaveClass('group-position');
+    expect(within(second).getByText('2 ITEMS')).toBeInTheDocument();
+    expect(second).toHaveTextContent('Size & Name Meta Match: Potentially 90%');
+    expect(within(second).getAllByText('2.00 KB')).toHaveLength(2);
+    expect(within(second).getAllByText('Unknown')).toHaveLength(2);
+    expect(within(second).getByText('/q')).toHaveAttribute('title', '/q');
+
+    const kept = within(second).getByRole('checkbox', { name: 'Mark /p/notes' });
+    const marked = within(second).getByRole('checkbox', { name: 'Mark /q/notes' });
+    expect(kept).not.toBeChecked();
+    expect(marked).toBeChecked();
+    expect(marked.closest('.file-row')).toHaveClass('file-row-marked');
+    fireEvent.click(kept);
+    expect(props.onToggleFile).toHaveBeenCalledWith('/p/notes');
+
+    const first = screen.getByRole('article', { name: 'Group 1: a.txt' });
+    expect(within(first).getAllByText('TXT')).toHaveLength(2);
+  });
+
+  it('shows the skipped files once the scan has ended, behind a closed disclosure', () => {
+    renderScreen({ duplicateGroups: [groupOf('1', 'a', 'b')], skippedFiles: ['/s/1', '/s/2', '/s/1'] });
+    expect(screen.getByText(/^3 file\(s\) could not be scanned/)).toBeInTheDocument();
+    const summaryLine = screen.getByText('View Skipped Files (3)');
+    const details = summaryLine.closest('details');
+    expect(details).not.toHaveAttribute('open');
+    expect(within(details!).getAllByText('/s/1')).toHaveLength(2);
+    expect(screen.getByText('Review and manage found duplicate clusters.')).toBeInTheDocument();
+  });
+});

@@ -1,0 +1,188 @@
+import { memo } from 'react';
+import { Virtuoso } from 'react-virtuoso';
+import { FileIcon } from '../../shared/file-icon';
+import { formatFileSize } from '../../shared/format-file-size';
+import type { DuplicateFile, DuplicateGroup } from '../../shared/scan-records';
+import { ProgressBar } from '../../shared/progress-bar';
+import './analysis-screen.css';
+
+export interface AnalysisScreenProps {
+  scanning: boolean;
+  progress: number;
+  duplicateGroups: DuplicateGroup[];
+  selectedFiles: ReadonlySet<string>;
+  onToggleFile: (id: string) => void;
+  // Bytes of the marked files, worked out by the selection.
+  reclaimableBytes: number;
+  skippedFiles?: string[];
+  scanType: string;
+}
+
+export function AnalysisScreen({
+  scanning,
+  progress,
+  duplicateGroups,
+  selectedFiles,
+  onToggleFile,
+  reclaimableBytes,
+  skippedFiles = [],
+  scanType,
+}: AnalysisScreenProps) {
+  const deep = scanType === 'deep';
+  const hasGroups = duplicateGroups.length > 0;
+  console.log('AnalysisScreen render:', {
+    scanning,
+    progress,
+    groups: duplicateGroups.length,
+    selected: selectedFiles.size,
+  });
+
+  return (
+    <section className="screen analysis-screen" aria-label="Duplicate Analysis">
+      <header className="screen-header analysis-header">
+        <div>
+          <h1 className="screen-title analysis-title">Duplicate Analysis</h1>
+          <p className="screen-subtitle analysis-subtitle">
+            {scanning ? 'Processing files and comparing data payload...' : 'Review and manage found duplicate clusters.'}
+          </p>
+        </div>
+        {(!scanning || hasGroups) && (
+          <p className="analysis-summary" data-testid="results-summary">
+            <span className="analysis-summary-label">RESULTS:</span>{' '}
+            {`${duplicateGroups.length} CLUSTERS / ${formatFileSize(reclaimableBytes)} RECLAIMABLE`}
+          </p>
+        )}
+      </header>
+
+      <ProgressStrip scanning={scanning} progress={progress} deep={deep} />
+
+      {!scanning && skippedFiles.length > 0 && <SkippedFilesNotice skippedFiles={skippedFiles} />}
+
+      <div className="results-panel">
+        <div className="results-columns" aria-hidden="true">
+          <span className="col-check" />
+          <span className="col-name">Filename</span>
+          <span className="col-location">Location</span>
+          <span className="col-size">Size</span>
+          <span className="col-type">Type</span>
+        </div>
+        <div className="results-body">
+          {hasGroups ? (
+            <Virtuoso
+              className="results-list thin-scroll"
+              data={duplicateGroups}
+              computeItemKey={(_index, group) => group.id}
+              itemContent={(index, group) => (
+                <GroupCard position={index + 1} group={group} selectedFiles={selectedFiles} onToggleFile={onToggleFile} />
+              )}
+            />
+          ) : scanning ? (
+            <div className="results-waiting" role="status">
+              <div className="waiting-rings" aria-hidden="true">
+                <span className="waiting-ring" />
+                <span className="waiting-ring waiting-ring-spin" />
+              </div>
+              <p className="waiting-text">
+                {deep ? 'Deep Analyzing Data Payload...' : 'Analyzing Name & Size Patterns...'}
+              </p>
+            </div>
+          ) : (
+            <p className="results-empty">No duplicates found.</p>
+          )}
+        </div>
+      </div>
+    </section>
+  );
+}
+
+function ProgressStrip({ scanning, progress, deep }: { scanning: boolean; progress: number; deep: boolean }) {
+  return (
+    <div className={`progress-strip${scanning ? ' progress-strip-open' : ''}`} aria-hidden={!scanning}>
+      <div className="progress-strip-line">
+        <span className="progress-strip-method">
+          {deep ? 'Deep Scanning — Byte-by-Byte' : 'Quick Scanning — Name & Size'}
+        </span>
+        <span className="progress-strip-value">{`${progress.toFixed(1)}%`}</span>
+      </div>
+      <ProgressBar label="Scan progress" value={progress} className="progress-strip" />
+    </div>
+  );
+}
+
+function SkippedFilesNotice({ skippedFiles }: { skippedFiles: string[] }) {
+  return (
+    <div className="skipped-notice" role="note">
+      <span className="skipped-badge" aria-hidden="true">
+        !
+      </span>
+      <div className="skipped-content">
+        <h2 className="skipped-heading">Files Skipped</h2>
+        <p className="skipped-text">
+          {`${skippedFiles.length} file(s) could not be scanned due to permission restrictions or read errors. This is perfectly normal for protected system folders (like C:\\Windows or /System).`}
+        </p>
+        <details className="skipped-details">
+          <summary>{`View Skipped Files (${skippedFiles.length})`}</summary>
+          <div className="skipped-list thin-scroll">
+            {skippedFiles.map((entry, index) => (
+              <div key={index}>{entry}</div>
+            ))}
+          </div>
+        </details>
+      </div>
+    </div>
+  );
+}
+
+interface GroupCardProps {
+  position: number;
+  group: DuplicateGroup;
+  selectedFiles: ReadonlySet<string>;
+  onToggleFile: (id: string) => void;
+}
+
+const GroupCard = memo(function GroupCard({ position, group, selectedFiles, onToggleFile }: GroupCardProps) {
+  return (
+    <article className="group-card" aria-label={`Group ${position}: ${group.group_name}`}>
+      <header className="group-card-header">
+        <span className="group-position">{position}</span>
+        <span className="group-name" title={group.group_name}>
+          {group.group_name}
+        </span>
+        <span className="group-matches">{group.size_matches}</span>
+        <span className="group-method">
+          {group.comparison_method}: <span className="group-percentage">{group.match_percentage}</span>
+        </span>
+      </header>
+      {group.files.map((file) => (
+        <FileRow key={file.id} file={file} marked={selectedFiles.has(file.id)} onToggleFile={onToggleFile} />
+      ))}
+    </article>
+  );
+});
+
+function FileRow({ file, marked, onToggleFile }: { file: DuplicateFile; marked: boolean; onToggleFile: (id: string) => void }) {
+  return (
+    <div className={`file-row${marked ? ' file-row-marked' : ''}`}>
+      <span className="col-check">
+        <input
+          type="checkbox"
+          className="file-check"
+          checked={marked}
+          onChange={() => onToggleFile(file.id)}
+          aria-label={`Mark ${file.full_path}`}
+        />
+      </span>
+      <span className="col-name">
+        <FileIcon path={file.full_path} isFolder={false} fallbackName={file.name} className="file-row-icon" />
+        <span className="file-name" title={file.name}>
+          {file.name}
+        </span>
+      </span>
+      <span className="col-location file-location" title={file.path}>
+        {file.path}
+      </span>
+      <span className="col-size file-size">{file.formatted_size}</span>
+      <span className="col-type file-type">{file.extension ? file.extension : 'Unknown'}</span>
+    </div>
+  );
+}
