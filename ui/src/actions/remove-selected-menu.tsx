@@ -21,7 +21,7 @@ export function RemoveSelectedMenu({ disabled, open, onToggle, onClose, onChoose
       </DropUpMenu>
       <button
         type="button"
-        className="remove-selected-button"
+        className="primary-button remove-selected-button"
         disabled={disabled}
         onClick={onToggle}
         aria-haspopup="menu"

@@ -1,6 +1,7 @@
 import { useCallback, useEffect, useState } from 'react';
 import { currentWindow, dialog, fs, invoke, listen } from '@shell';
 import type { ActionProgress, ActionResult, DuplicateGroup } from '../shared/scan-records';
+import { subscribeForEffect } from '../shared/subscription';
 import {
   ACTION_COMMANDS,
   collectMarkedPaths,
@@ -38,21 +39,14 @@ export function useFileActions({
   const [actionRunning, setActionRunning] = useState(false);
   const [actionProgress, setActionProgress] = useState<ActionProgressRecord | null>(null);
 
-  useEffect(() => {
-    let unlisten: (() => void) | null = null;
-    let gone = false;
-    listen<ActionProgress>('action-progress', (event) => setActionProgress(event.payload)).then(
-      (release) => {
-        if (gone) release();
-        else unlisten = release;
-      },
-      (error: unknown) => console.error('Failed to listen for action progress:', error),
-    );
-    return () => {
-      gone = true;
-      unlisten?.();
-    };
-  }, []);
+  useEffect(
+    () =>
+      subscribeForEffect(
+        () => listen<ActionProgress>('action-progress', (event) => setActionProgress(event.payload)),
+        'Failed to listen for action progress:',
+      ),
+    [],
+  );
 
   const toggleMenu = useCallback(() => setMenuOpen((open) => !open), []);
   const closeMenu = useCallback(() => setMenuOpen(false), []);
