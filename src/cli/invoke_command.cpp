@@ -1,12 +1,40 @@
+// twinsweep-cli invoke NAME [JSON]: one command through the application's own
+// registry. The answer goes to stdout as JSON (exit 0), an error as
+// {"error": TEXT} (exit 1); every event is a JSON line on stderr.
+
 #include "cli/cli.hpp"
+#include "cli/json_lines_sink.hpp"
+#include "host/app_state.hpp"
+#include "host/command_registry.hpp"
 
 #include <iostream>
 
 namespace tws::cli {
 
-int run_invoke_command(std::span<const std::string_view> /*args*/) {
-    std::cerr << "twinsweep-cli invoke: not built yet\n";
-    return 1;
+int run_invoke_command(std::span<const std::string_view> args) {
+    if (args.empty() || args.size() > 2) {
+        std::cerr << "usage: twinsweep-cli invoke NAME [JSON]\n";
+        return 2;
+    }
+    Json arguments = Json::object();
+    if (args.size() == 2) {
+        arguments = Json::parse(args[1], nullptr, false);
+        if (arguments.is_discarded()) {
+            std::cerr << "twinsweep-cli invoke: the arguments are not valid JSON\n";
+            return 2;
+        }
+    }
+    JsonLinesSink events(std::cerr);
+    AppState state;
+    CommandContext context{events, state};
+    // Background commands run on this thread: nothing else is waiting on it.
+    const Expected<Json> answer = invoke_command(args[0], arguments, context);
+    if (!answer) {
+        std::cout << Json{{"error", answer.error().message}}.dump() << '\n';
+        return 1;
+    }
+    std::cout << answer->dump(-1, ' ', false, Json::error_handler_t::replace) << '\n';
+    return 0;
 }
 
 }  // namespace tws::cli

@@ -3,6 +3,8 @@
 #include <ftw.h>
 #include <sys/stat.h>
 
+#include <cstdlib>
+
 namespace tws::os {
 
 namespace {
@@ -21,8 +23,15 @@ std::uint64_t regular_file_bytes_below(const std::string& folder) {
     t_bytes = 0;
     // FTW_PHYS: links are reported as links, never followed.
     constexpr int open_folders = 16;
-    // The trailing "/" makes a link given as the folder itself be followed.
-    const std::string start = folder.ends_with('/') ? folder : folder + "/";
+    // The folder itself is followed when it is a link; nftw would not enter it.
+    std::string start = folder;
+    struct stat own {};
+    if (::lstat(folder.c_str(), &own) == 0 && S_ISLNK(own.st_mode)) {
+        char* resolved = ::realpath(folder.c_str(), nullptr);
+        if (resolved == nullptr) return 0;
+        start = resolved;
+        std::free(resolved);  // NOLINT(cppcoreguidelines-no-malloc): realpath allocates with malloc
+    }
     ::nftw(start.c_str(), add_regular_file, open_folders, FTW_PHYS);
     return t_bytes;
 }

@@ -3,7 +3,8 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { allCategoriesTicked, extensionsForCategories } from '../shared/categories';
 import { fakeShell, type RecordedCall } from '../test/fake-shell';
 import { groupOf } from '../test/duplicate-groups';
-import { SCAN_ERROR_MESSAGE, useDuplicateScan, type SelectionMode } from './use-duplicate-scan';
+import type { SelectionMode } from '../shared/imported-item';
+import { SCAN_ERROR_MESSAGE, useDuplicateScan } from './use-duplicate-scan';
 
 beforeEach(() => {
   vi.useFakeTimers({ toFake: ['setInterval', 'clearInterval', 'setTimeout', 'clearTimeout'] });

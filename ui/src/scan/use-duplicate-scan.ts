@@ -1,11 +1,8 @@
 import { useCallback, useEffect, useRef, useState } from 'react';
 import { invokeWithId, listen, type ShellEvent, type UnlistenFn } from '@shell';
 import { extensionsForCategories, type FileTypes } from '../shared/categories';
+import type { ScanDepth, ScanType, SelectionMode } from '../shared/imported-item';
 import type { DuplicateGroup, ScanProgress, ScanResult } from '../shared/scan-records';
-
-export type ScanType = 'quick' | 'deep';
-export type ScanDepth = 'all' | 'top';
-export type SelectionMode = 'all' | 'custom';
 
 export const SCAN_ERROR_MESSAGE = 'An error occurred during scanning. See console.';
 const FLUSH_INTERVAL_MS = 500;

@@ -1,0 +1,81 @@
+// The loop shared by the file actions: progress, closing event, cancellation.
+
+#include "actions/actions.hpp"
+#include "actions/recording_sink.hpp"
+#include "support/temp_tree.hpp"
+
+#include <gtest/gtest.h>
+
+namespace tws {
+namespace {
+
+using test::RecordingSink;
+using test::TempTree;
+
+std::vector<double> progress_values(const RecordingSink& sink) {
+    std::vector<double> values;
+    for (const auto& event : sink.events()) {
+        EXPECT_EQ(event.name, "action-progress");
+        values.push_back(event.payload["progress"].get<double>());
+    }
+    return values;
+}
+
+TEST(FileAction, SendsProgressBeforeEachPathAndClosesWithDone) {
+    TempTree tree("a = 1\nb = 2\nc = 3\n");
+    const std::vector<std::string> files = {tree.path("a"), tree.path("b"), tree.path("c")};
+    RecordingSink sink;
+    std::atomic<bool> cancel{false};
+
+    const ActionResult result = permanently_delete_files(files, sink, cancel);
+
+    EXPECT_EQ(result.successful, files);
+    EXPECT_TRUE(result.failed.empty());
+    const auto events = sink.events();
+    ASSERT_EQ(events.size(), 4U);
+    EXPECT_EQ(events[0].payload.dump(),
+              R"({"progress":0.0,"current_file":")" + files[0] + R"(","action":"Permanently Deleting..."})");
+    EXPECT_DOUBLE_EQ(events[1].payload["progress"].get<double>(), 100.0 / 3);
+    EXPECT_DOUBLE_EQ(events[2].payload["progress"].get<double>(), 200.0 / 3);
+    EXPECT_EQ(events[2].payload["current_file"], files[2]);
+    EXPECT_EQ(events[3].payload.dump(), R"({"progress":100.0,"current_file":"Done","action":"Finished"})");
+}
+
+TEST(FileAction, EmptyListSendsOnlyTheClosingEvent) {
+    RecordingSink sink;
+    std::atomic<bool> cancel{false};
+    const ActionResult result = delete_files({}, sink, cancel);
+    EXPECT_EQ(Json(result).dump(), R"({"successful":[],"failed":[]})");
+    EXPECT_EQ(progress_values(sink), std::vector<double>{100});
+}
+
+TEST(FileAction, CancelDuringTheSecondPathStopsBeforeTheThird) {
+    TempTree tree("1 = x\n2 = x\n3 = x\n4 = x\n5 = x\n");
+    std::vector<std::string> files;
+    for (const char* name : {"1", "2", "3", "4", "5"}) files.push_back(tree.path(name));
+    std::atomic<bool> cancel{false};
+    // Set while the second path is announced, as cancel_action would be.
+    RecordingSink sink([&](const test::RecordedEvent& event) {
+        if (event.payload["current_file"] == files[1]) cancel.store(true);
+    });
+
+    const ActionResult result = permanently_delete_files(files, sink, cancel);
+
+    EXPECT_EQ(result.successful.size() + result.failed.size(), 2U);
+    EXPECT_EQ(progress_values(sink), (std::vector<double>{0, 20, 100}));
+    EXPECT_FALSE(tree.exists("2"));
+    EXPECT_TRUE(tree.exists("3"));
+    EXPECT_TRUE(tree.exists("5"));
+}
+
+TEST(FileAction, CancellationSentBeforeTheStartHasNoEffect) {
+    TempTree tree("a = 1\nb = 2\n");
+    RecordingSink sink;
+    std::atomic<bool> cancel{true};
+    const ActionResult result = permanently_delete_files({tree.path("a"), tree.path("b")}, sink, cancel);
+    EXPECT_EQ(result.successful.size(), 2U);
+    EXPECT_EQ(progress_values(sink), (std::vector<double>{0, 50, 100}));
+}
+
+}  // namespace
+}  // namespace tws

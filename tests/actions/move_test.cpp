@@ -1,0 +1,149 @@
+// Moving into a folder: rename within a file system, copy and removal across
+// file systems (/dev/shm is a tmpfs here), and names that are already taken.
+
+#include "actions/actions.hpp"
+#include "actions/recording_sink.hpp"
+#include "support/temp_tree.hpp"
+
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <memory>
+
+namespace tws {
+namespace {
+
+using test::TempTree;
+using Failure = std::pair<std::string, std::string>;
+
+ActionResult move_quietly(const std::vector<std::string>& files, const std::string& target) {
+    NullEventSink sink;
+    std::atomic<bool> cancel{false};
+    return move_files_to_folder(files, target, sink, cancel);
+}
+
+struct stat stat_of(const std::string& path) {
+    struct stat info {};
+    EXPECT_EQ(::lstat(path.c_str(), &info), 0) << path;
+    return info;
+}
+
+// A temporary tree on another file system than the one TempTree uses.
+std::unique_ptr<TempTree> tree_on_shm(std::string_view description) {
+    const char* previous = std::getenv("TMPDIR");
+    const std::string saved = previous ? previous : "";
+    ::setenv("TMPDIR", "/dev/shm", 1);
+    auto tree = std::make_unique<TempTree>(description);
+    previous ? ::setenv("TMPDIR", saved.c_str(), 1) : ::unsetenv("TMPDIR");
+    return tree;
+}
+
+TEST(NumberedName, KeepsTheExtensionAfterTheNumber) {
+    const std::vector<std::tuple<std::string, unsigned, std::string>> cases = {
+        {"a.txt", 1, "a.txt"},          {"a.txt", 2, "a (2).txt"},  {"archive.tar.gz", 3, "archive.tar (3).gz"},
+        {".profile", 2, ".profile (2)"}, {"README", 10, "README (10)"}, {"name.", 2, "name (2)."},
+    };
+    for (const auto& [name, attempt, expected] : cases) {
+        EXPECT_EQ(numbered_name(name, attempt), expected) << name << " #" << attempt;
+    }
+}
+
+TEST(MoveToFolder, RenamesWithinOneFileSystemAndNeverReplacesATakenName) {
+    TempTree tree(R"(
+        target/a.txt = old
+        x/a.txt = from x
+        y/a.txt = from y
+        z/a.txt = from z
+        folder/inner = deep
+    )");
+    const ActionResult result = move_quietly(
+        {tree.path("x/a.txt"), tree.path("y/a.txt"), tree.path("folder"), tree.path("z/a.txt")}, tree.path("target"));
+
+    EXPECT_EQ(result.successful.size(), 4U);
+    EXPECT_TRUE(result.failed.empty());
+    EXPECT_EQ(tree.read("target/a.txt"), "old");
+    EXPECT_EQ(tree.read("target/a (2).txt"), "from x");
+    EXPECT_EQ(tree.read("target/a (3).txt"), "from y");
+    EXPECT_EQ(tree.read("target/a (4).txt"), "from z");
+    EXPECT_EQ(tree.read("target/folder/inner"), "deep");
+    EXPECT_FALSE(tree.exists("x/a.txt"));
+    EXPECT_FALSE(tree.exists("folder"));
+}
+
+TEST(MoveToFolder, CopiesAcrossFileSystemsKeepingContentModeAndTimes) {
+    TempTree tree("big.bin = 300000*q\nfolder/inner = 1\n");
+    const auto other = tree_on_shm("target/big.bin = already here\n");
+    ASSERT_NE(stat_of(tree.root()).st_dev, stat_of(other->root()).st_dev);
+    const std::string source = tree.path("big.bin");
+    ::chmod(source.c_str(), 0640);
+    const timespec times[2] = {{1'000'000'000, 123'456'789}, {1'100'000'000, 987'654'321}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, source.c_str(), times, 0), 0);
+
+    const ActionResult result = move_quietly({source, tree.path("folder")}, other->path("target"));
+
+    EXPECT_EQ(result.successful, std::vector<std::string>{source});
+    EXPECT_EQ(result.failed, (std::vector<Failure>{
+                                 {tree.path("folder"), "Rename error: Invalid cross-device link (os error 18), "
+                                                       "Copy error: Is a directory (os error 21)"}}));
+    EXPECT_FALSE(tree.exists("big.bin"));
+    // Before reading it, which moves its access time.
+    const struct stat copy = stat_of(other->path("target/big (2).bin"));
+    EXPECT_EQ(other->read("target/big.bin"), "already here");
+    EXPECT_EQ(other->read("target/big (2).bin"), std::string(300000, 'q'));
+    EXPECT_EQ(copy.st_mode & 07777, 0640U);
+    EXPECT_EQ(copy.st_mtim.tv_sec, times[1].tv_sec);
+    EXPECT_EQ(copy.st_mtim.tv_nsec, times[1].tv_nsec);
+    EXPECT_EQ(copy.st_atim.tv_sec, times[0].tv_sec);
+    // The folder that could not be copied leaves nothing behind.
+    EXPECT_FALSE(other->exists("target/folder"));
+    EXPECT_TRUE(tree.exists("folder/inner"));
+}
+
+TEST(MoveToFolder, SourceThatCannotBeRemovedIsReportedAndStaysInBothPlaces) {
+    TempTree tree("locked/file = content\n");
+    const auto other = tree_on_shm("target/\n");
+    ::chmod(other->path("target").c_str(), 0777);
+    test::open_to_others(tree.path("locked/file"));
+    test::open_to_others(other->path("target"));
+    const std::string source = tree.path("locked/file");
+    const int status = test::run_unprivileged([&] {
+        const ActionResult result = move_quietly({source}, other->path("target"));
+        const bool as_expected =
+            result.successful.empty() &&
+            result.failed == std::vector<Failure>{
+                                 {source, "Copied successfully but failed to remove original: Permission denied (os error 13)"}};
+        return as_expected ? 0 : 1;
+    });
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(tree.read("locked/file"), "content");
+    EXPECT_EQ(other->read("target/file"), "content");
+}
+
+TEST(MoveToFolder, PathFailuresCarryTheirMessages) {
+    TempTree tree("a = 1\nnot-a-folder = 2\nsub/\n");
+    const ActionResult into_file = move_quietly({tree.path("a")}, tree.path("not-a-folder"));
+    EXPECT_EQ(into_file.failed, (std::vector<Failure>{
+                                    {tree.path("a"), "Rename error: Not a directory (os error 20), "
+                                                     "Copy error: Not a directory (os error 20)"}}));
+
+    const ActionResult nameless = move_quietly({"/", tree.path("sub/..")}, tree.path("sub"));
+    EXPECT_EQ(nameless.failed, (std::vector<Failure>{{"/", "Invalid file name"},
+                                                     {tree.path("sub/.."), "Invalid file name"}}));
+    EXPECT_TRUE(tree.exists("a"));
+}
+
+TEST(MoveToFolder, MissingTargetFailsAtOnceWithoutAnyEvent) {
+    TempTree tree("a = 1\n");
+    test::RecordingSink sink;
+    std::atomic<bool> cancel{true};
+    const ActionResult result = move_files_to_folder({tree.path("a")}, tree.path("missing"), sink, cancel);
+    EXPECT_EQ(Json(result).dump(), R"({"successful":[],"failed":[["","Target directory does not exist"]]})");
+    EXPECT_TRUE(sink.events().empty());
+    EXPECT_FALSE(cancel.load());
+    EXPECT_TRUE(tree.exists("a"));
+}
+
+}  // namespace
+}  // namespace tws

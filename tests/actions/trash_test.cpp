@@ -1,0 +1,58 @@
+// Moving to the trash: into the private XDG_DATA_HOME set up by the test main.
+
+#include "actions/actions.hpp"
+#include "support/temp_tree.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+
+namespace tws {
+namespace {
+
+using test::TempTree;
+
+std::string trash_folder() { return std::string(std::getenv("XDG_DATA_HOME")) + "/Trash"; }
+
+std::string read_text(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+TEST(Trash, MovesFilesAndFoldersToTheTrashWithRestoreInformation) {
+    TempTree tree("twinsweep-trash-file.txt = keep me\ntwinsweep-trash-folder/inner = 1\n");
+    NullEventSink sink;
+    std::atomic<bool> cancel{false};
+    const std::vector<std::string> files = {tree.path("twinsweep-trash-file.txt"), tree.path("twinsweep-trash-folder")};
+
+    const ActionResult result = delete_files(files, sink, cancel);
+
+    EXPECT_EQ(result.successful, files);
+    EXPECT_TRUE(result.failed.empty());
+    EXPECT_FALSE(tree.exists("twinsweep-trash-file.txt"));
+    EXPECT_FALSE(tree.exists("twinsweep-trash-folder"));
+    EXPECT_EQ(read_text(trash_folder() + "/files/twinsweep-trash-file.txt"), "keep me");
+    EXPECT_EQ(read_text(trash_folder() + "/files/twinsweep-trash-folder/inner"), "1");
+    const std::string info = read_text(trash_folder() + "/info/twinsweep-trash-file.txt.trashinfo");
+    EXPECT_NE(info.find("[Trash Info]"), std::string::npos);
+    EXPECT_NE(info.find("Path=" + tree.path("twinsweep-trash-file.txt")), std::string::npos) << info;
+    EXPECT_NE(info.find("DeletionDate="), std::string::npos);
+}
+
+TEST(Trash, AMissingPathFailsWithTheReasonAndThePath) {
+    TempTree tree;
+    NullEventSink sink;
+    std::atomic<bool> cancel{false};
+    const std::string missing = tree.path("missing.txt");
+    const ActionResult result = delete_files({missing}, sink, cancel);
+    ASSERT_EQ(result.failed.size(), 1U);
+    const std::string& message = result.failed[0].second;
+    EXPECT_TRUE(message.starts_with("Failed to move to trash: ")) << message;
+    EXPECT_NE(message.find(missing), std::string::npos) << message;
+    EXPECT_NE(message.find("No such file or directory"), std::string::npos) << message;
+}
+
+}  // namespace
+}  // namespace tws

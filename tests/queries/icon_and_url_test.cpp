@@ -1,0 +1,48 @@
+#include "queries/queries.hpp"
+#include "support/temp_tree.hpp"
+
+#include <gtest/gtest.h>
+
+#include <future>
+
+namespace tws {
+namespace {
+
+using test::TempTree;
+
+TEST(SystemIcon, AnswersA64PixelRgbaImageOrNull) {
+    TempTree tree("notes.txt = hello\nfolder/\n");
+    EXPECT_FALSE(get_system_icon(tree.path("missing")).has_value());
+    // Asked from several threads at once: the theme serves them one by one.
+    std::vector<std::future<std::optional<IconImage>>> answers;
+    for (const char* name : {"notes.txt", "folder", "notes.txt"}) {
+        answers.push_back(std::async(std::launch::async, [&tree, name] { return get_system_icon(tree.path(name)); }));
+    }
+    for (auto& answer : answers) {
+        const auto icon = answer.get();
+        ASSERT_TRUE(icon.has_value());
+        EXPECT_EQ(icon->width, 64U);
+        EXPECT_EQ(icon->height, 64U);
+        EXPECT_EQ(icon->rgba.size(), 16384U);
+        // Not a blank square: some pixel is visible.
+        bool visible = false;
+        for (std::size_t alpha = 3; alpha < icon->rgba.size(); alpha += 4) visible = visible || icon->rgba[alpha] != 0;
+        EXPECT_TRUE(visible);
+    }
+    const Json json = *get_system_icon(tree.path("folder"));
+    EXPECT_EQ(json.begin().key(), "width");
+    EXPECT_EQ(json["rgba"].size(), 16384U);
+}
+
+TEST(OpenUrl, RefusesEverySchemeButWebAndMail) {
+    for (const std::string url : {"file:///etc/passwd", "javascript:alert(1)", "twinsweep-custom://run", "/usr/bin/xterm",
+                                  "", "ftp://example.com/", "https//missing-colon"}) {
+        const Status opened = open_url(url);
+        ASSERT_FALSE(opened) << url;
+        EXPECT_EQ(opened.error().message,
+                  "Refused to open " + url + ": only http, https and mailto addresses are opened");
+    }
+}
+
+}  // namespace
+}  // namespace tws
