@@ -1,7 +1,7 @@
 // The loop shared by the file actions: progress, closing event, cancellation.
 
 #include "actions/actions.hpp"
-#include "actions/recording_sink.hpp"
+#include "support/recording_sink.hpp"
 #include "support/temp_tree.hpp"
 
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 // file systems (/dev/shm is a tmpfs here), and names that are already taken.
 
 #include "actions/actions.hpp"
-#include "actions/recording_sink.hpp"
+#include "support/recording_sink.hpp"
 #include "support/temp_tree.hpp"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "actions/recording_sink.hpp"
+#include "support/recording_sink.hpp"
 #include "host/command_registry.hpp"
 #include "support/temp_tree.hpp"
 
