@@ -1,0 +1,175 @@
+#include "shell/message.hpp"
+
+#include <algorithm>
+#include <array>
+
+namespace shell {
+
+std::variant<CallMessage, std::string> parse_call_message(std::string_view text) {
+    const Json message = Json::parse(text, nullptr, false);
+    if (message.is_discarded() || !message.is_object()) {
+        return std::string("invalid message: not a JSON object");
+    }
+    static constexpr std::array<std::string_view, 4> keys{"kind", "id", "name", "args"};
+    for (const auto& [key, value] : message.items()) {
+        if (std::find(keys.begin(), keys.end(), key) == keys.end()) {
+            return "invalid message: unknown key `" + key + "`";
+        }
+    }
+    for (const std::string_view key : keys) {
+        if (!message.contains(key)) {
+            return "invalid message: missing key `" + std::string(key) + "`";
+        }
+    }
+    CallMessage call;
+    const Json& kind = message["kind"];
+    if (kind == "invoke") {
+        call.kind = CallMessage::Kind::invoke;
+    } else if (kind == "service") {
+        call.kind = CallMessage::Kind::service;
+    } else {
+        return std::string("invalid message: `kind` must be \"invoke\" or \"service\"");
+    }
+    const Json& id = message["id"];
+    if (!id.is_number_unsigned()) {
+        return std::string("invalid message: `id` must be a non-negative integer");
+    }
+    call.id = id.get<std::uint64_t>();
+    const Json& name = message["name"];
+    if (!name.is_string() || name.get_ref<const std::string&>().empty()) {
+        return std::string("invalid message: `name` must be a non-empty string");
+    }
+    call.name = name.get<std::string>();
+    const Json& args = message["args"];
+    if (!args.is_object()) {
+        return std::string("invalid message: `args` must be an object");
+    }
+    call.args = args;
+    return call;
+}
+
+ArgumentReader::ArgumentReader(const Json& args, std::string_view operation)
+    : m_args(args), m_operation(operation) {
+    if (!m_args.is_object()) {
+        fail("the arguments are not a JSON object");
+    }
+}
+
+bool ArgumentReader::fail(std::string text) {
+    if (m_error.empty()) {
+        m_error = "invalid args for `" + m_operation + "`: " + text;
+    }
+    return false;
+}
+
+const Json* ArgumentReader::find(std::string_view key, bool required) {
+    m_read.emplace_back(key);
+    if (!m_args.is_object()) {
+        return nullptr;
+    }
+    const auto it = m_args.find(key);
+    if (it == m_args.end() || (!required && it->is_null())) {
+        if (required) {
+            fail("missing key `" + std::string(key) + "`");
+        }
+        return nullptr;
+    }
+    return &*it;
+}
+
+bool ArgumentReader::string(std::string_view key, std::string& out, bool required) {
+    const Json* value = find(key, required);
+    if (value == nullptr) {
+        return !required;
+    }
+    if (!value->is_string()) {
+        return fail("`" + std::string(key) + "` must be a string");
+    }
+    out = value->get<std::string>();
+    return true;
+}
+
+bool ArgumentReader::boolean(std::string_view key, bool& out, bool required) {
+    const Json* value = find(key, required);
+    if (value == nullptr) {
+        return !required;
+    }
+    if (!value->is_boolean()) {
+        return fail("`" + std::string(key) + "` must be a boolean");
+    }
+    out = value->get<bool>();
+    return true;
+}
+
+bool ArgumentReader::number(std::string_view key, double& out, bool required) {
+    const Json* value = find(key, required);
+    if (value == nullptr) {
+        return !required;
+    }
+    if (!value->is_number()) {
+        return fail("`" + std::string(key) + "` must be a number");
+    }
+    out = value->get<double>();
+    return true;
+}
+
+bool ArgumentReader::string_list(std::string_view key, std::vector<std::string>& out, bool required) {
+    const Json* value = find(key, required);
+    if (value == nullptr) {
+        return !required;
+    }
+    if (!value->is_array()) {
+        return fail("`" + std::string(key) + "` must be an array of strings");
+    }
+    std::vector<std::string> items;
+    for (const Json& item : *value) {
+        if (!item.is_string()) {
+            return fail("`" + std::string(key) + "` must be an array of strings");
+        }
+        items.push_back(item.get<std::string>());
+    }
+    out = std::move(items);
+    return true;
+}
+
+bool ArgumentReader::object_or_null(std::string_view key, const Json*& out, bool required) {
+    m_read.emplace_back(key);
+    if (!m_args.is_object()) {
+        return false;
+    }
+    const auto it = m_args.find(key);
+    if (it == m_args.end()) {
+        return required ? fail("missing key `" + std::string(key) + "`") : true;
+    }
+    if (!it->is_object() && !it->is_null()) {
+        return fail("`" + std::string(key) + "` must be an object or null");
+    }
+    out = &*it;
+    return true;
+}
+
+bool ArgumentReader::array(std::string_view key, const Json*& out, bool required) {
+    const Json* value = find(key, required);
+    if (value == nullptr) {
+        return !required;
+    }
+    if (!value->is_array()) {
+        return fail("`" + std::string(key) + "` must be an array");
+    }
+    out = value;
+    return true;
+}
+
+bool ArgumentReader::finish() {
+    if (!m_error.empty()) {
+        return false;
+    }
+    for (const auto& [key, value] : m_args.items()) {
+        if (std::find(m_read.begin(), m_read.end(), key) == m_read.end()) {
+            return fail("unknown key `" + key + "`");
+        }
+    }
+    return true;
+}
+
+}  // namespace shell

@@ -1,0 +1,63 @@
+#pragma once
+// The script the shell injects at the start of every page: the one doorway
+// from the page to the native side (window.__shell), which shell/js wraps
+// with types. It posts JSON text through the "shell" message handler and
+// receives event envelopes through dispatch().
+
+#include <string_view>
+
+namespace shell::gtk {
+
+inline constexpr std::string_view message_handler_name = "shell";
+
+inline constexpr std::string_view bootstrap_script = R"js((() => {
+  if (window.__shell) return;
+  const handler = window.webkit.messageHandlers.shell;
+  const listeners = new Map();
+  let nextId = 1;
+  const post = (kind, name, args) => {
+    const id = nextId++;
+    const text = JSON.stringify({ kind, id, name, args: args === undefined ? {} : args });
+    const result = handler.postMessage(text).then((reply) => {
+      const answer = JSON.parse(reply);
+      if (answer.ok) return answer.value;
+      throw answer.error;
+    });
+    return { id, result };
+  };
+  const call = (operation, args) => post('service', operation, args).result;
+  const shell = {
+    invoke: (name, args) => post('invoke', name, args),
+    call,
+    async listen(event, handle) {
+      let set = listeners.get(event);
+      if (!set) {
+        await call('event:listen', { event });
+        set = listeners.get(event) || new Set();
+        listeners.set(event, set);
+      }
+      const entry = { handle };
+      set.add(entry);
+      return () => {
+        if (!set.delete(entry) || set.size > 0 || listeners.get(event) !== set) return;
+        listeners.delete(event);
+        call('event:unlisten', { event }).catch(() => {});
+      };
+    },
+    dispatch(envelope) {
+      const set = listeners.get(envelope.event);
+      if (!set) return;
+      for (const entry of Array.from(set)) {
+        try {
+          entry.handle(envelope);
+        } catch (error) {
+          console.error(error);
+        }
+      }
+    },
+  };
+  Object.defineProperty(window, '__shell', { value: Object.freeze(shell) });
+})();
+)js";
+
+}  // namespace shell::gtk

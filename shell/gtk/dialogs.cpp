@@ -1,0 +1,245 @@
+// Native dialogs for the page: file choosers, message boxes, and the page's
+// own alert and confirm boxes.
+
+#include "app_impl.hpp"
+#include "glib_ptr.hpp"
+
+#include "shell/message.hpp"
+
+namespace shell::gtk {
+
+namespace {
+
+struct DialogFilter {
+    std::string name;
+    std::vector<std::string> extensions;
+};
+
+bool read_filters(ArgumentReader& reader, std::vector<DialogFilter>& filters, std::string& error) {
+    const Json* list = nullptr;
+    if (!reader.array("filters", list, false) || list == nullptr) {
+        return true;
+    }
+    for (const Json& item : *list) {
+        ArgumentReader filter_reader(item, "dialog filter");
+        DialogFilter filter;
+        filter_reader.string("name", filter.name);
+        filter_reader.string_list("extensions", filter.extensions);
+        if (!filter_reader.finish()) {
+            error = filter_reader.error();
+            return false;
+        }
+        filters.push_back(std::move(filter));
+    }
+    return true;
+}
+
+void add_filters(GtkFileChooser* chooser, const std::vector<DialogFilter>& filters) {
+    for (const DialogFilter& filter : filters) {
+        GtkFileFilter* gtk_filter = gtk_file_filter_new();
+        gtk_file_filter_set_name(gtk_filter, filter.name.c_str());
+        for (const std::string& extension : filter.extensions) {
+            if (extension == "*") {
+                gtk_file_filter_add_pattern(gtk_filter, "*");
+                continue;
+            }
+            // Case-insensitive: "*.[cC][sS][vV]".
+            std::string pattern = "*.";
+            for (const char c : extension) {
+                const auto lower = static_cast<char>(g_ascii_tolower(c));
+                const auto upper = static_cast<char>(g_ascii_toupper(c));
+                if (lower == upper) {
+                    pattern += c;
+                } else {
+                    pattern += std::string("[") + lower + upper + "]";
+                }
+            }
+            gtk_file_filter_add_pattern(gtk_filter, pattern.c_str());
+        }
+        gtk_file_chooser_add_filter(chooser, gtk_filter);  // takes the floating reference
+    }
+}
+
+struct ChooserRequest {
+    App::Impl* app = nullptr;
+    Responder respond;
+    bool save = false;
+    bool directory = false;
+    bool multiple = false;
+};
+
+void on_chooser_response(GtkDialog* dialog, gint response, gpointer data) {
+    std::unique_ptr<ChooserRequest> request(static_cast<ChooserRequest*>(data));
+    Json answer = nullptr;
+    if (response == GTK_RESPONSE_ACCEPT) {
+        GSList* files = gtk_file_chooser_get_filenames(GTK_FILE_CHOOSER(dialog));
+        Json chosen = Json::array();
+        for (GSList* item = files; item != nullptr; item = item->next) {
+            auto* path = static_cast<gchar*>(item->data);
+            // What the user picked may be written to later (reports, move targets).
+            if (request->directory) {
+                request->app->scope.allow_tree(path);
+            } else {
+                request->app->scope.allow_file(path);
+            }
+            chosen.push_back(path);
+            g_free(path);
+        }
+        g_slist_free(files);
+        if (!chosen.empty()) {
+            answer = request->multiple ? chosen : chosen.front();
+        }
+    }
+    gtk_widget_destroy(GTK_WIDGET(dialog));
+    request->respond(Answer::success(std::move(answer)));
+}
+
+Answer open_chooser(App::Impl& app, WindowState& window, const std::string& operation, const Json& args,
+                    const Responder& respond, bool& answered_later) {
+    const bool save = operation == "dialog:save";
+    ArgumentReader reader(args, operation);
+    std::string title;
+    std::string default_path;
+    bool multiple = false;
+    bool directory = false;
+    reader.string("title", title, false);
+    reader.string("defaultPath", default_path, false);
+    if (!save) {
+        reader.boolean("multiple", multiple, false);
+        reader.boolean("directory", directory, false);
+    }
+    std::vector<DialogFilter> filters;
+    std::string filter_error;
+    if (!read_filters(reader, filters, filter_error)) {
+        return Answer::failure(filter_error);
+    }
+    if (!reader.finish()) {
+        return Answer::failure(reader.error());
+    }
+    const GtkFileChooserAction action = save        ? GTK_FILE_CHOOSER_ACTION_SAVE
+                                        : directory ? GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER
+                                                    : GTK_FILE_CHOOSER_ACTION_OPEN;
+    GtkWidget* dialog = gtk_file_chooser_dialog_new(title.empty() ? nullptr : title.c_str(),
+                                                    GTK_WINDOW(window.window), action, "_Cancel",
+                                                    GTK_RESPONSE_CANCEL, save ? "_Save" : "_Open",
+                                                    GTK_RESPONSE_ACCEPT, nullptr);
+    auto* chooser = GTK_FILE_CHOOSER(dialog);
+    gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_ACCEPT);
+    gtk_file_chooser_set_select_multiple(chooser, multiple ? TRUE : FALSE);
+    gtk_file_chooser_set_local_only(chooser, TRUE);
+    if (save) {
+        gtk_file_chooser_set_do_overwrite_confirmation(chooser, TRUE);
+    }
+    if (!default_path.empty()) {
+        const GCharPtr folder(g_path_get_dirname(default_path.c_str()));
+        const GCharPtr name(g_path_get_basename(default_path.c_str()));
+        const bool has_folder = default_path.find('/') != std::string::npos;
+        if (has_folder) {
+            gtk_file_chooser_set_current_folder(chooser, folder.get());
+        }
+        if (save) {
+            gtk_file_chooser_set_current_name(chooser, name.get());
+        } else if (!has_folder) {
+            gtk_file_chooser_set_current_folder(chooser, default_path.c_str());
+        }
+    }
+    add_filters(chooser, filters);
+    gtk_window_set_modal(GTK_WINDOW(dialog), TRUE);
+    auto* request = new ChooserRequest{&app, respond, save, directory, multiple};
+    g_signal_connect(dialog, "response", G_CALLBACK(on_chooser_response), request);
+    gtk_widget_show(dialog);
+    answered_later = true;
+    return Answer::success();
+}
+
+struct MessageRequest {
+    Responder respond;
+    std::string operation;
+};
+
+void on_message_response(GtkDialog* dialog, gint response, gpointer data) {
+    std::unique_ptr<MessageRequest> request(static_cast<MessageRequest*>(data));
+    gtk_widget_destroy(GTK_WIDGET(dialog));
+    if (request->operation == "dialog:message") {
+        request->respond(Answer::success());
+    } else {
+        request->respond(Answer::success(response == GTK_RESPONSE_YES || response == GTK_RESPONSE_OK));
+    }
+}
+
+Answer open_message(WindowState& window, const std::string& operation, const Json& args, const Responder& respond,
+                    bool& answered_later) {
+    ArgumentReader reader(args, operation);
+    std::string text;
+    std::string title;
+    std::string kind = "info";
+    reader.string("text", text);
+    reader.string("title", title, false);
+    reader.string("kind", kind, false);
+    if (!reader.finish()) {
+        return Answer::failure(reader.error());
+    }
+    const GtkMessageType type = kind == "warning" ? GTK_MESSAGE_WARNING
+                                : kind == "error" ? GTK_MESSAGE_ERROR
+                                : operation == "dialog:message" ? GTK_MESSAGE_INFO
+                                                                : GTK_MESSAGE_QUESTION;
+    const GtkButtonsType buttons = operation == "dialog:ask"       ? GTK_BUTTONS_YES_NO
+                                   : operation == "dialog:confirm" ? GTK_BUTTONS_OK_CANCEL
+                                                                   : GTK_BUTTONS_OK;
+    GtkWidget* dialog = gtk_message_dialog_new(GTK_WINDOW(window.window), GTK_DIALOG_MODAL, type, buttons, "%s",
+                                               text.c_str());
+    if (!title.empty()) {
+        gtk_window_set_title(GTK_WINDOW(dialog), title.c_str());
+    }
+    auto* request = new MessageRequest{respond, operation};
+    g_signal_connect(dialog, "response", G_CALLBACK(on_message_response), request);
+    gtk_widget_show(dialog);
+    answered_later = true;
+    return Answer::success();
+}
+
+void on_script_dialog_response(GtkDialog* dialog, gint response, gpointer data) {
+    auto* script_dialog = static_cast<WebKitScriptDialog*>(data);
+    if (webkit_script_dialog_get_dialog_type(script_dialog) == WEBKIT_SCRIPT_DIALOG_CONFIRM) {
+        webkit_script_dialog_confirm_set_confirmed(script_dialog, response == GTK_RESPONSE_OK ? TRUE : FALSE);
+    }
+    gtk_widget_destroy(GTK_WIDGET(dialog));
+    webkit_script_dialog_close(script_dialog);
+    webkit_script_dialog_unref(script_dialog);
+}
+
+gboolean on_script_dialog(WebKitWebView* /*view*/, WebKitScriptDialog* script_dialog, gpointer data) {
+    auto& window = *static_cast<WindowState*>(data);
+    const WebKitScriptDialogType type = webkit_script_dialog_get_dialog_type(script_dialog);
+    if (type != WEBKIT_SCRIPT_DIALOG_ALERT && type != WEBKIT_SCRIPT_DIALOG_CONFIRM) {
+        return FALSE;
+    }
+    const bool confirm = type == WEBKIT_SCRIPT_DIALOG_CONFIRM;
+    GtkWidget* dialog = gtk_message_dialog_new(
+        GTK_WINDOW(window.window), GTK_DIALOG_MODAL, confirm ? GTK_MESSAGE_QUESTION : GTK_MESSAGE_INFO,
+        confirm ? GTK_BUTTONS_OK_CANCEL : GTK_BUTTONS_OK, "%s", webkit_script_dialog_get_message(script_dialog));
+    gtk_window_set_title(GTK_WINDOW(dialog), window.app->config.title.c_str());
+    g_signal_connect(dialog, "response", G_CALLBACK(on_script_dialog_response),
+                     webkit_script_dialog_ref(script_dialog));
+    gtk_widget_show(dialog);
+    return TRUE;
+}
+
+}  // namespace
+
+Answer run_dialog_operation(App::Impl& app, WindowState& window, const std::string& operation, const Json& args,
+                            const Responder& respond, bool& answered_later) {
+    if (operation == "dialog:open" || operation == "dialog:save") {
+        return open_chooser(app, window, operation, args, respond, answered_later);
+    }
+    if (operation == "dialog:message" || operation == "dialog:ask" || operation == "dialog:confirm") {
+        return open_message(window, operation, args, respond, answered_later);
+    }
+    return Answer::failure("unknown operation `" + operation + "`");
+}
+
+void connect_script_dialogs(WindowState& window) {
+    g_signal_connect(window.view, "script-dialog", G_CALLBACK(on_script_dialog), &window);
+}
+
+}  // namespace shell::gtk

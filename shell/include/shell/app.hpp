@@ -1,0 +1,126 @@
+#pragma once
+// A desktop application made of web-view windows: windows from a table, the
+// embedded front-end served under a content security policy on the app's own
+// scheme, promise-based command calls from the page, events broadcast to
+// every page, managed state, a thread pool, and the shell's own services
+// (dialogs, file system, paths, window control, file drops) checked against
+// each window's permissions.
+//
+// Threads: everything runs on the main thread unless it says otherwise.
+
+#include "shell/assets.hpp"
+#include "shell/json.hpp"
+#include "shell/permissions.hpp"
+#include "shell/policy.hpp"
+#include "shell/thread_pool.hpp"
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <typeindex>
+#include <vector>
+
+namespace shell {
+
+struct WindowConfig {
+    std::string label;
+    std::string page;   // asset path, with or without the leading "/"
+    std::string title;  // empty: the label
+    int width = 800;
+    int height = 600;
+    bool centered = true;
+    bool resizable = true;
+    bool decorations = true;
+    bool transparent = false;
+    bool visible = true;
+    bool always_on_top = false;
+    bool file_drop = true;  // report file drags to the page instead of navigating
+};
+
+struct AppConfig {
+    std::string title;
+    std::string version;
+    std::string identifier;
+    std::string scheme = "app";  // pages load from SCHEME://localhost/
+    std::string icon_name;       // themed icon of every window
+    std::vector<WindowConfig> windows;
+    AssetTable assets;
+    std::vector<PolicyDirective> policy;
+    PermissionSet permissions;
+    bool developer_tools = false;
+    // WebDriver may drive the app: it then gets the view of this window.
+    bool automation = false;
+    std::string automation_window;
+};
+
+enum class Service { dialog, file_system };
+
+struct Invocation {
+    std::string window;
+    std::uint64_t call_id = 0;
+    std::string name;
+    Json args;
+};
+
+// Answers one call; callable from any thread, once. The answer reaches the
+// page on the main thread.
+using Responder = std::function<void(Answer)>;
+
+class App {
+public:
+    // Fails without a display, or when the scheme cannot be set up.
+    static std::unique_ptr<App> create(AppConfig config, std::string& error);
+    ~App();
+    App(const App&) = delete;
+    App& operator=(const App&) = delete;
+
+    // The service's operations become callable under the permission set.
+    void register_service(Service service);
+
+    // One instance per type: false when the type already has one.
+    template <typename T>
+    bool manage(std::shared_ptr<T> state) {
+        return manage_erased(std::type_index(typeid(T)), std::move(state));
+    }
+    template <typename T>
+    std::shared_ptr<T> state() const {
+        return std::static_pointer_cast<T>(state_erased(std::type_index(typeid(T))));
+    }
+
+    // Receives every command invocation from every page.
+    void on_command(std::function<void(Invocation, Responder)> handler);
+    // Runs once after the windows exist, before the loop dispatches; an
+    // error text ends the start-up.
+    void on_setup(std::function<std::optional<std::string>(App&)> hook);
+
+    // Creates the windows, runs the set-up hook and the main loop. Returns
+    // when the last window has closed (nullopt), or the start-up error.
+    std::optional<std::string> run();
+
+    [[nodiscard]] bool has_window(std::string_view label) const;
+    bool show_window(std::string_view label);
+    bool close_window(std::string_view label);
+
+    // Any thread. Delivered on the main loop to every page listening to the
+    // event; an undeliverable event is dropped.
+    void emit(std::string event, Json payload, std::optional<std::uint64_t> call_id = std::nullopt);
+    // Any thread: runs the task on the main loop.
+    void post(std::function<void()> task);
+    // Runs the task on the main loop once the delay has passed.
+    void schedule(std::chrono::milliseconds delay, std::function<void()> task);
+    ThreadPool& pool();
+
+    struct Impl;
+
+private:
+    explicit App(std::unique_ptr<Impl> impl);
+    bool manage_erased(std::type_index type, std::shared_ptr<void> state);
+    [[nodiscard]] std::shared_ptr<void> state_erased(std::type_index type) const;
+
+    std::unique_ptr<Impl> m_impl;
+};
+
+}  // namespace shell

@@ -1,0 +1,57 @@
+#pragma once
+// Messages from the page. Each is a JSON object with exactly the keys
+//   {"kind": "invoke",  "id": N, "name": "<command>",           "args": {...}}
+//   {"kind": "service", "id": N, "name": "<service:operation>", "args": {...}}
+// Unknown, missing or mistyped keys are refused, so a page cannot smuggle
+// fields past the dispatcher.
+
+#include "shell/json.hpp"
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <variant>
+
+namespace shell {
+
+struct CallMessage {
+    enum class Kind { invoke, service };
+    Kind kind = Kind::invoke;
+    std::uint64_t id = 0;
+    std::string name;
+    Json args;
+};
+
+// The message, or the reason it was refused.
+std::variant<CallMessage, std::string> parse_call_message(std::string_view text);
+
+// Strict reading of a service call's argument object: every key must be one
+// the operation knows, and of the right type.
+class ArgumentReader {
+public:
+    ArgumentReader(const Json& args, std::string_view operation);
+
+    // Each returns false (and records the error) when the key is missing or
+    // mistyped; optional ones leave `out` unchanged when the key is absent.
+    bool string(std::string_view key, std::string& out, bool required = true);
+    bool boolean(std::string_view key, bool& out, bool required = true);
+    bool number(std::string_view key, double& out, bool required = true);
+    bool string_list(std::string_view key, std::vector<std::string>& out, bool required = true);
+    bool object_or_null(std::string_view key, const Json*& out, bool required = true);
+    bool array(std::string_view key, const Json*& out, bool required = true);
+
+    // Call after reading every known key: refuses keys nobody read.
+    [[nodiscard]] bool finish();
+    [[nodiscard]] const std::string& error() const { return m_error; }
+
+private:
+    const Json* find(std::string_view key, bool required);
+    bool fail(std::string text);
+
+    const Json& m_args;
+    std::string m_operation;
+    std::vector<std::string> m_read;
+    std::string m_error;
+};
+
+}  // namespace shell

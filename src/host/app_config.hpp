@@ -1,0 +1,31 @@
+#pragma once
+// What the host hands to the desktop shell: the settings, the two windows,
+// the embedded front-end, its security policy and the permission set.
+
+#include "shell/app.hpp"
+
+#include <span>
+#include <string_view>
+
+// The front-end files, generated at build time from the front-end build.
+std::span<const shell::Asset> twinsweep_embedded_assets();
+
+namespace tws {
+
+inline constexpr std::string_view app_title = "Corvane Twinsweep";
+inline constexpr std::string_view app_version = "0.1.0";
+inline constexpr std::string_view app_identifier = "com.corvane.twinsweep";
+inline constexpr std::string_view app_scheme = "twinsweep";
+
+// The policy of every page, before the shell adds the script hashes.
+std::vector<shell::PolicyDirective> security_policy();
+
+// `main` may call the listed shell services; `splash` none.
+shell::PermissionSet permission_set();
+
+std::vector<shell::WindowConfig> window_table();
+
+// With `automation`, WebDriver may drive the app and gets the main window.
+shell::AppConfig app_config(std::span<const shell::Asset> assets, bool automation);
+
+}  // namespace tws
