@@ -1,12 +1,187 @@
-#include "cli/cli.hpp"
+// twinsweep-cli scan: the application's scan engine on the command line.
 
+#include "cli/cli.hpp"
+#include "cli/json_lines_sink.hpp"
+#include "core/path_text.hpp"
+#include "scan/scan.hpp"
+
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <iostream>
+#include <string>
 
 namespace tws::cli {
 
-int run_scan_command(std::span<const std::string_view> /*args*/) {
-    std::cerr << "twinsweep-cli scan: not built yet\n";
-    return 1;
+namespace {
+
+constexpr std::string_view scan_usage =
+    "usage: twinsweep-cli scan [--deep] [--top] [--ext LIST] [--json] [--events] PATH...\n"
+    "  --deep      compare contents (SHA-256) instead of size and name\n"
+    "  --top       look only at the entries directly in each folder\n"
+    "  --ext LIST  only files with these extensions, comma-separated (jpg,png)\n"
+    "  --json      print the result as JSON and nothing else\n"
+    "  --events    print every event as a JSON line on stderr\n";
+
+struct ScanOptions {
+    ScanRequest request;
+    bool json = false;
+    bool events = false;
+};
+
+std::vector<std::string> split_list(std::string_view list) {
+    std::vector<std::string> items;
+    while (!list.empty()) {
+        const auto comma = list.find(',');
+        const std::string_view item = list.substr(0, comma);
+        if (!item.empty()) {
+            items.emplace_back(item);
+        }
+        if (comma == std::string_view::npos) {
+            break;
+        }
+        list.remove_prefix(comma + 1);
+    }
+    return items;
+}
+
+// Usage errors come back as the message to print.
+Expected<ScanOptions> parse_options(std::span<const std::string_view> args) {
+    ScanOptions options;
+    options.request.scan_type = "quick";
+    options.request.scan_depth = "all";
+    bool only_paths = false;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string_view arg = args[i];
+        if (only_paths || arg.empty() || arg.front() != '-' || arg == "-") {
+            options.request.paths.emplace_back(arg);
+        } else if (arg == "--") {
+            only_paths = true;
+        } else if (arg == "--deep") {
+            options.request.scan_type = "deep";
+        } else if (arg == "--top") {
+            options.request.scan_depth = "top";
+        } else if (arg == "--json") {
+            options.json = true;
+        } else if (arg == "--events") {
+            options.events = true;
+        } else if (arg == "--ext" || arg.starts_with("--ext=")) {
+            std::string_view list;
+            if (arg == "--ext") {
+                if (i + 1 == args.size()) {
+                    return Error{"option --ext needs a comma-separated list of extensions"};
+                }
+                list = args[++i];
+            } else {
+                list = arg.substr(6);
+            }
+            for (std::string& extension : split_list(list)) {
+                options.request.allowed_extensions.push_back(std::move(extension));
+            }
+        } else {
+            return Error{"unknown option " + std::string(arg)};
+        }
+    }
+    if (options.request.paths.empty()) {
+        return Error{"no PATH given"};
+    }
+    return options;
+}
+
+// A one-line progress bar, redrawn in place on a terminal.
+class ProgressBar final : public EventSink {
+public:
+    void emit(std::string_view event, const Json& payload) override {
+        if (event != "scan-progress") {
+            return;
+        }
+        const double percent = payload.value("progress", 0.0);
+        std::string message = payload.value("current_file", std::string());
+        constexpr int bar_width = 30;
+        const int filled = std::clamp(static_cast<int>(percent * bar_width / 100), 0, bar_width);
+        std::string line = "\r[" + std::string(static_cast<std::size_t>(filled), '#') +
+                           std::string(static_cast<std::size_t>(bar_width - filled), ' ') + "] " +
+                           std::to_string(static_cast<int>(percent)) + "% ";
+        const std::size_t room = terminal_width() > line.size() + 1 ? terminal_width() - line.size() - 1 : 0;
+        if (message.size() > room) {
+            message.resize(room);
+            // Do not leave half a UTF-8 sequence at the cut.
+            while (!message.empty() && (static_cast<unsigned char>(message.back()) & 0xC0) == 0x80) {
+                message.pop_back();
+            }
+            if (!message.empty() && static_cast<unsigned char>(message.back()) >= 0xC0) {
+                message.pop_back();
+            }
+        }
+        std::cerr << line << message << "\x1b[K" << std::flush;
+        m_drawn = true;
+    }
+
+    void clear() {
+        if (m_drawn) {
+            std::cerr << "\r\x1b[K" << std::flush;
+        }
+    }
+
+private:
+    static std::size_t terminal_width() {
+        winsize size{};
+        if (::ioctl(STDERR_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 0) {
+            return size.ws_col;
+        }
+        return 80;
+    }
+    bool m_drawn = false;
+};
+
+void print_groups(const ScanResult& result) {
+    std::uint64_t reclaimable = 0;
+    for (const DuplicateGroup& group : result.groups) {
+        std::cout << group.group_name << "  (" << group.comparison_method << ", " << group.match_percentage << ")\n"
+                  << "  " << group.size_matches << ", " << group.formatted_total_size << " reclaimable\n";
+        for (const DuplicateFile& file : group.files) {
+            std::cout << "    " << file.full_path << "  " << file.formatted_size << '\n';
+        }
+        std::cout << '\n';
+        reclaimable += group.total_size;
+    }
+    for (const std::string& skipped : result.skipped_files) {
+        std::cout << "skipped: " << skipped << '\n';
+    }
+    std::cout << result.groups.size() << (result.groups.size() == 1 ? " group, " : " groups, ")
+              << format_size(reclaimable) << " reclaimable\n";
+}
+
+}  // namespace
+
+int run_scan_command(std::span<const std::string_view> args) {
+    if (std::any_of(args.begin(), args.end(), [](std::string_view arg) { return arg == "--help" || arg == "-h"; })) {
+        std::cout << scan_usage;
+        return 0;
+    }
+    auto options = parse_options(args);
+    if (!options) {
+        std::cerr << "twinsweep-cli scan: " << options.error().message << '\n' << scan_usage;
+        return 2;
+    }
+    JsonLinesSink json_lines(std::cerr);
+    ProgressBar bar;
+    NullEventSink quiet;
+    EventSink* events = &quiet;
+    if (options->events) {
+        events = &json_lines;
+    } else if (::isatty(STDERR_FILENO) != 0) {
+        events = &bar;
+    }
+    const ScanResult result = run_scan(options->request, *events);
+    bar.clear();
+    if (options->json) {
+        std::cout << Json(result).dump(-1, ' ', false, Json::error_handler_t::replace) << '\n';
+    } else {
+        print_groups(result);
+    }
+    return std::cout.good() ? 0 : 1;
 }
 
 }  // namespace tws::cli

@@ -1,0 +1,176 @@
+#include "scan_fixture.hpp"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace tws::test {
+namespace {
+
+using Groups = std::vector<std::vector<std::string>>;
+
+ScanResult scan(const TempTree& tree, const std::string& type, std::vector<std::string> roots = {""}) {
+    for (auto& root : roots) root = tree.path(root);
+    NullEventSink events;
+    return run_scan(request_for(roots, type), events);
+}
+
+TEST(DeepScan, ContentDecidesAfterTheHead) {
+    const std::string head(4096, 'h');
+    TempTree tree;
+    tree.write("a.bin", head + std::string(5904, 'x'));
+    tree.write("b/a.bin", head + std::string(5904, 'x'));
+    tree.write("c.bin", head + std::string(5903, 'x') + "y");  // equal head, different tail
+    tree.add(R"(
+        small1 = 3000*s
+        small2 = 3000*s
+        head1 = 5000*p
+        head2 = 5000*q
+        empty1 =
+        empty2 =
+    )");
+    const ScanResult result = scan(tree, "deep");
+    EXPECT_EQ(sorted_groups(tree, result), (Groups{{"a.bin", "b/a.bin"}, {"small1", "small2"}}));
+    EXPECT_TRUE(result.skipped_files.empty());
+    ASSERT_EQ(result.groups.size(), 2U);
+    const DuplicateGroup& big = result.groups[0];
+    EXPECT_EQ(big.total_size, 10000U);
+    EXPECT_EQ(big.formatted_total_size, "9.77 KB");
+    EXPECT_EQ(big.match_percentage, "100%");
+    EXPECT_EQ(big.comparison_method, "Byte-by-Byte (SHA-256)");
+    EXPECT_EQ(big.size_matches, "2 ITEMS");
+    EXPECT_EQ(big.group_name, "a.bin");
+    EXPECT_EQ(big.files[0].size, 10000U);
+    EXPECT_EQ(big.files[0].formatted_size, "9.77 KB");
+}
+
+TEST(QuickScan, SizeAndNameThenNameOnly) {
+    const TempTree tree(R"(
+        x/report.pdf = 5000*r
+        y/report.pdf = 5000*s
+        z/report.pdf = 7000*r
+        x/notes.txt = 100*n
+        y/notes.txt = 200*n
+        z/notes.txt = 300*n
+        x/Photo.JPG = 50*p
+        y/photo.jpg = 50*p
+        x/empty =
+        y/empty =
+    )");
+    const ScanResult result = scan(tree, "quick");
+    ASSERT_EQ(result.groups.size(), 2U);
+    EXPECT_TRUE(result.skipped_files.empty());
+    const DuplicateGroup& by_size = result.groups[0];
+    EXPECT_EQ(sorted_groups(tree, ScanResult{{by_size}, {}}), (Groups{{"x/report.pdf", "y/report.pdf"}}));
+    EXPECT_EQ(by_size.match_percentage, "Potentially 90%");
+    EXPECT_EQ(by_size.comparison_method, "Size & Name Meta Match");
+    EXPECT_EQ(by_size.total_size, 5000U);
+    const DuplicateGroup& by_name = result.groups[1];
+    EXPECT_EQ(sorted_groups(tree, ScanResult{{by_name}, {}}), (Groups{{"x/notes.txt", "y/notes.txt", "z/notes.txt"}}));
+    EXPECT_EQ(by_name.match_percentage, "Potentially 75%");
+    EXPECT_EQ(by_name.comparison_method, "Name-Only Match");
+    EXPECT_EQ(by_name.total_size, 300U);  // 600 minus the largest
+    EXPECT_EQ(by_name.group_name, "notes.txt");
+    EXPECT_EQ(by_name.size_matches, "3 ITEMS");
+    for (const auto& file : by_name.files) EXPECT_EQ(file.formatted_size, format_size(file.size));
+}
+
+TEST(Scan, NoGroupHoldsOneFileTwice) {
+    // One file under one name, reached through a hard link and a symbolic link.
+    const TempTree tree(R"(
+        d/a.txt = same
+        d/sub/b.txt = other
+        e/a.txt => d/a.txt
+        f/a.txt -> ../d/a.txt
+    )");
+    const std::vector<std::vector<std::string>> root_sets{
+        {"d", "d"}, {"", "d/sub"}, {"d", "d/a.txt"}, {"d", "e"}, {"f", "d"}, {""}};
+    for (const auto& type : {"deep", "quick"}) {
+        for (const auto& roots : root_sets) {
+            const ScanResult result = scan(tree, type, roots);
+            EXPECT_EQ(result.groups.size(), 0U) << type << " " << ::testing::PrintToString(roots);
+            EXPECT_TRUE(result.skipped_files.empty());
+        }
+    }
+}
+
+TEST(Scan, FifoNeitherHangsNorTakesPart) {
+    const TempTree tree("a = 9000*z\nb = 9000*z\n");
+    ASSERT_EQ(::mkfifo(tree.path("pipe").c_str(), 0644), 0);
+    const ScanResult result = scan(tree, "deep", {"", "pipe"});
+    EXPECT_EQ(sorted_groups(tree, result), (Groups{{"a", "b"}}));
+    EXPECT_TRUE(result.skipped_files.empty());
+}
+
+TEST(Scan, NameThatIsNotUtf8IsSkippedNotGrouped) {
+    TempTree tree("good.txt = same content\n");
+    tree.write("bad\xff.txt", "same content");
+    for (const auto& type : {"deep", "quick"}) {
+        const ScanResult result = scan(tree, type);
+        EXPECT_TRUE(result.groups.empty()) << type;
+        EXPECT_EQ(skipped(tree, result), std::vector<std::string>{"bad\xEF\xBF\xBD.txt"}) << type;
+    }
+}
+
+TEST(Scan, FileGoneBeforeSizingIsSkipped) {
+    TempTree tree("a.txt = 1\nb.txt = 2\ngone.txt = 3\n");
+    for (const auto& type : {"deep", "quick"}) {
+        RecordingSink events;
+        ScanSeams seams;
+        seams.after_collection = [&] { ::unlink(tree.path("gone.txt").c_str()); };
+        const ScanResult result = run_scan(request_for({tree.root()}, type), events, seams);
+        EXPECT_EQ(skipped(tree, result), std::vector<std::string>{"gone.txt"}) << type;
+        EXPECT_TRUE(result.groups.empty()) << type;  // names differ, contents equal
+        tree.write("gone.txt", "3");
+    }
+}
+
+TEST(Scan, UnreadableFileIsSkippedByTheDeepScanOnly) {
+    const TempTree tree("a = 5000*k\nb = 5000*k\nlocked = 5000*k\nsub/locked = 5000*k\n");
+    open_to_others(tree.root());
+    ASSERT_EQ(::chmod(tree.path("locked").c_str(), 0), 0);
+    const int status = run_unprivileged([&] {
+        NullEventSink events;
+        const ScanResult deep = run_scan(request_for({tree.root()}, "deep"), events);
+        if (skipped(tree, deep) != std::vector<std::string>{"locked"}) return 1;
+        if (sorted_groups(tree, deep) != Groups{{"a", "b", "sub/locked"}}) return 2;
+        const ScanResult quick = run_scan(request_for({tree.root()}, "quick"), events);
+        if (!quick.skipped_files.empty()) return 3;
+        if (sorted_groups(tree, quick) != Groups{{"locked", "sub/locked"}}) return 4;
+        return 0;
+    });
+    EXPECT_EQ(status, 0);
+}
+
+TEST(Scan, GroupsSortedByReclaimableBytesStably) {
+    TempTree tree;
+    // Pairs and a triple of distinct contents and sizes; three groups free 600 bytes each.
+    const std::vector<std::tuple<std::string, std::size_t, int>> sets{
+        {"p", 600, 2}, {"q", 100, 3}, {"r", 2000, 2}, {"s", 300, 3}, {"t", 600, 2}, {"u", 50, 2}};
+    for (const auto& [letter, size, copies] : sets) {
+        for (int i = 0; i < copies; ++i) tree.write(letter + std::to_string(i), std::string(size, letter[0]));
+    }
+    // A second 600-byte content, so that one size group yields two groups.
+    tree.write("v0", std::string(600, 'v'));
+    tree.write("v1", std::string(600, 'v'));
+    RecordingSink events;
+    const ScanResult result = run_scan(request_for({tree.root()}, "deep"), events);
+    std::vector<std::uint64_t> totals;
+    for (const auto& group : result.groups) totals.push_back(group.total_size);
+    EXPECT_EQ(totals, (std::vector<std::uint64_t>{2000, 600, 600, 600, 600, 200, 50}));
+    for (std::size_t i = 1; i < result.groups.size(); ++i) {
+        if (result.groups[i].total_size == result.groups[i - 1].total_size) {
+            EXPECT_LT(std::stoi(result.groups[i - 1].id), std::stoi(result.groups[i].id));
+        }
+    }
+    // The batches carry every group once, in order of formation.
+    std::vector<std::string> streamed;
+    for (const auto& batch : payloads(events, "duplicates-batch")) {
+        for (const auto& group : batch) streamed.push_back(group["id"].get<std::string>());
+    }
+    EXPECT_EQ(streamed, (std::vector<std::string>{"1", "2", "3", "4", "5", "6", "7"}));
+}
+
+}  // namespace
+}  // namespace tws::test

@@ -1,0 +1,128 @@
+#include "scan/progress.hpp"
+#include "scan_fixture.hpp"
+
+#include <gtest/gtest.h>
+
+namespace tws::test {
+namespace {
+
+using namespace std::chrono_literals;
+using TimePoint = std::chrono::steady_clock::time_point;
+
+TEST(Progress, SendsOnlyAfterMoreThan300WholeMilliseconds) {
+    TimePoint now{};
+    RecordingSink events;
+    scan::Progress progress(events, [&] { return now; });
+    const std::vector<std::pair<std::chrono::nanoseconds, bool>> cases{
+        {0ns, false}, {300ms, false}, {300ms + 999999ns, false}, {301ms, true}, {5s, true}};
+    for (const auto& [elapsed, due] : cases) {
+        now = TimePoint{};
+        progress.restart_timer();
+        now += elapsed;
+        EXPECT_EQ(progress.due(), due) << elapsed.count();
+    }
+    EXPECT_TRUE(events.events().empty());
+}
+
+// Every throttled point is due: the clock moves 301 ms at each look.
+struct SteppingClock {
+    TimePoint now{};
+    TimePoint operator()() { return now += 301ms; }
+};
+
+std::vector<double> progress_values(const RecordingSink& events) {
+    std::vector<double> values;
+    for (const auto& payload : payloads(events, "scan-progress")) values.push_back(payload["progress"].get<double>());
+    return values;
+}
+
+TEST(ScanProgress, ScheduleInOrderWhenEveryPointIsDue) {
+    const TempTree tree("a/x.txt = 1111\nb/x.txt = 1111\nc.txt = 22\n");
+    RecordingSink events;
+    ScanSeams seams;
+    seams.clock = SteppingClock{};
+    const ScanResult result = run_scan(request_for({tree.root()}, "quick"), events, seams);
+    ASSERT_EQ(result.groups.size(), 1U);
+
+    std::vector<std::string> names;
+    for (const auto& event : events.events()) names.push_back(event.name);
+    std::vector<std::string> expected_names(11, "scan-progress");
+    expected_names.insert(expected_names.end(), {"duplicates-batch", "scan-progress"});
+    EXPECT_EQ(names, expected_names);
+    // Start, six walked entries (root, a, a/x.txt, b, b/x.txt, c.txt), three
+    // files sized, one size group, done.
+    EXPECT_EQ(progress_values(events), (std::vector<double>{1, 5, 5, 5, 5, 5, 5, 10, 20, 30, 40, 100}));
+
+    const auto messages = payloads(events, "scan-progress");
+    EXPECT_EQ(messages.front()["current_file"], "Collecting files...");
+    EXPECT_EQ(messages[1]["current_file"], "Collecting files... 0 found");
+    EXPECT_EQ(messages[6]["current_file"], "Collecting files... 3 found");
+    std::vector<std::string> sized;
+    for (int i = 7; i < 10; ++i) sized.push_back(messages[static_cast<std::size_t>(i)]["current_file"]);
+    std::sort(sized.begin(), sized.end());
+    EXPECT_EQ(sized, (std::vector<std::string>{"c.txt", "x.txt", "x.txt"}));
+    EXPECT_EQ(messages[10]["current_file"], "Analyzing 2 files of size 4.00 Bytes");
+    EXPECT_EQ(messages.back()["current_file"], "Done");
+}
+
+TEST(ScanProgress, NothingCollectedEndsAfterCollection) {
+    const TempTree tree("a.txt = 1\nsub/b.txt = 1\n");
+    RecordingSink events;
+    ScanSeams seams;
+    seams.clock = SteppingClock{};
+    const ScanResult result = run_scan(request_for({tree.root(), "all"}, "deep", "all", {"jpg"}), events, seams);
+    EXPECT_TRUE(result.groups.empty());
+    EXPECT_TRUE(result.skipped_files.empty());
+    EXPECT_EQ(progress_values(events), (std::vector<double>{1, 5, 5, 5, 5}));
+    EXPECT_TRUE(payloads(events, "duplicates-batch").empty());
+}
+
+TEST(ScanProgress, GroupsFormedBetweenTwoPointsLeaveInBatchesOfTen) {
+    TempTree tree;
+    // 25 size groups first (larger sizes are compared first), then one more.
+    for (int i = 0; i < 25; ++i) {
+        const std::string content(static_cast<std::size_t>(100 + i), 'c');
+        tree.write("x/f" + std::to_string(i), content);
+        tree.write("y/f" + std::to_string(i), content);
+    }
+    tree.write("x/last", "1");
+    tree.write("y/last", "1");
+    const std::size_t files = 52;
+
+    // Still time until sizing and 25 comparisons have looked at the clock,
+    // then 1 s later: the 26th size group's point is the first one due.
+    bool collected = false;
+    std::size_t looks = 0;
+    RecordingSink events;
+    ScanSeams seams;
+    seams.after_collection = [&] { collected = true; };
+    seams.clock = [&] {
+        if (collected && ++looks > files + 25) return TimePoint{} + 1s;
+        return TimePoint{};
+    };
+    const ScanResult result = run_scan(request_for({tree.root()}, "quick"), events, seams);
+    ASSERT_EQ(result.groups.size(), 26U);
+
+    std::vector<std::string> after_start;
+    std::vector<std::size_t> batch_sizes;
+    std::vector<std::string> streamed_ids;
+    const auto recorded = events.events();
+    for (std::size_t i = 1; i < recorded.size(); ++i) {
+        const auto& event = recorded[i];
+        after_start.push_back(event.name == "scan-progress" ? event.payload["current_file"].get<std::string>()
+                                                            : event.name);
+        if (event.name == "duplicates-batch") {
+            batch_sizes.push_back(event.payload.size());
+            for (const auto& group : event.payload) streamed_ids.push_back(group["id"]);
+        }
+    }
+    EXPECT_EQ(after_start, (std::vector<std::string>{"Analyzing 2 files of size 1.00 Bytes", "duplicates-batch",
+                                                     "duplicates-batch", "duplicates-batch", "duplicates-batch",
+                                                     "Done"}));
+    EXPECT_EQ(batch_sizes, (std::vector<std::size_t>{10, 10, 5, 1}));
+    EXPECT_EQ(streamed_ids.back(), "26");
+    EXPECT_DOUBLE_EQ(payloads(events, "scan-progress")[1]["progress"].get<double>(), 40 + 50 * (25.0 / 26.0));
+}
+
+}  // namespace
+}  // namespace tws::test

@@ -1,0 +1,105 @@
+#include "scan/detect.hpp"
+#include "scan/records.hpp"
+#include "scan/scan.hpp"
+
+#include <gtest/gtest.h>
+
+#include <limits>
+
+namespace tws {
+namespace {
+
+TEST(FormatSize, TwoDecimalsInStepsOf1024) {
+    const std::vector<std::pair<std::uint64_t, std::string>> cases{
+        {0, "0 Bytes"},
+        {1, "1.00 Bytes"},
+        {1023, "1023.00 Bytes"},
+        {1024, "1.00 KB"},
+        {1152, "1.12 KB"},  // exact tie, rounded to even
+        {1536, "1.50 KB"},
+        {1048575, "1024.00 KB"},  // the unit is chosen before rounding
+        {1073741823, "1024.00 MB"},
+        {1073741824, "1.00 GB"},
+        {std::numeric_limits<std::uint64_t>::max(), "16.00 EB"},
+    };
+    for (const auto& [bytes, text] : cases) {
+        EXPECT_EQ(format_size(bytes), text) << bytes;
+    }
+}
+
+TEST(DescribeFile, NameFolderAndExtensionFromThePath) {
+    struct Case {
+        std::string path, name, folder, extension;
+    };
+    const std::vector<Case> cases{
+        {"/data/a.txt", "a.txt", "/data", "TXT"},
+        {"/a.txt", "a.txt", "/", "TXT"},
+        {"a.txt", "a.txt", "", "TXT"},
+        {"/data/.profile", ".profile", "/data", ""},
+        {"/data/archive.tar.gz", "archive.tar.gz", "/data", "GZ"},
+        {"/data/ends.", "ends.", "/data", ""},
+        {"/data/README", "README", "/data", ""},
+        {"/data/straße.groß", "straße.groß", "/data", "GROSS"},  // full case mapping
+    };
+    for (const auto& c : cases) {
+        const DuplicateFile file = scan::describe_file(c.path, 1536);
+        EXPECT_EQ(file.id, c.path);
+        EXPECT_EQ(file.full_path, c.path);
+        EXPECT_EQ(file.name, c.name) << c.path;
+        EXPECT_EQ(file.path, c.folder) << c.path;
+        EXPECT_EQ(file.extension, c.extension) << c.path;
+        EXPECT_EQ(file.formatted_size, "1.50 KB");
+    }
+}
+
+TEST(Records, JsonKeysInTheirFixedOrder) {
+    DuplicateGroup group;
+    group.files.push_back(scan::describe_file("/d/a.txt", 5));
+    const Json result = ScanResult{{group}, {"/x"}};
+    const auto keys = [](const Json& object) {
+        std::vector<std::string> names;
+        for (const auto& item : object.items()) names.push_back(item.key());
+        return names;
+    };
+    EXPECT_EQ(keys(result), (std::vector<std::string>{"groups", "skipped_files"}));
+    EXPECT_EQ(keys(result["groups"][0]),
+              (std::vector<std::string>{"id", "group_name", "size_matches", "match_percentage", "comparison_method",
+                                        "total_size", "formatted_total_size", "files"}));
+    EXPECT_EQ(keys(result["groups"][0]["files"][0]),
+              (std::vector<std::string>{"id", "name", "path", "full_path", "size", "formatted_size", "extension"}));
+    EXPECT_EQ(Json(ScanProgress{5, "Collecting files... 0 found"}).dump(),
+              R"({"progress":5.0,"current_file":"Collecting files... 0 found"})");
+}
+
+TEST(ParseScanRequest, ReadsAllFourKeys) {
+    const auto request = parse_scan_request(Json::parse(
+        R"({"paths":["/a","b"],"scanType":"deep","scanDepth":"top","allowedExtensions":["jpg"],"extra":1})"));
+    ASSERT_TRUE(request.has_value());
+    EXPECT_EQ(request->paths, (std::vector<std::string>{"/a", "b"}));
+    EXPECT_EQ(request->scan_type, "deep");
+    EXPECT_EQ(request->scan_depth, "top");
+    EXPECT_EQ(request->allowed_extensions, std::vector<std::string>{"jpg"});
+}
+
+TEST(ParseScanRequest, MissingOrIllTypedKeyNamesCommandAndKey) {
+    const std::vector<std::pair<std::string, std::string>> cases{
+        {R"({"scanType":"deep","scanDepth":"all","allowedExtensions":[]})", "paths"},
+        {R"({"paths":"/a","scanType":"deep","scanDepth":"all","allowedExtensions":[]})", "paths"},
+        {R"({"paths":["/a",3],"scanType":"deep","scanDepth":"all","allowedExtensions":[]})", "paths"},
+        {R"({"paths":[],"scanDepth":"all","allowedExtensions":[]})", "scanType"},
+        {R"({"paths":[],"scanType":null,"scanDepth":"all","allowedExtensions":[]})", "scanType"},
+        {R"({"paths":[],"scanType":"deep","scanDepth":1,"allowedExtensions":[]})", "scanDepth"},
+        {R"({"paths":[],"scanType":"deep","scanDepth":"all"})", "allowedExtensions"},
+        {R"({"paths":[],"scanType":"deep","scanDepth":"all","allowedExtensions":"jpg"})", "allowedExtensions"},
+        {R"([])", "paths"},
+    };
+    for (const auto& [args, key] : cases) {
+        const auto request = parse_scan_request(Json::parse(args));
+        ASSERT_FALSE(request.has_value()) << args;
+        EXPECT_NE(request.error().message.find("`" + key + "`"), std::string::npos) << request.error().message;
+        EXPECT_NE(request.error().message.find("`scan_duplicates`"), std::string::npos) << request.error().message;
+    }
+}
+
+}  // namespace
+}  // namespace tws
