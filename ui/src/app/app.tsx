@@ -1,3 +1,205 @@
+import { useCallback, useState } from 'react';
+import { currentWindow } from '@shell';
+import { ActionProgressOverlay } from '../actions/action-progress-overlay';
+import { ConfirmActionDialog } from '../actions/confirm-action-dialog';
+import { RemoveSelectedMenu } from '../actions/remove-selected-menu';
+import { useFileActions } from '../actions/use-file-actions';
+import { AboutDialog } from '../dialogs/about-dialog';
+import { HelpDialog } from '../dialogs/help-dialog';
+import { useDuplicateScan } from '../scan/use-duplicate-scan';
+import { markedBytes } from '../selection/selection';
+import { SelectionCounter } from '../selection/selection-counter';
+import { useAutomaticMarking } from '../selection/use-automatic-marking';
+import { FilterScreen } from '../screens/filter/filter-screen';
+import { ImportScreen } from '../screens/import/import-screen';
+import { formatFileSize } from '../shared/format-file-size';
+import { allCategoriesTicked, type FileTypes } from '../shared/categories';
+import type { ImportedItem, ImportSource, ScanDepth, ScanType, SelectionMode } from '../shared/imported-item';
+import { openUrl } from '../shared/open-url';
+import { PRODUCT_PAGE_URL, recycleBinName } from '../shared/settings';
+import { AnalysisPlaceholder } from './analysis-placeholder';
+import { AppFooter } from './app-footer';
+import { DropOverlay } from './drop-overlay';
+import { ExitDialog } from './exit-dialog';
+import { HelpMenu } from './help-menu';
+import { canPressNext, importProblem, MESSAGES, type Screen } from './screen-flow';
+import { TitleBar } from './title-bar';
+import { useDropImport, type DragKind } from './use-drop-import';
+import { useWindowSetup } from './use-window-setup';
+import './app.css';
+
 export function App() {
-  return <div className="app-window">Twinsweep</div>;
+  const [screen, setScreen] = useState<Screen>('IMPORT');
+  const [importSource, setImportSource] = useState<ImportSource | null>(null);
+  const [importedItems, setImportedItems] = useState<ImportedItem[]>([]);
+  const [systemOption, setSystemOption] = useState<string | null>(null);
+  const [scanDepth, setScanDepth] = useState<ScanDepth>('all');
+  const [scanType, setScanType] = useState<ScanType>('quick');
+  const [selectionMode, setSelectionMode] = useState<SelectionMode>('all');
+  const [fileTypes, setFileTypes] = useState<FileTypes>(allCategoriesTicked);
+  const [selectedFiles, setSelectedFiles] = useState<Set<string>>(() => new Set());
+  const [destinationFolder, setDestinationFolder] = useState('');
+  const [errorMessage, setErrorMessage] = useState('');
+  const [isDragging, setIsDragging] = useState(false);
+  const [dragKind, setDragKind] = useState<DragKind>('files');
+  const [helpMenuOpen, setHelpMenuOpen] = useState(false);
+  const [exitOpen, setExitOpen] = useState(false);
+  const [aboutOpen, setAboutOpen] = useState(false);
+  const [helpOpen, setHelpOpen] = useState(false);
+
+  const scan = useDuplicateScan(fileTypes);
+  useAutomaticMarking(scan.isScanning, scan.duplicateGroups, setSelectedFiles);
+  const actions = useFileActions({
+    groups: scan.duplicateGroups,
+    setGroups: scan.setDuplicateGroups,
+    selectedFiles,
+    setSelectedFiles,
+    setErrorMessage,
+    destinationFolder,
+    setDestinationFolder,
+  });
+  const binName = recycleBinName();
+  const reclaimBytes = markedBytes(scan.duplicateGroups, selectedFiles);
+
+  useWindowSetup(setDestinationFolder);
+  useDropImport({ setIsDragging, setDragKind, setImportSource, setScreen, setImportedItems, setErrorMessage });
+
+  const handleNext = useCallback(() => {
+    if (screen === 'IMPORT') {
+      const problem = importProblem(importSource, importedItems);
+      setErrorMessage(problem ?? '');
+      if (problem === null) setScreen('FILTER');
+      return;
+    }
+    if (screen !== 'FILTER') return;
+    setErrorMessage('');
+    setScreen('ANALYSIS');
+    let roots: string[];
+    if (importSource === 'system') {
+      if (systemOption === null || systemOption === '') {
+        setErrorMessage(MESSAGES.noDrive);
+        setScreen('IMPORT');
+        return;
+      }
+      roots = [systemOption];
+    } else {
+      roots = importedItems.map((item) => item.fullPath);
+    }
+    const depth = importSource === 'system' ? 'all' : scanDepth;
+    void scan.startScan(roots, scanType, depth, selectionMode, setErrorMessage);
+  }, [screen, importSource, importedItems, systemOption, scanDepth, scanType, selectionMode, scan]);
+
+  const handleBack = useCallback(() => {
+    if (screen === 'FILTER') setScreen('IMPORT');
+    if (screen === 'ANALYSIS') {
+      setScreen('FILTER');
+      scan.resetScan();
+    }
+  }, [screen, scan]);
+
+  const handleExit = useCallback(async () => {
+    await openUrl(PRODUCT_PAGE_URL);
+    try {
+      await currentWindow().close();
+    } catch (error) {
+      console.error('Failed to close window:', error);
+    }
+  }, []);
+
+  const resultsShown = screen === 'ANALYSIS' && !scan.isScanning;
+  let primary;
+  if (screen === 'ANALYSIS') {
+    primary = scan.isScanning ? (
+      <button type="button" className="footer-primary danger" onClick={scan.stopScan}>
+        ✕ Cancel
+      </button>
+    ) : (
+      <RemoveSelectedMenu
+        disabled={selectedFiles.size === 0}
+        open={actions.menuOpen}
+        onToggle={actions.toggleMenu}
+        onClose={actions.closeMenu}
+        onChoose={actions.chooseAction}
+        binName={binName}
+      />
+    );
+  } else {
+    primary = (
+      <button
+        type="button"
+        className="footer-primary"
+        disabled={screen === 'IMPORT' && !canPressNext(importSource, importedItems)}
+        onClick={handleNext}
+      >
+        {screen === 'IMPORT' ? 'Next →' : 'Start Scan'}
+      </button>
+    );
+  }
+
+  return (
+    <div className="app-window">
+      <TitleBar onClose={() => setExitOpen(true)} />
+      <main className="app-content">
+        {screen === 'IMPORT' && (
+          <ImportScreen
+            selected={importSource}
+            onSelect={setImportSource}
+            importedItems={importedItems}
+            setImportedItems={setImportedItems}
+            systemOption={systemOption}
+            setSystemOption={setSystemOption}
+            scanDepth={scanDepth}
+            setScanDepth={setScanDepth}
+          />
+        )}
+        {screen === 'FILTER' && (
+          <FilterScreen
+            scanType={scanType}
+            setScanType={setScanType}
+            selectionMode={selectionMode}
+            setSelectionMode={setSelectionMode}
+            fileTypes={fileTypes}
+            setFileTypes={setFileTypes}
+          />
+        )}
+        {screen === 'ANALYSIS' && <AnalysisPlaceholder scanning={scan.isScanning} progress={scan.scanProgress} />}
+      </main>
+      <AppFooter
+        onBack={handleBack}
+        backDisabled={screen === 'IMPORT'}
+        helpMenu={
+          <HelpMenu
+            open={helpMenuOpen}
+            onToggle={() => setHelpMenuOpen((open) => !open)}
+            onClose={() => setHelpMenuOpen(false)}
+            onDocumentation={() => setHelpOpen(true)}
+            onAbout={() => setAboutOpen(true)}
+          />
+        }
+        rightExtras={resultsShown && <SelectionCounter count={selectedFiles.size} bytes={reclaimBytes} />}
+        errorMessage={errorMessage}
+        primary={primary}
+      />
+      {isDragging && <DropOverlay kind={dragKind} />}
+      <ExitDialog isOpen={exitOpen} onClose={() => setExitOpen(false)} onConfirm={() => void handleExit()} />
+      <AboutDialog isOpen={aboutOpen} onClose={() => setAboutOpen(false)} />
+      <HelpDialog isOpen={helpOpen} onClose={() => setHelpOpen(false)} />
+      <ConfirmActionDialog
+        isOpen={actions.confirmOpen}
+        onClose={actions.closeConfirm}
+        onConfirm={() => void actions.handleConfirmAction()}
+        fileCount={selectedFiles.size}
+        totalSize={formatFileSize(reclaimBytes)}
+        mode={actions.actionMode}
+        targetPath={destinationFolder}
+        onBrowse={() => void actions.browseDestination()}
+        binName={binName}
+      />
+      <ActionProgressOverlay
+        isOpen={actions.actionRunning}
+        progressData={actions.actionProgress}
+        onCancel={() => void actions.cancelAction()}
+      />
+    </div>
+  );
 }

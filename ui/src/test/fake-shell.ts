@@ -169,7 +169,7 @@ export const path = {
   dirname: vi.fn<(p: string) => Promise<string>>(),
 };
 
-function makeWindow(): { [K in keyof ShellWindow]: ShellWindow[K] } {
+function makeWindow() {
   const done = () => vi.fn(() => Promise.resolve());
   return {
     label: 'main',

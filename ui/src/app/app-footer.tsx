@@ -1,0 +1,37 @@
+import type { ReactNode } from 'react';
+
+interface AppFooterProps {
+  onBack: () => void;
+  backDisabled: boolean;
+  helpMenu: ReactNode;
+  // Further entries of each group, such as the export menu or the selection
+  // counter on the results screen.
+  leftExtras?: ReactNode;
+  rightExtras?: ReactNode;
+  errorMessage: string;
+  primary: ReactNode;
+}
+
+export function AppFooter({ onBack, backDisabled, helpMenu, leftExtras, rightExtras, errorMessage, primary }: AppFooterProps) {
+  return (
+    <footer className="app-footer">
+      <div className="footer-group">
+        <button type="button" className="footer-button back-button" disabled={backDisabled} onClick={onBack}>
+          ← Back
+        </button>
+        {helpMenu}
+        {leftExtras}
+      </div>
+      <div className="footer-group">
+        {errorMessage !== '' && (
+          <p className="footer-error" role="alert">
+            <span className="footer-error-dot" aria-hidden="true" />
+            {errorMessage}
+          </p>
+        )}
+        {rightExtras}
+        {primary}
+      </div>
+    </footer>
+  );
+}

@@ -1,0 +1,106 @@
+import { useEffect, type Dispatch, type SetStateAction } from 'react';
+import { currentWindow, type DragDropEvent, type UnlistenFn } from '@shell';
+import { formatFileSize } from '../shared/format-file-size';
+import {
+  looksLikeFolder,
+  nameAndParent,
+  newItemId,
+  queryPathInfo,
+  type ImportedItem,
+  type ImportSource,
+} from '../shared/imported-item';
+import type { Screen } from './screen-flow';
+
+export type DragKind = 'files' | 'folder';
+
+export interface DropImportTargets {
+  setIsDragging: (dragging: boolean) => void;
+  setDragKind: (kind: DragKind) => void;
+  setImportSource: (source: ImportSource) => void;
+  setScreen: (screen: Screen) => void;
+  setImportedItems: Dispatch<SetStateAction<ImportedItem[]>>;
+  setErrorMessage: (message: string) => void;
+}
+
+async function droppedItem(fullPath: string): Promise<ImportedItem> {
+  const { name, parent } = await nameAndParent(fullPath);
+  let isFolder = looksLikeFolder(fullPath);
+  let size = '--';
+  try {
+    const info = await queryPathInfo(fullPath);
+    if (!info) throw new Error('no information');
+    isFolder = info.is_dir;
+    size = formatFileSize(info.size ?? 0);
+  } catch (error) {
+    console.error('Failed to check item:', error);
+  }
+  return { id: newItemId(), name, path: parent, size, fullPath, isFolder };
+}
+
+async function importDrop(paths: string[], targets: DropImportTargets): Promise<void> {
+  const first = paths[0];
+  if (first === undefined) return;
+  try {
+    const info = await queryPathInfo(first);
+    targets.setImportSource(info?.is_dir ? 'folder' : 'files');
+  } catch (error) {
+    console.error('Failed to check dropped item:', error);
+    targets.setImportSource('files');
+  }
+  targets.setScreen('IMPORT');
+
+  let items: ImportedItem[];
+  try {
+    items = await Promise.all(paths.map(droppedItem));
+  } catch (error) {
+    console.error('Failed to import dropped items:', error);
+    return;
+  }
+  targets.setImportedItems((list) => [...list, ...items]);
+  targets.setErrorMessage('');
+}
+
+// Files and folders dropped anywhere on the window join the import list.
+export function useDropImport(targets: DropImportTargets): void {
+  const { setIsDragging, setDragKind, setImportSource, setScreen, setImportedItems, setErrorMessage } = targets;
+
+  useEffect(() => {
+    const current = { setIsDragging, setDragKind, setImportSource, setScreen, setImportedItems, setErrorMessage };
+    const handle = (event: DragDropEvent) => {
+      switch (event.type) {
+        case 'enter': {
+          const first = event.paths[0];
+          setDragKind(first !== undefined && looksLikeFolder(first) ? 'folder' : 'files');
+          setIsDragging(true);
+          break;
+        }
+        case 'leave':
+        case 'cancel':
+          setIsDragging(false);
+          break;
+        case 'drop':
+          setIsDragging(false);
+          void importDrop(event.paths, current);
+          break;
+        case 'over':
+          break;
+      }
+    };
+
+    let unlisten: UnlistenFn | null = null;
+    let disposed = false;
+    currentWindow()
+      .onDragDropEvent(handle)
+      .then(
+        (release) => {
+          if (disposed) release();
+          else unlisten = release;
+        },
+        (error: unknown) => console.error('Failed to listen for drag and drop:', error),
+      );
+    return () => {
+      disposed = true;
+      unlisten?.();
+    };
+  }, [setIsDragging, setDragKind, setImportSource, setScreen, setImportedItems, setErrorMessage]);
+}
