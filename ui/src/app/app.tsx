@@ -110,7 +110,7 @@ export function App() {
   let primary;
   if (screen === 'ANALYSIS') {
     primary = scan.isScanning ? (
-      <button type="button" className="footer-primary danger" onClick={scan.stopScan}>
+      <button type="button" className="primary-button footer-primary danger" onClick={scan.stopScan}>
         ✕ Cancel
       </button>
     ) : (
@@ -127,7 +127,7 @@ export function App() {
     primary = (
       <button
         type="button"
-        className="footer-primary"
+        className="primary-button footer-primary"
         disabled={screen === 'IMPORT' && !canPressNext(importSource, importedItems)}
         onClick={handleNext}
       >
