@@ -1,12 +1,33 @@
 // The page side of the desktop shell: commands, events, dialogs, file system,
 // paths, the current window and its file drag-and-drop.
 //
-// Every call goes to the native side through the WebKit script message handler
-// and comes back as a promise. Calls of the shell's own services are checked
-// against the calling window's permissions; backend commands are not.
-//
-// The bodies below are filled in with the native side; the signatures are the
-// contract the front-end codes against.
+// Every call goes to the native side through the bootstrap that the shell
+// injects into each page (window.__shell) and comes back as a promise. Calls
+// of the shell's own services are checked against the calling window's
+// permissions; backend commands are not. Rejections carry the error text (a
+// string).
+
+interface NativeShell {
+  invoke(command: string, args?: Record<string, unknown>): { id: number; result: Promise<unknown> };
+  call(operation: string, args?: Record<string, unknown>): Promise<unknown>;
+  listen(event: string, handler: (envelope: ShellEvent<unknown>) => void): Promise<UnlistenFn>;
+}
+
+function native(): NativeShell {
+  const shell = (window as unknown as { __shell?: NativeShell }).__shell;
+  if (!shell) {
+    throw new Error('the desktop shell is not available');
+  }
+  return shell;
+}
+
+function call<T>(operation: string, args: Record<string, unknown> = {}): Promise<T> {
+  try {
+    return native().call(operation, args) as Promise<T>;
+  } catch (error) {
+    return Promise.reject(error instanceof Error ? error.message : String(error));
+  }
+}
 
 export type UnlistenFn = () => void;
 
@@ -25,9 +46,8 @@ export function invokeWithId<T>(
   command: string,
   args?: Record<string, unknown>,
 ): { callId: number; result: Promise<T> } {
-  void command;
-  void args;
-  throw new Error('not implemented');
+  const { id, result } = native().invoke(command, args ?? {});
+  return { callId: id, result: result as Promise<T> };
 }
 
 // ---- events ----------------------------------------------------------------
@@ -41,9 +61,11 @@ export interface ShellEvent<T> {
 }
 
 export function listen<T>(event: string, handler: (event: ShellEvent<T>) => void): Promise<UnlistenFn> {
-  void event;
-  void handler;
-  throw new Error('not implemented');
+  try {
+    return native().listen(event, handler as (envelope: ShellEvent<unknown>) => void);
+  } catch (error) {
+    return Promise.reject(error instanceof Error ? error.message : String(error));
+  }
 }
 
 // ---- dialogs ---------------------------------------------------------------
@@ -75,28 +97,20 @@ export interface MessageDialogOptions {
 export const dialog = {
   // null when cancelled; string[] when multiple is set, else a string.
   open(options: OpenDialogOptions = {}): Promise<string | string[] | null> {
-    void options;
-    throw new Error('not implemented');
+    return call('dialog:open', { ...options });
   },
   // null when cancelled.
   save(options: SaveDialogOptions = {}): Promise<string | null> {
-    void options;
-    throw new Error('not implemented');
+    return call('dialog:save', { ...options });
   },
   message(text: string, options: MessageDialogOptions = {}): Promise<void> {
-    void text;
-    void options;
-    throw new Error('not implemented');
+    return call('dialog:message', { text, ...options });
   },
   ask(text: string, options: MessageDialogOptions = {}): Promise<boolean> {
-    void text;
-    void options;
-    throw new Error('not implemented');
+    return call('dialog:ask', { text, ...options });
   },
   confirm(text: string, options: MessageDialogOptions = {}): Promise<boolean> {
-    void text;
-    void options;
-    throw new Error('not implemented');
+    return call('dialog:confirm', { text, ...options });
   },
 };
 
@@ -106,19 +120,13 @@ export const dialog = {
 
 export const fs = {
   mkdir(path: string, options: { recursive?: boolean } = {}): Promise<void> {
-    void path;
-    void options;
-    throw new Error('not implemented');
+    return call('fs:mkdir', { path, recursive: options.recursive ?? false });
   },
   writeTextFile(path: string, text: string): Promise<void> {
-    void path;
-    void text;
-    throw new Error('not implemented');
+    return call('fs:write_text_file', { path, contents: text });
   },
   writeFile(path: string, data: Uint8Array): Promise<void> {
-    void path;
-    void data;
-    throw new Error('not implemented');
+    return call('fs:write_file', { path, data: toBase64(data) });
   },
 };
 
@@ -126,19 +134,16 @@ export const fs = {
 
 export const path = {
   desktopDir(): Promise<string> {
-    throw new Error('not implemented');
+    return call('path:desktop_dir');
   },
   join(...parts: string[]): Promise<string> {
-    void parts;
-    throw new Error('not implemented');
+    return call('path:join', { parts });
   },
   basename(p: string): Promise<string> {
-    void p;
-    throw new Error('not implemented');
+    return call('path:basename', { path: p });
   },
   dirname(p: string): Promise<string> {
-    void p;
-    throw new Error('not implemented');
+    return call('path:dirname', { path: p });
   },
 };
 
@@ -176,6 +181,47 @@ export interface ShellWindow {
   onDragDropEvent(handler: (event: DragDropEvent) => void): Promise<UnlistenFn>;
 }
 
+// The shell reports file drags over the window under this event name.
+const dragDropEvent = 'shell://drag-drop';
+
+let current: ShellWindow | null = null;
+
 export function currentWindow(): ShellWindow {
-  throw new Error('not implemented');
+  if (current) {
+    return current;
+  }
+  const label = (window as unknown as { __shellWindow?: string }).__shellWindow ?? '';
+  const size = (value: LogicalSize | null) =>
+    value ? { size: { width: value.width, height: value.height } } : { size: null };
+  current = {
+    label,
+    minimize: () => call('window:minimize'),
+    toggleMaximize: () => call('window:toggle_maximize'),
+    close: () => call('window:close'),
+    show: () => call('window:show'),
+    center: () => call('window:center'),
+    setSize: (value) => call('window:set_size', { width: value.width, height: value.height }),
+    setMinSize: (value) => call('window:set_min_size', size(value)),
+    setMaxSize: (value) => call('window:set_max_size', size(value)),
+    setResizable: (value) => call('window:set_resizable', { value }),
+    setAlwaysOnTop: (value) => call('window:set_always_on_top', { value }),
+    startDragging: () => call('window:start_dragging'),
+    isMaximized: () => call('window:is_maximized'),
+    isVisible: () => call('window:is_visible'),
+    innerSize: () => call('window:inner_size'),
+    title: () => call('window:title'),
+    onDragDropEvent: (handler) =>
+      listen<DragDropEvent>(dragDropEvent, (event) => handler(event.payload)),
+  };
+  return current;
+}
+
+// Binary data travels as Base64 text inside the JSON message.
+function toBase64(data: Uint8Array): string {
+  let binary = '';
+  const chunk = 0x8000;
+  for (let start = 0; start < data.length; start += chunk) {
+    binary += String.fromCharCode(...data.subarray(start, start + chunk));
+  }
+  return btoa(binary);
 }

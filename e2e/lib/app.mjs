@@ -1,0 +1,56 @@
+// The application under test: one WebDriver session per test file, on the
+// binary named by TWINSWEEP_BIN (e2e/run.sh sets it from BUILD_DIR).
+
+import { Session, startDriver, waitFor } from './webdriver.mjs';
+
+export const binary = process.env.TWINSWEEP_BIN ?? 'build/src/host/twinsweep';
+
+// Starts the app under automation. The session's window is the main window
+// (hidden for the first 3 seconds).
+export async function launchApp() {
+  const driver = await startDriver();
+  let session;
+  try {
+    session = await Session.start(driver, binary, ['--automation']);
+  } catch (error) {
+    await driver.stop();
+    throw new Error(`cannot start ${binary}: ${error.message}\n${driver.stderr()}`);
+  }
+  await session.setScriptTimeout(30000);
+  await waitFor(() => session.execute('return document.readyState === "complete" && !!window.__shell;'), {
+    what: 'the main page to load',
+  });
+  return {
+    driver,
+    session,
+    async close() {
+      await session.delete();
+      await driver.stop();
+    },
+  };
+}
+
+// Calls a backend command from the page; resolves with
+// { ok: true, value } or { ok: false, error } as the page saw it.
+export function invokeFromPage(session, name, args) {
+  return session.executeAsync(
+    `const [name, args, done] = arguments;
+     window.__shell.invoke(name, args).result.then(
+       (value) => done({ ok: true, value }),
+       (error) => done({ ok: false, error: String(error) }));`,
+    name,
+    args,
+  );
+}
+
+// Calls one of the shell's own services from the page, same answer shape.
+export function callFromPage(session, operation, args = {}) {
+  return session.executeAsync(
+    `const [operation, args, done] = arguments;
+     window.__shell.call(operation, args).then(
+       (value) => done({ ok: true, value }),
+       (error) => done({ ok: false, error: String(error) }));`,
+    operation,
+    args,
+  );
+}

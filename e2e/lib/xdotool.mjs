@@ -1,0 +1,62 @@
+// Native windows and dialogs, operated as a person would: through the X
+// server with xdotool, and looked at with xwininfo/xprop.
+
+import { execFile } from 'node:child_process';
+import { promisify } from 'node:util';
+
+const run = promisify(execFile);
+
+export async function xdotool(...args) {
+  const { stdout } = await run('xdotool', args);
+  return stdout.trim();
+}
+
+// Ids of the mapped windows whose title matches the pattern.
+export async function visibleWindows(namePattern = '.') {
+  try {
+    const out = await xdotool('search', '--onlyvisible', '--name', namePattern);
+    return out ? out.split('\n') : [];
+  } catch {
+    return []; // xdotool exits 1 when nothing matches
+  }
+}
+
+export async function windowName(id) {
+  return xdotool('getwindowname', id);
+}
+
+// { width, height, x, y } of an X window as the server sees it.
+export async function geometry(id) {
+  const { stdout } = await run('xwininfo', ['-id', id]);
+  const read = (label) => Number(new RegExp(`${label}:\\s+(-?\\d+)`).exec(stdout)[1]);
+  return {
+    x: read('Absolute upper-left X'),
+    y: read('Absolute upper-left Y'),
+    width: read('Width'),
+    height: read('Height'),
+  };
+}
+
+export async function screenSize() {
+  const { stdout } = await run('xwininfo', ['-root']);
+  const read = (label) => Number(new RegExp(`${label}:\\s+(\\d+)`).exec(stdout)[1]);
+  return { width: read('Width'), height: read('Height') };
+}
+
+// Whether the window asks the window manager for no frame (Motif hints).
+export async function isFrameless(id) {
+  const { stdout } = await run('xprop', ['-id', id, '_MOTIF_WM_HINTS']);
+  const match = /=\s*(.*)$/m.exec(stdout);
+  if (!match) return false;
+  const [flags, , decorations] = match[1].split(',').map((part) => Number(part.trim()));
+  return (flags & 2) !== 0 && decorations === 0;
+}
+
+// Keys to the focused window, e.g. key('Escape'), key('ctrl+l').
+export async function key(...keys) {
+  await xdotool('key', '--clearmodifiers', ...keys);
+}
+
+export async function type(text) {
+  await xdotool('type', '--delay', '20', text);
+}

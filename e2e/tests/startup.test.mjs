@@ -1,0 +1,109 @@
+// Start-up: the splash shows alone, its page can call no shell service, and
+// after about 3 s the frameless 800 x 600 main window replaces it.
+
+import assert from 'node:assert/strict';
+import { after, before, test } from 'node:test';
+
+import { binary } from '../lib/app.mjs';
+import { geometry, isFrameless, screenSize, visibleWindows, windowName } from '../lib/xdotool.mjs';
+import { Session, startDriver, waitFor } from '../lib/webdriver.mjs';
+
+let driver;
+let session;
+let startedAt;
+
+before(async () => {
+  driver = await startDriver();
+  startedAt = Date.now();
+  // No waiting for pages here: the splash lives for 3 seconds only.
+  session = await Session.start(driver, binary, ['--automation']);
+  await session.setScriptTimeout(10000);
+});
+
+after(async () => {
+  await session?.delete();
+  await driver?.stop();
+});
+
+async function switchToPage(suffix) {
+  for (const handle of await session.windowHandles()) {
+    await session.switchToWindow(handle);
+    if ((await session.url()).endsWith(suffix)) return handle;
+  }
+  throw new Error(`no window shows ${suffix}`);
+}
+
+test('at first only the splash is visible, 400 x 225 without a frame', async () => {
+  const visible = await visibleWindows();
+  assert.ok(Date.now() - startedAt < 3000, 'the check ran while the splash should still be up');
+  assert.equal(visible.length, 1, `visible: ${visible.length}`);
+  const [splash] = visible;
+  assert.notEqual(await windowName(splash), 'Corvane Twinsweep');
+  const { width, height } = await geometry(splash);
+  assert.deepEqual({ width, height }, { width: 400, height: 225 });
+  assert.equal(await isFrameless(splash), true);
+});
+
+test('the splash page can call no shell service, but may invoke backend commands', async () => {
+  await switchToPage('/splash.html');
+  await waitFor(() => session.execute('return !!window.__shell;'), { what: 'the splash bootstrap' });
+  const answers = await session.executeAsync(`
+    const done = arguments[0];
+    const calls = [
+      ['path:join', { parts: ['a', 'b'] }],
+      ['window:close', {}],
+      ['window:set_size', { width: 10, height: 10 }],
+      ['dialog:open', {}],
+      ['fs:mkdir', { path: '/tmp/never', recursive: true }],
+      ['event:listen', { event: 'action-progress' }],
+    ];
+    Promise.all(calls.map(([operation, args]) =>
+      window.__shell.call(operation, args).then(() => 'allowed', (error) => String(error))))
+      .then(async (results) => {
+        const home = await window.__shell.invoke('get_home_dir', {}).result.then(
+          (value) => 'ok ' + typeof value, (error) => 'refused ' + error);
+        done({ results, home });
+      });`);
+  for (const result of answers.results) {
+    assert.match(result, /^permission denied: `[a-z_]+:[a-z_]+` is not allowed in window `splash`$/);
+  }
+  assert.equal(answers.home, 'ok string');
+});
+
+test('the splash cancels the context menu (its inline script runs under the policy)', async () => {
+  await switchToPage('/splash.html');
+  const prevented = await session.execute(`
+    const event = new MouseEvent('contextmenu', { bubbles: true, cancelable: true });
+    document.body.dispatchEvent(event);
+    return event.defaultPrevented;`);
+  assert.equal(prevented, true);
+});
+
+async function windowNames(ids) {
+  return Promise.all(ids.map((id) => windowName(id)));
+}
+
+test('about 3 s after start the main window replaces the splash: 800 x 600, centred, frameless', async () => {
+  const [main] = await waitFor(
+    async () => {
+      const visible = await visibleWindows();
+      const names = await windowNames(visible);
+      return names.length === 1 && names[0] === 'Corvane Twinsweep' ? visible : null;
+    },
+    { timeout: 15000, what: 'the main window alone' },
+  );
+  assert.ok(Date.now() - startedAt >= 2500, 'the main window came too early');
+  const box = await geometry(main);
+  assert.deepEqual({ width: box.width, height: box.height }, { width: 800, height: 600 });
+  const screen = await screenSize();
+  assert.equal(box.x, Math.floor((screen.width - 800) / 2));
+  assert.equal(box.y, Math.floor((screen.height - 600) / 2));
+  assert.equal(await isFrameless(main), true);
+
+  const handles = await waitFor(async () => {
+    const list = await session.windowHandles();
+    return list.length === 1 ? list : null;
+  }, { what: 'the splash page to go away' });
+  await session.switchToWindow(handles[0]);
+  assert.match(await session.url(), /\/index\.html$/);
+});
