@@ -1,5 +1,5 @@
 import { useEffect, type Dispatch, type SetStateAction } from 'react';
-import { currentWindow, type DragDropEvent, type UnlistenFn } from '@shell';
+import { currentWindow, type DragDropEvent } from '@shell';
 import { formatFileSize } from '../shared/format-file-size';
 import {
   looksLikeFolder,
@@ -9,6 +9,7 @@ import {
   type ImportedItem,
   type ImportSource,
 } from '../shared/imported-item';
+import { subscribeForEffect } from '../shared/subscription';
 import type { Screen } from './screen-flow';
 
 export type DragKind = 'files' | 'folder';
@@ -87,20 +88,9 @@ export function useDropImport(targets: DropImportTargets): void {
       }
     };
 
-    let unlisten: UnlistenFn | null = null;
-    let disposed = false;
-    currentWindow()
-      .onDragDropEvent(handle)
-      .then(
-        (release) => {
-          if (disposed) release();
-          else unlisten = release;
-        },
-        (error: unknown) => console.error('Failed to listen for drag and drop:', error),
-      );
-    return () => {
-      disposed = true;
-      unlisten?.();
-    };
+    return subscribeForEffect(
+      () => currentWindow().onDragDropEvent(handle),
+      'Failed to listen for drag and drop:',
+    );
   }, [setIsDragging, setDragKind, setImportSource, setScreen, setImportedItems, setErrorMessage]);
 }
