@@ -103,7 +103,7 @@ describe('screen flow', () => {
     expect(screen.getByRole('checkbox', { name: 'Images' })).not.toBeChecked();
 
     await user.click(screen.getByRole('button', { name: 'Start Scan' }));
-    expect(screen.getByRole('region', { name: 'Analysis' })).toBeInTheDocument();
+    expect(screen.getByRole('region', { name: 'Duplicate Analysis' })).toBeInTheDocument();
     expect(backButton()).toBeEnabled();
     const expected = {
       paths: ['/home/me/Photos', '/mnt/Backup'],
@@ -175,7 +175,7 @@ describe('dropping onto the window', () => {
     await pickFiles(user, ['/d/first.txt', '/d/second.txt']);
     await user.click(nextButton());
     await user.click(screen.getByRole('button', { name: 'Start Scan' }));
-    expect(screen.getByRole('region', { name: 'Analysis' })).toBeInTheDocument();
+    expect(screen.getByRole('region', { name: 'Duplicate Analysis' })).toBeInTheDocument();
 
     await waitFor(() => expect(fakeShell.dragDropHandlerCount()).toBe(1));
     await act(async () =>

@@ -7,9 +7,13 @@ import { useFileActions } from '../actions/use-file-actions';
 import { AboutDialog } from '../dialogs/about-dialog';
 import { HelpDialog } from '../dialogs/help-dialog';
 import { useDuplicateScan } from '../scan/use-duplicate-scan';
-import { markedBytes } from '../selection/selection';
+import { ExportMenu } from '../export/export-menu';
+import { ExportProgressDialog } from '../export/export-progress-dialog';
+import { useReportExport } from '../export/use-report-export';
+import { markedBytes, toggleFile } from '../selection/selection';
 import { SelectionCounter } from '../selection/selection-counter';
 import { useAutomaticMarking } from '../selection/use-automatic-marking';
+import { AnalysisScreen } from '../screens/analysis/analysis-screen';
 import { FilterScreen } from '../screens/filter/filter-screen';
 import { ImportScreen } from '../screens/import/import-screen';
 import { formatFileSize } from '../shared/format-file-size';
@@ -17,7 +21,6 @@ import { allCategoriesTicked, type FileTypes } from '../shared/categories';
 import type { ImportedItem, ImportSource, ScanDepth, ScanType, SelectionMode } from '../shared/imported-item';
 import { openUrl } from '../shared/open-url';
 import { PRODUCT_PAGE_URL, recycleBinName } from '../shared/settings';
-import { AnalysisPlaceholder } from './analysis-placeholder';
 import { AppFooter } from './app-footer';
 import { DropOverlay } from './drop-overlay';
 import { ExitDialog } from './exit-dialog';
@@ -60,6 +63,8 @@ export function App() {
   });
   const binName = recycleBinName();
   const reclaimBytes = markedBytes(scan.duplicateGroups, selectedFiles);
+  const toggleMarked = useCallback((id: string) => setSelectedFiles((marked) => toggleFile(marked, id)), []);
+  const exporter = useReportExport(scan.duplicateGroups, setErrorMessage);
 
   useWindowSetup(setDestinationFolder);
   useDropImport({ setIsDragging, setDragKind, setImportSource, setScreen, setImportedItems, setErrorMessage });
@@ -162,7 +167,18 @@ export function App() {
             setFileTypes={setFileTypes}
           />
         )}
-        {screen === 'ANALYSIS' && <AnalysisPlaceholder scanning={scan.isScanning} progress={scan.scanProgress} />}
+        {screen === 'ANALYSIS' && (
+          <AnalysisScreen
+            scanning={scan.isScanning}
+            progress={scan.scanProgress}
+            duplicateGroups={scan.duplicateGroups}
+            selectedFiles={selectedFiles}
+            onToggleFile={toggleMarked}
+            reclaimableBytes={reclaimBytes}
+            skippedFiles={scan.skippedFiles}
+            scanType={scanType}
+          />
+        )}
       </main>
       <AppFooter
         onBack={handleBack}
@@ -175,6 +191,20 @@ export function App() {
             onDocumentation={() => setHelpOpen(true)}
             onAbout={() => setAboutOpen(true)}
           />
+        }
+        leftExtras={
+          resultsShown && (
+            <>
+              <span className="thin-separator" aria-hidden="true" />
+              <ExportMenu
+                format={exporter.exportFormat}
+                open={exporter.menuOpen}
+                onToggle={exporter.toggleMenu}
+                onClose={exporter.closeMenu}
+                onChoose={exporter.chooseFormat}
+              />
+            </>
+          )
         }
         rightExtras={resultsShown && <SelectionCounter count={selectedFiles.size} bytes={reclaimBytes} />}
         errorMessage={errorMessage}
@@ -194,6 +224,13 @@ export function App() {
         targetPath={destinationFolder}
         onBrowse={() => void actions.browseDestination()}
         binName={binName}
+      />
+      <ExportProgressDialog
+        isOpen={exporter.exportState.open}
+        progress={exporter.exportState.progress}
+        status={exporter.exportState.status}
+        totalItems={exporter.exportState.total}
+        format={exporter.exportFormat}
       />
       <ActionProgressOverlay
         isOpen={actions.actionRunning}
