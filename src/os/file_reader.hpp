@@ -22,6 +22,9 @@ public:
     FileReader& operator=(const FileReader&) = delete;
     ~FileReader();
 
+    // A hint for reading a large file to its end: a larger read-ahead.
+    void expect_sequential_reads();
+
     // Bytes read into buffer, 0 at the end of the file. Interrupted reads are retried.
     Expected<std::size_t> read(std::span<std::byte> buffer);
 

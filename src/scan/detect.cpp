@@ -140,32 +140,40 @@ private:
     }
 
     void compare_content(std::span<const std::size_t> group, std::uint64_t size) {
-        std::vector<std::pair<Digest, std::size_t>> heads;
+        struct Hashed {
+            Digest digest;
+            std::size_t index;
+            bool whole_file;
+        };
+        std::vector<Hashed> heads;
         heads.reserve(group.size());
         for (const std::size_t index : group) {
             if (const auto head = m_hasher.head(path(index))) {
-                heads.emplace_back(head->digest, index);
+                heads.push_back(Hashed{head->digest, index, head->whole_file});
             } else {
                 skip(index);
             }
         }
-        const auto by_digest = [](const auto& a, const auto& b) { return a.first < b.first; };
-        const auto same_digest = [](const auto& a, const auto& b) { return a.first == b.first; };
+        const auto by_digest = [](const Hashed& a, const Hashed& b) { return a.digest < b.digest; };
+        const auto same_digest = [](const Hashed& a, const Hashed& b) { return a.digest == b.digest; };
         std::stable_sort(heads.begin(), heads.end(), by_digest);
         for_each_run(heads, same_digest, [&](std::size_t begin, std::size_t end) {
-            std::vector<std::pair<Digest, std::size_t>> wholes;
+            std::vector<Hashed> wholes;
             for (std::size_t i = begin; i < end; ++i) {
-                if (const auto digest = m_hasher.whole(path(heads[i].second))) {
-                    wholes.emplace_back(*digest, heads[i].second);
+                // A head that met the end of the file already is the whole file's digest.
+                if (heads[i].whole_file) {
+                    wholes.push_back(heads[i]);
+                } else if (const auto digest = m_hasher.whole(path(heads[i].index))) {
+                    wholes.push_back(Hashed{*digest, heads[i].index, true});
                 } else {
-                    skip(heads[i].second);
+                    skip(heads[i].index);
                 }
             }
             std::stable_sort(wholes.begin(), wholes.end(), by_digest);
             for_each_run(wholes, same_digest, [&](std::size_t first, std::size_t last) {
                 std::vector<std::size_t> members;
                 for (std::size_t i = first; i < last; ++i) {
-                    members.push_back(wholes[i].second);
+                    members.push_back(wholes[i].index);
                 }
                 form_group(members, size, content_match);
             });

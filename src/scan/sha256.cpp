@@ -67,6 +67,7 @@ std::optional<Digest> FileHasher::whole(const std::string& path) {
     if (!reader || !m_context->begin()) {
         return std::nullopt;
     }
+    reader->expect_sequential_reads();
     for (;;) {
         auto count = reader->read(m_buffer);
         if (!count) {

@@ -22,6 +22,10 @@ TEST(DeepScan, ContentDecidesAfterTheHead) {
     tree.write("a.bin", head + std::string(5904, 'x'));
     tree.write("b/a.bin", head + std::string(5904, 'x'));
     tree.write("c.bin", head + std::string(5903, 'x') + "y");  // equal head, different tail
+    tree.write("edge1", head + "1");                             // the tail is one byte past the head
+    tree.write("edge2", head + "2");
+    tree.write("full1", head);                                   // the head is the whole file
+    tree.write("full2", head);
     tree.add(R"(
         small1 = 3000*s
         small2 = 3000*s
@@ -31,9 +35,9 @@ TEST(DeepScan, ContentDecidesAfterTheHead) {
         empty2 =
     )");
     const ScanResult result = scan(tree, "deep");
-    EXPECT_EQ(sorted_groups(tree, result), (Groups{{"a.bin", "b/a.bin"}, {"small1", "small2"}}));
+    EXPECT_EQ(sorted_groups(tree, result), (Groups{{"a.bin", "b/a.bin"}, {"full1", "full2"}, {"small1", "small2"}}));
     EXPECT_TRUE(result.skipped_files.empty());
-    ASSERT_EQ(result.groups.size(), 2U);
+    ASSERT_EQ(result.groups.size(), 3U);
     const DuplicateGroup& big = result.groups[0];
     EXPECT_EQ(big.total_size, 10000U);
     EXPECT_EQ(big.formatted_total_size, "9.77 KB");

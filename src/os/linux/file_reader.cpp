@@ -26,9 +26,10 @@ Expected<FileReader> FileReader::open_regular(const std::string& path) {
         ::close(fd);
         return os_error(S_ISDIR(st.st_mode) ? EISDIR : EINVAL, path);
     }
-    ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
     return FileReader(fd);
 }
+
+void FileReader::expect_sequential_reads() { ::posix_fadvise(m_fd, 0, 0, POSIX_FADV_SEQUENTIAL); }
 
 FileReader::FileReader(FileReader&& other) noexcept : m_fd(std::exchange(other.m_fd, -1)) {}
 
