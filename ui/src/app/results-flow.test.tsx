@@ -1,0 +1,94 @@
+import { act, render, screen, waitFor, within } from '@testing-library/react';
+import userEvent, { type UserEvent } from '@testing-library/user-event';
+import { VirtuosoMockContext } from 'react-virtuoso';
+import { beforeEach, expect, it, vi } from 'vitest';
+import { dialog, fakeShell, type RecordedCall } from '../test/fake-shell';
+import { dupFile, dupGroup } from '../test/duplicate-groups';
+import { App } from './app';
+
+const photos = '/home/me/Photos';
+const f = (name: string, size = 1024) => dupFile(`${photos}/${name}`, size);
+const groupA = dupGroup('1', [f('a.jpg'), f('b.jpg'), f('c.jpg')]);
+const groupB = dupGroup('2', [f('d.png', 2048), f('e.png', 2048)]);
+
+beforeEach(() => {
+  vi.spyOn(console, 'log').mockImplementation(() => {});
+  fakeShell.respond('get_path_info', () => ({ is_dir: true, size: 4096 }));
+});
+
+// Picks one folder, chooses the deep scan and starts it; answers the scan call.
+async function startDeepScan(user: UserEvent): Promise<RecordedCall> {
+  render(
+    <VirtuosoMockContext.Provider value={{ viewportHeight: 4000, itemHeight: 120 }}>
+      <App />
+    </VirtuosoMockContext.Provider>,
+  );
+  await user.click(screen.getByRole('button', { name: 'Scan Folder' }));
+  dialog.open.mockResolvedValueOnce(photos);
+  await user.click(screen.getByRole('button', { name: 'Browse Folder' }));
+  await waitFor(() => expect(screen.getByRole('button', { name: 'Next →' })).toBeEnabled());
+  await user.click(screen.getByRole('button', { name: 'Next →' }));
+  await user.click(screen.getByRole('radio', { name: 'Deep Content Scan' }));
+  await user.click(screen.getByRole('button', { name: 'Start Scan' }));
+  await waitFor(() => expect(fakeShell.pendingCalls('scan_duplicates')).toHaveLength(1));
+  return fakeShell.pendingCalls('scan_duplicates')[0]!;
+}
+
+const checkbox = (name: string) => screen.getByRole('checkbox', { name: `Mark ${photos}/${name}` });
+const footerMessage = () => screen.queryByRole('alert')?.textContent ?? '';
+
+it('runs the road of one deep scan: stream, final list, automatic marks, trash, shrunken list', { timeout: 20000 }, async () => {
+  const user = userEvent.setup();
+  const scan = await startDeepScan(user);
+  expect(scan.args).toMatchObject({ paths: [photos], scanType: 'deep', allowedExtensions: [] });
+  expect(screen.getByText('Deep Analyzing Data Payload...')).toBeInTheDocument();
+  expect(screen.getByRole('button', { name: '✕ Cancel' })).toBeInTheDocument();
+
+  act(() => {
+    fakeShell.emit('scan-progress', { progress: 55, current_file: 'x' }, scan.callId);
+    fakeShell.emit('duplicates-batch', [groupB], scan.callId);
+  });
+  expect(await screen.findByRole('article', { name: 'Group 1: d.png' })).toBeInTheDocument();
+  expect(screen.getByText('55.0%')).toBeInTheDocument();
+
+  await act(async () => scan.resolve({ groups: [groupA, groupB], skipped_files: [`${photos}/locked.bin`] }));
+  expect(screen.getByRole('article', { name: 'Group 1: a.jpg' })).toBeInTheDocument();
+  expect(screen.getByText('View Skipped Files (1)')).toBeInTheDocument();
+  expect(checkbox('a.jpg')).not.toBeChecked();
+  for (const name of ['b.jpg', 'c.jpg', 'e.png']) expect(checkbox(name)).toBeChecked();
+  expect(screen.getByText('3 Items Marked')).toBeInTheDocument();
+  expect(screen.getByText('Reclaim 4 KB Storage')).toBeInTheDocument();
+  expect(screen.getByTestId('results-summary')).toHaveTextContent('2 CLUSTERS / 4 KB RECLAIMABLE');
+
+  fakeShell.respond('delete_files', () => ({
+    successful: [`${photos}/b.jpg`, `${photos}/e.png`],
+    failed: [[`${photos}/c.jpg`, 'Failed to move to trash: busy']],
+  }));
+  await user.click(screen.getByRole('button', { name: /Remove Selected/ }));
+  await user.click(screen.getByRole('menuitem', { name: 'Move to Trash' }));
+  const confirm = screen.getByRole('dialog', { name: 'Move to Trash?' });
+  expect(confirm).toHaveTextContent('Move 3 files (4 KB) to your system Trash.');
+  await user.click(within(confirm).getByRole('button', { name: 'Yes, Move' }));
+
+  await waitFor(() => expect(footerMessage()).toBe('Failed to process 1 file(s). They might be in use by another program.'));
+  expect(fakeShell.callsOf('delete_files')[0]?.args?.files).toEqual([`${photos}/b.jpg`, `${photos}/c.jpg`, `${photos}/e.png`]);
+  expect(screen.queryByRole('article', { name: /d\.png/ })).toBeNull();
+  expect(screen.getByRole('article', { name: 'Group 1: a.jpg' })).toBeInTheDocument();
+  expect(checkbox('c.jpg')).toBeChecked();
+  expect(checkbox('a.jpg')).not.toBeChecked();
+  expect(screen.getByText('1 Items Marked')).toBeInTheDocument();
+});
+
+it('keeps and marks the groups shown when the scan is cancelled, and ignores its late result', async () => {
+  const user = userEvent.setup();
+  const scan = await startDeepScan(user);
+  act(() => fakeShell.emit('duplicates-batch', [groupA], scan.callId));
+  await screen.findByRole('article', { name: 'Group 1: a.jpg' });
+  await user.click(screen.getByRole('button', { name: '✕ Cancel' }));
+  expect(screen.getByText('2 Items Marked')).toBeInTheDocument();
+  expect(screen.getByRole('button', { name: 'CSV Export' })).toBeInTheDocument();
+
+  await act(async () => scan.resolve({ groups: [groupB], skipped_files: ['/late'] }));
+  expect(screen.getByRole('article', { name: 'Group 1: a.jpg' })).toBeInTheDocument();
+  expect(screen.queryByText('Files Skipped')).toBeNull();
+});
