@@ -60,3 +60,9 @@ export async function key(...keys) {
 export async function type(text) {
   await xdotool('type', '--delay', '20', text);
 }
+
+// Gives the window the keyboard focus. Under Xvfb there is no window
+// manager, so focus is set directly rather than by activating the window.
+export async function focus(id) {
+  await xdotool('windowfocus', '--sync', id);
+}
