@@ -135,19 +135,36 @@ private:
     bool m_drawn = false;
 };
 
+// File names may hold control characters; written raw they would drive the terminal.
+std::string printable(std::string_view text) {
+    std::string shown;
+    shown.reserve(text.size());
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte == 0x7F) {
+            static constexpr std::string_view hex = "0123456789abcdef";
+            shown.append("\\x").push_back(hex[byte >> 4]);
+            shown.push_back(hex[byte & 0xF]);
+        } else {
+            shown.push_back(c);
+        }
+    }
+    return shown;
+}
+
 void print_groups(const ScanResult& result) {
     std::uint64_t reclaimable = 0;
     for (const DuplicateGroup& group : result.groups) {
-        std::cout << group.group_name << "  (" << group.comparison_method << ", " << group.match_percentage << ")\n"
+        std::cout << printable(group.group_name) << "  (" << group.comparison_method << ", " << group.match_percentage << ")\n"
                   << "  " << group.size_matches << ", " << group.formatted_total_size << " reclaimable\n";
         for (const DuplicateFile& file : group.files) {
-            std::cout << "    " << file.full_path << "  " << file.formatted_size << '\n';
+            std::cout << "    " << printable(file.full_path) << "  " << file.formatted_size << '\n';
         }
         std::cout << '\n';
         reclaimable += group.total_size;
     }
     for (const std::string& skipped : result.skipped_files) {
-        std::cout << "skipped: " << skipped << '\n';
+        std::cout << "skipped: " << printable(skipped) << '\n';
     }
     std::cout << result.groups.size() << (result.groups.size() == 1 ? " group, " : " groups, ")
               << format_size(reclaimable) << " reclaimable\n";

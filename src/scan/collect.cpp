@@ -98,7 +98,8 @@ public:
 
     void on_entry(const os::WalkEntry& entry) override {
         if (entry.status && entry.status->kind == os::FileKind::regular &&
-            m_filter.passes(file_name(entry.path), false)) {
+            m_filter.passes(file_name(entry.path), false) &&
+            !(entry.is_link && os::on_pseudo_file_system(std::string(entry.path)))) {
             add(entry.path, *entry.status);
         }
         if (m_progress.due()) {

@@ -81,12 +81,15 @@ TEST(Collect, LinksBelowTheRootAreNotEnteredButARootLinkIs) {
 }
 
 TEST(Collect, OnlyRegularFilesAreTaken) {
-    const TempTree tree("plain.txt = 1\n");
+    TempTree tree("plain.txt = 1\n");
     ASSERT_EQ(::mkfifo(tree.path("pipe").c_str(), 0644), 0);
     EXPECT_EQ(collected(tree, {""}), std::vector<std::string>{"plain.txt"});
     EXPECT_EQ(collected(tree, {"pipe"}), std::vector<std::string>{});
-    // Files of pseudo file systems state sizes that are not their content.
-    EXPECT_EQ(collected(tree, {"/proc/self", "/proc/self/status", "/sys/kernel"}), std::vector<std::string>{});
+    // Files of pseudo file systems state sizes that are not their content,
+    // whether named as a root, walked into or reached through a link.
+    tree.symlink("kernel-link", "/proc/self/status");
+    EXPECT_EQ(collected(tree, {"/proc/self", "/proc/self/status", "/sys/kernel", "kernel-link", ""}),
+              std::vector<std::string>{"plain.txt"});
 }
 
 TEST(Collect, EachFileOnceWhateverThePathsToIt) {
