@@ -7,7 +7,7 @@
 
 #include <cstdlib>
 #include <fstream>
-#include <iterator>
+#include <sstream>
 
 namespace tws {
 namespace {
@@ -18,7 +18,9 @@ std::string trash_folder() { return std::string(std::getenv("XDG_DATA_HOME")) + 
 
 std::string read_text(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
 }
 
 TEST(Trash, MovesFilesAndFoldersToTheTrashWithRestoreInformation) {

@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
+#include <sstream>
 #include <thread>
 
 namespace tws {
@@ -24,8 +24,9 @@ TEST(OpenUrl, HandsTheExactAddressToTheDefaultHandler) {
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
     std::ifstream in(opened);
-    const std::string received{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    EXPECT_EQ(received, url);
+    std::ostringstream received;
+    received << in.rdbuf();
+    EXPECT_EQ(received.str(), url);
     EXPECT_FALSE(std::filesystem::exists("/tmp/twinsweep-never"));
 }
 
