@@ -12,7 +12,7 @@ apt_packages=(
   adwaita-icon-theme hicolor-icon-theme shared-mime-info
   nodejs npm
   xvfb xauth xdotool webkit2gtk-driver poppler-utils dbus-x11 at-spi2-core
-  jdupes rdfind fdupes rmlint
+  jdupes rdfind fdupes rmlint time python3
 )
 
 missing=()

@@ -1,0 +1,39 @@
+#!/usr/bin/env bash
+# Times `twinsweep-cli scan` against jdupes, rdfind, fdupes, rmlint and find on generated
+# trees and prints the ratios against their targets (also written to bench/results.md).
+#
+# Environment: BUILD_DIR (where twinsweep-cli was built, default build), TWINSWEEP_CLI (the
+# executable itself), BENCH_WORK (trees and tools, default /tmp/twinsweep-bench; kept between
+# runs), BENCH_ROUNDS (timed runs per command, default 5), BENCH_SEED (default 1),
+# BENCH_SKIP_MEMORY=1 (leave out the one-million-file memory run).
+set -euo pipefail
+
+bench_dir=$(cd "$(dirname "$0")" && pwd)
+repo_dir=$(dirname "$bench_dir")
+build_dir=${BUILD_DIR:-build}
+[[ $build_dir == /* ]] || build_dir=$repo_dir/$build_dir
+cli=${TWINSWEEP_CLI:-$build_dir/src/cli/twinsweep-cli}
+work=${BENCH_WORK:-/tmp/twinsweep-bench}
+
+for tool in jdupes rdfind fdupes rmlint openssl find python3 g++; do
+  if ! command -v "$tool" >/dev/null; then
+    echo "bench: $tool is missing; run scripts/setup.sh" >&2
+    exit 1
+  fi
+done
+
+# The generator is rebuilt only when its source changed.
+mkdir -p "$work/bin"
+generator=$work/bin/gen_tree
+source_sum=$(sha256sum "$bench_dir/gen_tree.cpp" | cut -d' ' -f1)
+if [[ ! -x $generator || ! -f $generator.sum || $(cat "$generator.sum") != "$source_sum" ]]; then
+  g++ -std=c++20 -O2 -Wall -Wextra -o "$generator" "$bench_dir/gen_tree.cpp"
+  echo "$source_sum" >"$generator.sum"
+fi
+
+extra=()
+[[ ${BENCH_SKIP_MEMORY:-0} == 1 ]] && extra+=(--skip-memory)
+exec python3 "$bench_dir/bench.py" \
+  --cli "$cli" --generator "$generator" --generator-source "$bench_dir/gen_tree.cpp" \
+  --work "$work" --results "$bench_dir/results.md" \
+  --rounds "${BENCH_ROUNDS:-5}" --seed "${BENCH_SEED:-1}" "${extra[@]+"${extra[@]}"}"
