@@ -1,0 +1,96 @@
+// Messages from the page are read strictly: anything but the exact envelope
+// is refused, and a service call's arguments may hold only known keys.
+
+#include "shell/message.hpp"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(CallMessage, ReadsBothKinds) {
+    auto invoke = shell::parse_call_message(R"({"kind":"invoke","id":7,"name":"scan_duplicates","args":{"x":[1]}})");
+    ASSERT_TRUE(std::holds_alternative<shell::CallMessage>(invoke));
+    const auto& call = std::get<shell::CallMessage>(invoke);
+    EXPECT_EQ(call.kind, shell::CallMessage::Kind::invoke);
+    EXPECT_EQ(call.id, 7U);
+    EXPECT_EQ(call.name, "scan_duplicates");
+    EXPECT_EQ(call.args.dump(), R"({"x":[1]})");
+
+    auto service = shell::parse_call_message(R"({"args":{},"name":"path:join","id":0,"kind":"service"})");
+    ASSERT_TRUE(std::holds_alternative<shell::CallMessage>(service));
+    EXPECT_EQ(std::get<shell::CallMessage>(service).kind, shell::CallMessage::Kind::service);
+}
+
+TEST(CallMessage, RefusesAnythingElse) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"", "not a JSON object"},
+        {"[1]", "not a JSON object"},
+        {R"({"kind":"invoke","id":1,"name":"a","args":{})", "not a JSON object"},
+        {R"({"kind":"invoke","id":1,"name":"a","args":{},"window":"main"})", "unknown key `window`"},
+        {R"({"kind":"invoke","id":1,"name":"a"})", "missing key `args`"},
+        {R"({"kind":"invoke","name":"a","args":{}})", "missing key `id`"},
+        {R"({"kind":"eval","id":1,"name":"a","args":{}})", "`kind` must be"},
+        {R"({"kind":"invoke","id":-1,"name":"a","args":{}})", "`id` must be a non-negative integer"},
+        {R"({"kind":"invoke","id":1.5,"name":"a","args":{}})", "`id` must be a non-negative integer"},
+        {R"({"kind":"invoke","id":"1","name":"a","args":{}})", "`id` must be a non-negative integer"},
+        {R"({"kind":"invoke","id":1,"name":"","args":{}})", "`name` must be a non-empty string"},
+        {R"({"kind":"invoke","id":1,"name":3,"args":{}})", "`name` must be a non-empty string"},
+        {R"({"kind":"invoke","id":1,"name":"a","args":[]})", "`args` must be an object"},
+        {R"({"kind":"invoke","id":1,"name":"a","args":null})", "`args` must be an object"},
+    };
+    for (const auto& [text, reason] : cases) {
+        auto parsed = shell::parse_call_message(text);
+        ASSERT_TRUE(std::holds_alternative<std::string>(parsed)) << text;
+        EXPECT_NE(std::get<std::string>(parsed).find(reason), std::string::npos)
+            << text << " -> " << std::get<std::string>(parsed);
+    }
+}
+
+TEST(ArgumentReader, AcceptsKnownKeysAndLeavesAbsentOptionalOnes) {
+    const auto args = shell::Json::parse(R"({"path":"/a","recursive":true,"title":null})");
+    shell::ArgumentReader reader(args, "fs:mkdir");
+    std::string path;
+    bool recursive = false;
+    std::string title = "default";
+    std::vector<std::string> parts{"kept"};
+    EXPECT_TRUE(reader.string("path", path));
+    EXPECT_TRUE(reader.boolean("recursive", recursive));
+    EXPECT_TRUE(reader.string("title", title, false));
+    EXPECT_TRUE(reader.string_list("parts", parts, false));
+    EXPECT_TRUE(reader.finish()) << reader.error();
+    EXPECT_EQ(path, "/a");
+    EXPECT_TRUE(recursive);
+    EXPECT_EQ(title, "default");
+    EXPECT_EQ(parts, std::vector<std::string>{"kept"});
+}
+
+TEST(ArgumentReader, RefusesUnknownMissingAndMistypedKeys) {
+    struct Case {
+        const char* args;
+        const char* error;
+    };
+    const Case cases[] = {
+        {R"({"path":"/a","mode":"777"})", "invalid args for `fs:mkdir`: unknown key `mode`"},
+        {R"({})", "invalid args for `fs:mkdir`: missing key `path`"},
+        {R"({"path":5})", "invalid args for `fs:mkdir`: `path` must be a string"},
+        {R"({"path":"/a","recursive":"yes"})", "invalid args for `fs:mkdir`: `recursive` must be a boolean"},
+        {R"([])", "invalid args for `fs:mkdir`: the arguments are not a JSON object"},
+    };
+    for (const Case& c : cases) {
+        const auto args = shell::Json::parse(c.args);
+        shell::ArgumentReader reader(args, "fs:mkdir");
+        std::string path;
+        bool recursive = false;
+        reader.string("path", path);
+        reader.boolean("recursive", recursive, false);
+        EXPECT_FALSE(reader.finish()) << c.args;
+        EXPECT_EQ(reader.error(), c.error) << c.args;
+    }
+    const auto list = shell::Json::parse(R"({"parts":["a",1]})");
+    shell::ArgumentReader list_reader(list, "path:join");
+    std::vector<std::string> parts;
+    EXPECT_FALSE(list_reader.string_list("parts", parts));
+    EXPECT_EQ(list_reader.error(), "invalid args for `path:join`: `parts` must be an array of strings");
+}
+
+}  // namespace
