@@ -1,3 +1,4 @@
+#include "core/path_text.hpp"
 #include "os/home.hpp"
 #include "queries/queries.hpp"
 
@@ -24,12 +25,13 @@ std::string drive_name(const std::string& label, const std::string& mount_point)
 std::vector<DriveInfo> drive_list(const std::optional<std::string>& home, const std::vector<os::Volume>& volumes) {
     std::vector<DriveInfo> drives;
     if (home) {
-        drives.push_back(DriveInfo{"home_dir", "User Base Directory", *home, false, 0});
+        drives.push_back(DriveInfo{"home_dir", "User Base Directory", path_text(*home), false, 0});
     }
     for (std::size_t index = 0; index < volumes.size(); ++index) {
         const os::Volume& volume = volumes[index];
-        drives.push_back(DriveInfo{"drive_" + std::to_string(index), drive_name(volume.label, volume.mount_point),
-                                   volume.mount_point, volume.is_removable, volume.total_space});
+        const std::string mount_point = path_text(volume.mount_point);
+        drives.push_back(DriveInfo{"drive_" + std::to_string(index), drive_name(path_text(volume.label), mount_point),
+                                   mount_point, volume.is_removable, volume.total_space});
     }
     return drives;
 }
@@ -38,7 +40,7 @@ std::vector<DriveInfo> get_system_drives() { return drive_list(os::home_dir(), o
 
 Expected<std::string> get_home_dir() {
     if (auto home = os::home_dir()) {
-        return std::move(*home);
+        return path_text(*home);
     }
     return Error{"Could not determine home directory"};
 }

@@ -3,14 +3,13 @@
 
 #include "actions/actions.hpp"
 #include "support/recording_sink.hpp"
+#include "support/shm_tree.hpp"
 #include "support/temp_tree.hpp"
 
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 
-#include <cstdlib>
-#include <memory>
 
 namespace tws {
 namespace {
@@ -28,16 +27,6 @@ struct stat stat_of(const std::string& path) {
     struct stat info {};
     EXPECT_EQ(::lstat(path.c_str(), &info), 0) << path;
     return info;
-}
-
-// A temporary tree on another file system than the one TempTree uses.
-std::unique_ptr<TempTree> tree_on_shm(std::string_view description) {
-    const char* previous = std::getenv("TMPDIR");
-    const std::string saved = previous ? previous : "";
-    ::setenv("TMPDIR", "/dev/shm", 1);
-    auto tree = std::make_unique<TempTree>(description);
-    previous ? ::setenv("TMPDIR", saved.c_str(), 1) : ::unsetenv("TMPDIR");
-    return tree;
 }
 
 TEST(NumberedName, KeepsTheExtensionAfterTheNumber) {
@@ -74,7 +63,7 @@ TEST(MoveToFolder, RenamesWithinOneFileSystemAndNeverReplacesATakenName) {
 
 TEST(MoveToFolder, CopiesAcrossFileSystemsKeepingContentModeAndTimes) {
     TempTree tree("big.bin = 300000*q\nfolder/inner = 1\n");
-    const auto other = tree_on_shm("target/big.bin = already here\n");
+    const auto other = test::shm_tree("target/big.bin = already here\n");
     ASSERT_NE(stat_of(tree.root()).st_dev, stat_of(other->root()).st_dev);
     const std::string source = tree.path("big.bin");
     ::chmod(source.c_str(), 0640);
@@ -103,7 +92,7 @@ TEST(MoveToFolder, CopiesAcrossFileSystemsKeepingContentModeAndTimes) {
 
 TEST(MoveToFolder, SourceThatCannotBeRemovedIsReportedAndStaysInBothPlaces) {
     TempTree tree("locked/file = content\n");
-    const auto other = tree_on_shm("target/\n");
+    const auto other = test::shm_tree("target/\n");
     ::chmod(other->path("target").c_str(), 0777);
     test::open_to_others(tree.path("locked/file"));
     test::open_to_others(other->path("target"));
@@ -132,6 +121,16 @@ TEST(MoveToFolder, PathFailuresCarryTheirMessages) {
     EXPECT_EQ(nameless.failed, (std::vector<Failure>{{"/", "Invalid file name"},
                                                      {tree.path("sub/.."), "Invalid file name"}}));
     EXPECT_TRUE(tree.exists("a"));
+}
+
+TEST(MoveToFolder, ACopyThatFailsPartWayLeavesNoHalfFile) {
+    // Opens as a regular file and fails at the first read.
+    const std::string unreadable = "/proc/self/mem";
+    TempTree tree("target/\n");
+    const ActionResult result = move_quietly({unreadable}, tree.path("target"));
+    EXPECT_EQ(result.failed, (std::vector<Failure>{{unreadable, "Rename error: Invalid cross-device link (os error 18), "
+                                                                "Copy error: Input/output error (os error 5)"}}));
+    EXPECT_FALSE(tree.exists("target/mem"));
 }
 
 TEST(MoveToFolder, MissingTargetFailsAtOnceWithoutAnyEvent) {

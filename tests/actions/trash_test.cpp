@@ -1,9 +1,12 @@
 // Moving to the trash: into the private XDG_DATA_HOME set up by the test main.
 
 #include "actions/actions.hpp"
+#include "support/shm_tree.hpp"
 #include "support/temp_tree.hpp"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <fstream>
@@ -54,6 +57,29 @@ TEST(Trash, AMissingPathFailsWithTheReasonAndThePath) {
     EXPECT_TRUE(message.starts_with("Failed to move to trash: ")) << message;
     EXPECT_NE(message.find(missing), std::string::npos) << message;
     EXPECT_NE(message.find("No such file or directory"), std::string::npos) << message;
+}
+
+TEST(Trash, AFileNoTrashCanTakeIsLeftInPlace) {
+    // /dev/shm is another file system than the home trash, so GIO looks for
+    // a trash at its top; a plain file where that folder would be blocks it.
+    const std::string blocker = "/dev/shm/.Trash-" + std::to_string(::getuid());
+    struct stat existing {};
+    if (::lstat("/dev/shm/.Trash", &existing) == 0 || ::lstat(blocker.c_str(), &existing) == 0) {
+        GTEST_SKIP() << "a trash folder already exists on /dev/shm";
+    }
+    { std::ofstream(blocker) << "not a folder"; }
+    const auto tree = test::shm_tree("keep.txt = still here\n");
+    const std::string file = tree->path("keep.txt");
+
+    NullEventSink sink;
+    std::atomic<bool> cancel{false};
+    const ActionResult result = delete_files({file}, sink, cancel);
+
+    ::unlink(blocker.c_str());
+    ASSERT_EQ(result.failed.size(), 1U);
+    EXPECT_TRUE(result.failed[0].second.starts_with("Failed to move to trash: ")) << result.failed[0].second;
+    EXPECT_NE(result.failed[0].second.find(file), std::string::npos) << result.failed[0].second;
+    EXPECT_EQ(tree->read("keep.txt"), "still here");
 }
 
 }  // namespace

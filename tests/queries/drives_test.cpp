@@ -45,6 +45,9 @@ TEST(Drives, NamesDrivesByLabelOrMountPointAfterTheHomeFolder) {
               R"j({"id":"drive_1","name":"Drive (/media/stick)","mount_point":"/media/stick","is_removable":true,"total_space":64},)j"
               R"j({"id":"drive_2","name":" Data ","mount_point":"/mnt/data","is_removable":false,"total_space":5}])j");
     EXPECT_EQ(drive_list(std::nullopt, volumes).front().id, "drive_0");
+    // Mount points are bytes; what goes into JSON is text.
+    const Json latin1 = drive_list(std::nullopt, {{"/mnt/caf\xe9", "", false, 1}});
+    EXPECT_EQ(latin1[0]["name"], "Drive (/mnt/caf\uFFFD)");
 }
 
 TEST(Drives, ThisMachineListsTheHomeFolderThenTheRootFileSystem) {
