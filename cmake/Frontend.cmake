@@ -1,5 +1,5 @@
 # The embedded front-end: builds ui/ with `npm run build` (when ui/package.json
-# exists) and turns its output into a C++ asset table with shell_embed.
+# exists, into the build folder) and turns its output into a C++ asset table with shell_embed.
 #
 #   twinsweep_embed_frontend(<target> <function-name>)
 # adds the generated source to <target>; it defines
@@ -16,17 +16,20 @@ function(twinsweep_embed_frontend target function_name)
     set(dist "${TWINSWEEP_FRONTEND_DIR}")
     file(GLOB_RECURSE inputs CONFIGURE_DEPENDS "${dist}/*")
   elseif(EXISTS "${ui_dir}/package.json")
-    set(dist "${ui_dir}/dist")
+    # Built into this build folder, not ui/dist: two build folders building
+    # at once must not write over each other's output.
+    set(dist "${CMAKE_CURRENT_BINARY_DIR}/ui-dist")
     find_program(NPM npm REQUIRED)
     file(GLOB_RECURSE ui_sources CONFIGURE_DEPENDS
       "${ui_dir}/src/*" "${ui_dir}/public/*" "${PROJECT_SOURCE_DIR}/shell/js/src/*")
     set(stamp "${CMAKE_CURRENT_BINARY_DIR}/frontend.stamp")
     add_custom_command(
       OUTPUT "${stamp}"
-      COMMAND "${NPM}" run build --silent
+      COMMAND "${NPM}" run build --silent -- --outDir "${dist}" --emptyOutDir
       COMMAND "${CMAKE_COMMAND}" -E touch "${stamp}"
       WORKING_DIRECTORY "${ui_dir}"
       DEPENDS ${ui_sources} "${ui_dir}/index.html" "${ui_dir}/splash.html" "${ui_dir}/package.json"
+              "${ui_dir}/package-lock.json" "${ui_dir}/tsconfig.json"
               "${ui_dir}/vite.config.ts"
       COMMENT "Building the front-end (npm run build)"
       VERBATIM)

@@ -48,6 +48,20 @@ std::variant<CallMessage, std::string> parse_call_message(std::string_view text)
     return call;
 }
 
+namespace {
+// "`key` detail", or "key `key`" when there is no detail. Built by appending:
+// GCC 12 warns falsely (-Wrestrict) on chains of string + in this file.
+std::string key_text(std::string_view key, std::string_view detail) {
+    std::string text;
+    if (detail.empty()) {
+        text.append("key `").append(key).append("`");
+    } else {
+        text.append("`").append(key).append("` ").append(detail);
+    }
+    return text;
+}
+}  // namespace
+
 ArgumentReader::ArgumentReader(const Json& args, std::string_view operation)
     : m_args(args), m_operation(operation) {
     if (!m_args.is_object()) {
@@ -70,7 +84,7 @@ const Json* ArgumentReader::find(std::string_view key, bool required) {
     const auto it = m_args.find(key);
     if (it == m_args.end() || (!required && it->is_null())) {
         if (required) {
-            fail("missing key `" + std::string(key) + "`");
+            fail("missing " + key_text(key, ""));
         }
         return nullptr;
     }
@@ -83,7 +97,7 @@ bool ArgumentReader::string(std::string_view key, std::string& out, bool require
         return !required;
     }
     if (!value->is_string()) {
-        return fail("`" + std::string(key) + "` must be a string");
+        return fail(key_text(key, "must be a string"));
     }
     out = value->get<std::string>();
     return true;
@@ -95,7 +109,7 @@ bool ArgumentReader::boolean(std::string_view key, bool& out, bool required) {
         return !required;
     }
     if (!value->is_boolean()) {
-        return fail("`" + std::string(key) + "` must be a boolean");
+        return fail(key_text(key, "must be a boolean"));
     }
     out = value->get<bool>();
     return true;
@@ -107,7 +121,7 @@ bool ArgumentReader::number(std::string_view key, double& out, bool required) {
         return !required;
     }
     if (!value->is_number()) {
-        return fail("`" + std::string(key) + "` must be a number");
+        return fail(key_text(key, "must be a number"));
     }
     out = value->get<double>();
     return true;
@@ -119,12 +133,12 @@ bool ArgumentReader::string_list(std::string_view key, std::vector<std::string>&
         return !required;
     }
     if (!value->is_array()) {
-        return fail("`" + std::string(key) + "` must be an array of strings");
+        return fail(key_text(key, "must be an array of strings"));
     }
     std::vector<std::string> items;
     for (const Json& item : *value) {
         if (!item.is_string()) {
-            return fail("`" + std::string(key) + "` must be an array of strings");
+            return fail(key_text(key, "must be an array of strings"));
         }
         items.push_back(item.get<std::string>());
     }
@@ -139,10 +153,10 @@ bool ArgumentReader::object_or_null(std::string_view key, const Json*& out, bool
     }
     const auto it = m_args.find(key);
     if (it == m_args.end()) {
-        return required ? fail("missing key `" + std::string(key) + "`") : true;
+        return required ? fail("missing " + key_text(key, "")) : true;
     }
     if (!it->is_object() && !it->is_null()) {
-        return fail("`" + std::string(key) + "` must be an object or null");
+        return fail(key_text(key, "must be an object or null"));
     }
     out = &*it;
     return true;
@@ -154,7 +168,7 @@ bool ArgumentReader::array(std::string_view key, const Json*& out, bool required
         return !required;
     }
     if (!value->is_array()) {
-        return fail("`" + std::string(key) + "` must be an array");
+        return fail(key_text(key, "must be an array"));
     }
     out = value;
     return true;
