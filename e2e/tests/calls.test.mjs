@@ -132,5 +132,6 @@ test('the page cannot navigate away from the application or open windows', async
     location.href = 'file:///etc/passwd';`);
   await new Promise((resolve) => setTimeout(resolve, 500));
   assert.match(await session.url(), /^twinsweep:\/\/localhost\/index\.html$/);
-  assert.deepEqual(await session.windowHandles(), handles);
+  // No new window (the splash may have closed meanwhile).
+  for (const handle of await session.windowHandles()) assert.ok(handles.includes(handle));
 });
