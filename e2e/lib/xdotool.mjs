@@ -66,3 +66,12 @@ export async function type(text) {
 export async function focus(id) {
   await xdotool('windowfocus', '--sync', id);
 }
+
+// Ids of the visible dialog windows (message boxes, file choosers).
+export async function dialogWindows() {
+  const ids = await visibleWindows();
+  const kinds = await Promise.all(
+    ids.map((id) => run('xprop', ['-id', id, '_NET_WM_WINDOW_TYPE']).then(({ stdout }) => stdout, () => '')),
+  );
+  return ids.filter((_, index) => kinds[index].includes('_NET_WM_WINDOW_TYPE_DIALOG'));
+}

@@ -9,7 +9,7 @@ import { after, before, test } from 'node:test';
 
 import { callFromPage, launchApp } from '../lib/app.mjs';
 import { waitFor } from '../lib/webdriver.mjs';
-import { focus, key, type, visibleWindows } from '../lib/xdotool.mjs';
+import { dialogWindows, focus, key, type, visibleWindows } from '../lib/xdotool.mjs';
 
 const home = process.env.HOME;
 let app;
@@ -110,4 +110,24 @@ test('a cancelled dialog answers null', async () => {
   assert.deepEqual(await waitFor(() => session.execute('return window.__picked;'), { what: 'the answer' }), {
     path: null,
   });
+});
+
+test("the page's confirm box is a native dialog: Return confirms, Escape declines", async () => {
+  for (const [press, expected] of [['Return', true], ['Escape', false]]) {
+    await session.execute(`
+      window.__confirmed = undefined;
+      setTimeout(() => { window.__confirmed = confirm('Move 3 files?'); }, 0);
+      return null;`);
+    const [dialog] = await waitFor(() => dialogWindows().then((ids) => (ids.length ? ids : null)), {
+      what: 'the confirm dialog',
+    });
+    await focus(dialog);
+    await key(press);
+    const answer = await waitFor(
+      () => session.execute('return window.__confirmed === undefined ? null : { value: window.__confirmed };'),
+      { what: 'the confirm answer' },
+    );
+    assert.deepEqual(answer, { value: expected }, press);
+    await waitFor(async () => (await dialogWindows()).length === 0, { what: 'the dialog to close' });
+  }
 });

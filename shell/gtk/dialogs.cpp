@@ -191,6 +191,7 @@ Answer open_message(WindowState& window, const std::string& operation, const Jso
     if (!title.empty()) {
         gtk_window_set_title(GTK_WINDOW(dialog), title.c_str());
     }
+    gtk_dialog_set_default_response(GTK_DIALOG(dialog), operation == "dialog:ask" ? GTK_RESPONSE_YES : GTK_RESPONSE_OK);
     auto* request = new MessageRequest{respond, operation};
     g_signal_connect(dialog, "response", G_CALLBACK(on_message_response), request);
     gtk_widget_show(dialog);
@@ -219,6 +220,8 @@ gboolean on_script_dialog(WebKitWebView* /*view*/, WebKitScriptDialog* script_di
         GTK_WINDOW(window.window), GTK_DIALOG_MODAL, confirm ? GTK_MESSAGE_QUESTION : GTK_MESSAGE_INFO,
         confirm ? GTK_BUTTONS_OK_CANCEL : GTK_BUTTONS_OK, "%s", webkit_script_dialog_get_message(script_dialog));
     gtk_window_set_title(GTK_WINDOW(dialog), window.app->config.title.c_str());
+    // Return answers OK, as in a browser's own confirm box.
+    gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_OK);
     g_signal_connect(dialog, "response", G_CALLBACK(on_script_dialog_response),
                      webkit_script_dialog_ref(script_dialog));
     gtk_widget_show(dialog);
