@@ -9,6 +9,8 @@ cd "$(dirname "$0")/.."
 
 build_dir=${BUILD_DIR:-build}
 export TWINSWEEP_BIN=${TWINSWEEP_BIN:-$PWD/$build_dir/src/host/twinsweep}
+# A file drag source for the drop tests, built with the C++ tests.
+export TWINSWEEP_DRAG_SOURCE=${TWINSWEEP_DRAG_SOURCE:-$PWD/$build_dir/tests/shell/shell_drag_source}
 if [[ ! -x $TWINSWEEP_BIN ]]; then
   echo "e2e: $TWINSWEEP_BIN is not built" >&2
   echo "0 passed, 1 failed"
