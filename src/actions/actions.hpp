@@ -27,8 +27,8 @@ struct ActionProgress {
 };
 
 struct ActionResult {
-    std::vector<std::string> successful;                         // paths as they were given
-    std::vector<std::pair<std::string, std::string>> failed;     // path and message
+    std::vector<std::string> successful;                      // paths as they were given
+    std::vector<std::pair<std::string, std::string>> failed;  // path and message
 };
 
 void to_json(Json& json, const ActionProgress& progress);

@@ -117,9 +117,7 @@ const Command* find_command(std::string_view name) {
     return nullptr;
 }
 
-std::string command_not_found_text(std::string_view name) {
-    return "command " + std::string(name) + " not found";
-}
+std::string command_not_found_text(std::string_view name) { return "command " + std::string(name) + " not found"; }
 
 Expected<Json> invoke_command(std::string_view name, const Json& args, CommandContext& context) {
     const Command* command = find_command(name);

@@ -44,9 +44,9 @@ TEST(PermanentDelete, AFileInAFolderWithoutWriteRightsFailsAndTheRestGoesOn) {
     test::open_to_others(tree.path("locked"));
     const int status = test::run_unprivileged([&] {
         const ActionResult result = delete_quietly({tree.path("locked/keep"), tree.path("open/gone")});
-        const bool as_expected =
-            result.successful == std::vector<std::string>{tree.path("open/gone")} && result.failed.size() == 1 &&
-            result.failed[0].second == "OS Error: Permission denied (os error 13)";
+        const bool as_expected = result.successful == std::vector<std::string>{tree.path("open/gone")} &&
+                                 result.failed.size() == 1 &&
+                                 result.failed[0].second == "OS Error: Permission denied (os error 13)";
         return as_expected ? 0 : 1;
     });
     EXPECT_EQ(status, 0);

@@ -6,10 +6,9 @@
 #include "support/shm_tree.hpp"
 #include "support/temp_tree.hpp"
 
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
-
 
 namespace tws {
 namespace {
@@ -31,7 +30,7 @@ struct stat stat_of(const std::string& path) {
 
 TEST(NumberedName, KeepsTheExtensionAfterTheNumber) {
     const std::vector<std::tuple<std::string, unsigned, std::string>> cases = {
-        {"a.txt", 1, "a.txt"},          {"a.txt", 2, "a (2).txt"},  {"archive.tar.gz", 3, "archive.tar (3).gz"},
+        {"a.txt", 1, "a.txt"},           {"a.txt", 2, "a (2).txt"},     {"archive.tar.gz", 3, "archive.tar (3).gz"},
         {".profile", 2, ".profile (2)"}, {"README", 10, "README (10)"}, {"name.", 2, "name (2)."},
     };
     for (const auto& [name, attempt, expected] : cases) {
@@ -73,9 +72,9 @@ TEST(MoveToFolder, CopiesAcrossFileSystemsKeepingContentModeAndTimes) {
     const ActionResult result = move_quietly({source, tree.path("folder")}, other->path("target"));
 
     EXPECT_EQ(result.successful, std::vector<std::string>{source});
-    EXPECT_EQ(result.failed, (std::vector<Failure>{
-                                 {tree.path("folder"), "Rename error: Invalid cross-device link (os error 18), "
-                                                       "Copy error: Is a directory (os error 21)"}}));
+    EXPECT_EQ(result.failed, (std::vector<Failure>{{tree.path("folder"),
+                                                    "Rename error: Invalid cross-device link (os error 18), "
+                                                    "Copy error: Is a directory (os error 21)"}}));
     EXPECT_FALSE(tree.exists("big.bin"));
     // Before reading it, which moves its access time.
     const struct stat copy = stat_of(other->path("target/big (2).bin"));
@@ -101,8 +100,9 @@ TEST(MoveToFolder, SourceThatCannotBeRemovedIsReportedAndStaysInBothPlaces) {
         const ActionResult result = move_quietly({source}, other->path("target"));
         const bool as_expected =
             result.successful.empty() &&
-            result.failed == std::vector<Failure>{
-                                 {source, "Copied successfully but failed to remove original: Permission denied (os error 13)"}};
+            result.failed ==
+                std::vector<Failure>{
+                    {source, "Copied successfully but failed to remove original: Permission denied (os error 13)"}};
         return as_expected ? 0 : 1;
     });
     EXPECT_EQ(status, 0);
@@ -113,13 +113,13 @@ TEST(MoveToFolder, SourceThatCannotBeRemovedIsReportedAndStaysInBothPlaces) {
 TEST(MoveToFolder, PathFailuresCarryTheirMessages) {
     TempTree tree("a = 1\nnot-a-folder = 2\nsub/\n");
     const ActionResult into_file = move_quietly({tree.path("a")}, tree.path("not-a-folder"));
-    EXPECT_EQ(into_file.failed, (std::vector<Failure>{
-                                    {tree.path("a"), "Rename error: Not a directory (os error 20), "
-                                                     "Copy error: Not a directory (os error 20)"}}));
+    EXPECT_EQ(into_file.failed, (std::vector<Failure>{{tree.path("a"),
+                                                       "Rename error: Not a directory (os error 20), "
+                                                       "Copy error: Not a directory (os error 20)"}}));
 
     const ActionResult nameless = move_quietly({"/", tree.path("sub/..")}, tree.path("sub"));
-    EXPECT_EQ(nameless.failed, (std::vector<Failure>{{"/", "Invalid file name"},
-                                                     {tree.path("sub/.."), "Invalid file name"}}));
+    EXPECT_EQ(nameless.failed,
+              (std::vector<Failure>{{"/", "Invalid file name"}, {tree.path("sub/.."), "Invalid file name"}}));
     EXPECT_TRUE(tree.exists("a"));
 }
 
@@ -128,8 +128,9 @@ TEST(MoveToFolder, ACopyThatFailsPartWayLeavesNoHalfFile) {
     const std::string unreadable = "/proc/self/mem";
     TempTree tree("target/\n");
     const ActionResult result = move_quietly({unreadable}, tree.path("target"));
-    EXPECT_EQ(result.failed, (std::vector<Failure>{{unreadable, "Rename error: Invalid cross-device link (os error 18), "
-                                                                "Copy error: Input/output error (os error 5)"}}));
+    EXPECT_EQ(result.failed, (std::vector<Failure>{{unreadable,
+                                                    "Rename error: Invalid cross-device link (os error 18), "
+                                                    "Copy error: Input/output error (os error 5)"}}));
     EXPECT_FALSE(tree.exists("target/mem"));
 }
 

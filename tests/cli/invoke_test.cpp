@@ -41,12 +41,13 @@ CliRun invoke(const TempTree& scratch, const std::string& name, const std::strin
 TEST(CliInvoke, PrintsTheAnswerAndTheEventsAsJsonLines) {
     TempTree tree("a = 1\nb = 2\n");
     const CliRun run = invoke(tree, "permanently_delete_files",
-                           Json{{"files", {tree.path("a"), tree.path("missing")}}, {"window", "main"}}.dump());
+                              Json{{"files", {tree.path("a"), tree.path("missing")}}, {"window", "main"}}.dump());
     EXPECT_EQ(run.status, 0);
     Json expected = Json::object();
     expected["successful"] = {tree.path("a")};
     expected["failed"] = Json::array();
-    expected["failed"].push_back(Json::array({tree.path("missing"), "OS Error: No such file or directory (os error 2)"}));
+    expected["failed"].push_back(
+        Json::array({tree.path("missing"), "OS Error: No such file or directory (os error 2)"}));
     EXPECT_EQ(run.out, expected.dump() + "\n");
     ASSERT_EQ(run.event_lines.size(), 3U);
     EXPECT_EQ(run.event_lines[1].dump(), R"({"event":"action-progress","payload":{"progress":50.0,"current_file":")" +
@@ -79,9 +80,8 @@ TEST(CliInvoke, ReportsErrorsAsJsonWithExitStatusOne) {
 
 TEST(CliInvoke, AnswersTheQueries) {
     TempTree tree("a = 12345\n");
-    EXPECT_EQ(invoke(tree, "get_path_info", Json{{"path", tree.path("a")}}.dump()).out,
-              R"({"is_dir":false,"size":5})"
-              "\n");
+    EXPECT_EQ(invoke(tree, "get_path_info", Json{{"path", tree.path("a")}}.dump()).out, R"({"is_dir":false,"size":5})"
+                                                                                        "\n");
     const CliRun drives = invoke(tree, "get_system_drives", "{}");
     EXPECT_EQ(drives.status, 0);
     EXPECT_EQ(Json::parse(drives.out)[0]["id"], "home_dir");

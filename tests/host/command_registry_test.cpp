@@ -1,5 +1,5 @@
-#include "support/recording_sink.hpp"
 #include "host/command_registry.hpp"
+#include "support/recording_sink.hpp"
 #include "support/temp_tree.hpp"
 
 #include <gtest/gtest.h>
@@ -41,15 +41,20 @@ TEST(CommandRegistry, RejectsUnknownNamesAndBadArgumentsBeforeAnyWork) {
     };
     const std::vector<Case> cases = {
         {"remove_everything", {{"files", {file}}}, "command remove_everything not found"},
-        {"move_files_to_folder", {{"files", {file}}},
+        {"move_files_to_folder",
+         {{"files", {file}}},
          "invalid args `targetDir` for command `move_files_to_folder`: missing required key targetDir"},
-        {"move_files_to_folder", {{"files", {file}}, {"targetDir", 3}},
+        {"move_files_to_folder",
+         {{"files", {file}}, {"targetDir", 3}},
          "invalid args `targetDir` for command `move_files_to_folder`: expected a string, found number"},
-        {"permanently_delete_files", {{"files", file}},
+        {"permanently_delete_files",
+         {{"files", file}},
          "invalid args `files` for command `permanently_delete_files`: expected an array of strings, found string"},
         {"get_path_info", Json::object(), "invalid args `path` for command `get_path_info`: missing required key path"},
         {"open_url", {{"url", nullptr}}, "invalid args `url` for command `open_url`: expected a string, found null"},
-        {"scan_duplicates", {{"paths", {file}}}, "invalid args `scanType` for command `scan_duplicates`: missing required key scanType"},
+        {"scan_duplicates",
+         {{"paths", {file}}},
+         "invalid args `scanType` for command `scan_duplicates`: missing required key scanType"},
     };
     for (const auto& [name, args, error] : cases) {
         const auto answer = invoke_command(name, args, context);

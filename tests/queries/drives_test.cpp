@@ -39,11 +39,12 @@ TEST(Drives, NamesDrivesByLabelOrMountPointAfterTheHomeFolder) {
         {"/mnt/data", " Data ", false, 5},
     };
     const Json drives = drive_list(std::string("/home/me"), volumes);
-    EXPECT_EQ(drives.dump(),
-              R"j([{"id":"home_dir","name":"User Base Directory","mount_point":"/home/me","is_removable":false,"total_space":0},)j"
-              R"j({"id":"drive_0","name":"Drive (/)","mount_point":"/","is_removable":false,"total_space":1000},)j"
-              R"j({"id":"drive_1","name":"Drive (/media/stick)","mount_point":"/media/stick","is_removable":true,"total_space":64},)j"
-              R"j({"id":"drive_2","name":" Data ","mount_point":"/mnt/data","is_removable":false,"total_space":5}])j");
+    EXPECT_EQ(
+        drives.dump(),
+        R"j([{"id":"home_dir","name":"User Base Directory","mount_point":"/home/me","is_removable":false,"total_space":0},)j"
+        R"j({"id":"drive_0","name":"Drive (/)","mount_point":"/","is_removable":false,"total_space":1000},)j"
+        R"j({"id":"drive_1","name":"Drive (/media/stick)","mount_point":"/media/stick","is_removable":true,"total_space":64},)j"
+        R"j({"id":"drive_2","name":" Data ","mount_point":"/mnt/data","is_removable":false,"total_space":5}])j");
     EXPECT_EQ(drive_list(std::nullopt, volumes).front().id, "drive_0");
     // Mount points are bytes; what goes into JSON is text.
     const Json latin1 = drive_list(std::nullopt, {{"/mnt/caf\xe9", "", false, 1}});
@@ -55,11 +56,13 @@ TEST(Drives, ThisMachineListsTheHomeFolderThenTheRootFileSystem) {
     ASSERT_GE(drives.size(), 2U);
     EXPECT_EQ(drives[0].id, "home_dir");
     EXPECT_EQ(drives[0].mount_point, *get_home_dir());
-    const auto root = std::find_if(drives.begin(), drives.end(), [](const DriveInfo& d) { return d.mount_point == "/"; });
+    const auto root =
+        std::find_if(drives.begin(), drives.end(), [](const DriveInfo& d) { return d.mount_point == "/"; });
     ASSERT_NE(root, drives.end());
     EXPECT_GT(root->total_space, 0U);
     for (const auto& drive : drives) {
-        EXPECT_FALSE(drive.mount_point.starts_with("/proc") || drive.mount_point.starts_with("/dev/shm")) << drive.mount_point;
+        EXPECT_FALSE(drive.mount_point.starts_with("/proc") || drive.mount_point.starts_with("/dev/shm"))
+            << drive.mount_point;
     }
 }
 

@@ -35,8 +35,8 @@ TEST(SystemIcon, AnswersA64PixelRgbaImageOrNull) {
 }
 
 TEST(OpenUrl, RefusesEverySchemeButWebAndMail) {
-    for (const std::string url : {"file:///etc/passwd", "javascript:alert(1)", "twinsweep-custom://run", "/usr/bin/xterm",
-                                  "", "ftp://example.com/", "https//missing-colon"}) {
+    for (const std::string url : {"file:///etc/passwd", "javascript:alert(1)", "twinsweep-custom://run",
+                                  "/usr/bin/xterm", "", "ftp://example.com/", "https//missing-colon"}) {
         const Status opened = open_url(url);
         ASSERT_FALSE(opened) << url;
         EXPECT_EQ(opened.error().message,

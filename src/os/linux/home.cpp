@@ -9,6 +9,7 @@
 namespace tws::os {
 
 std::optional<std::string> home_dir() {
+    // NOLINTNEXTLINE(concurrency-mt-unsafe): the environment is not changed while the app runs
     if (const char* home = std::getenv("HOME"); home != nullptr && *home != '\0') {
         return std::string(home);
     }

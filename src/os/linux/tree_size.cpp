@@ -32,6 +32,7 @@ std::uint64_t regular_file_bytes_below(const std::string& folder) {
         start = resolved;
         std::free(resolved);  // NOLINT(cppcoreguidelines-no-malloc): realpath allocates with malloc
     }
+    // NOLINTNEXTLINE(concurrency-mt-unsafe): safe without FTW_CHDIR; the sum is per thread
     ::nftw(start.c_str(), add_regular_file, open_folders, FTW_PHYS);
     return t_bytes;
 }
