@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <optional>
 #include <span>
 
 namespace tws::scan {
@@ -94,6 +95,13 @@ public:
     }
 
 private:
+    FileHasher& hasher() {
+        if (!m_hasher) {
+            m_hasher.emplace();
+        }
+        return *m_hasher;
+    }
+
     std::string path(std::size_t index) const { return std::string(m_files[index]); }
     void skip(std::size_t index) { m_result.skipped_files.push_back(path_text(m_files[index])); }
 
@@ -148,7 +156,7 @@ private:
         std::vector<Hashed> heads;
         heads.reserve(group.size());
         for (const std::size_t index : group) {
-            if (const auto head = m_hasher.head(path(index))) {
+            if (const auto head = hasher().head(path(index))) {
                 heads.push_back(Hashed{head->digest, index, head->whole_file});
             } else {
                 skip(index);
@@ -163,7 +171,7 @@ private:
                 // A head that met the end of the file already is the whole file's digest.
                 if (heads[i].whole_file) {
                     wholes.push_back(heads[i]);
-                } else if (const auto digest = m_hasher.whole(path(heads[i].index))) {
+                } else if (const auto digest = hasher().whole(path(heads[i].index))) {
                     wholes.push_back(Hashed{*digest, heads[i].index, true});
                 } else {
                     skip(heads[i].index);
@@ -267,7 +275,7 @@ private:
     const CollectedFiles& m_files;
     Comparison m_comparison;
     Progress& m_progress;
-    FileHasher m_hasher;
+    std::optional<FileHasher> m_hasher;  // made on first use: a quick scan opens no file
     std::vector<std::uint64_t> m_sizes;  // 0: not taking part (empty, skipped)
     std::vector<std::size_t> m_by_size;
     std::vector<bool> m_grouped;
