@@ -1,4 +1,4 @@
-#include "os/tree_size.hpp"
+#include "os/directory_walker.hpp"
 #include "queries/queries.hpp"
 
 #include <sys/stat.h>
@@ -11,6 +11,26 @@ void to_json(Json& json, const PathInfo& info) {
     json["size"] = info.size;
 }
 
+namespace {
+
+// Adds up the regular files below the root; links count for nothing, and
+// what cannot be read is left out.
+class RegularFileBytes final : public os::WalkVisitor {
+public:
+    void on_entry(const os::WalkEntry& entry) override {
+        if (entry.depth > 0 && !entry.is_link && entry.status && entry.status->kind == os::FileKind::regular) {
+            m_bytes += entry.status->size;
+        }
+    }
+    void on_error(const os::WalkError& /*error*/) override {}
+    [[nodiscard]] std::uint64_t bytes() const { return m_bytes; }
+
+private:
+    std::uint64_t m_bytes = 0;
+};
+
+}  // namespace
+
 std::optional<PathInfo> get_path_info(const std::string& path) {
     struct stat info {};
     if (::stat(path.c_str(), &info) != 0) {
@@ -19,7 +39,11 @@ std::optional<PathInfo> get_path_info(const std::string& path) {
     if (!S_ISDIR(info.st_mode)) {
         return PathInfo{false, static_cast<std::uint64_t>(info.st_size)};
     }
-    return PathInfo{true, os::regular_file_bytes_below(path)};
+    os::WalkOptions everything;
+    everything.same_file_system = false;  // the whole tree, mounts below it included
+    RegularFileBytes sum;
+    os::walk_directory(path, everything, sum);
+    return PathInfo{true, sum.bytes()};
 }
 
 }  // namespace tws
