@@ -10,9 +10,11 @@
 //   3. With same_file_system, folders on another device (mount points) are
 //      yielded but not entered; a root on a pseudo file system (proc, sysfs)
 //      is not listed at all.
-//   4. A folder that cannot be opened or listed yields one error and the walk
+//   4. A folder that is one of its own ancestors (possible with bind mounts)
+//      is yielded but not entered.
+//   5. A folder that cannot be opened or listed yields one error and the walk
 //      goes on with the rest; one bad folder never stops it.
-//   5. At most max_open_folders folders are held open; deeper trees are
+//   6. At most max_open_folders folders are held open; deeper trees are
 //      walked by reading an ancestor's remaining entries into memory.
 
 #include "os/file_status.hpp"

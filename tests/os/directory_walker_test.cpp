@@ -3,7 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 
@@ -149,6 +153,27 @@ TEST(DirectoryWalker, UnreadableFolderIsOneErrorAndTheWalkGoesOn) {
         return items == expected ? 0 : 1;
     });
     EXPECT_EQ(status, 0);
+}
+
+TEST(DirectoryWalker, FolderBoundOntoItsOwnDescendantIsNotEnteredAgain) {
+    const TempTree tree("a/file.txt = 1\na/loop/\n");
+    // The bind mount lives in a private mount namespace of a child process.
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::alarm(20);  // a walk that never ends fails the test instead of hanging it
+        if (::unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0 && ::unshare(CLONE_NEWNS) != 0) ::_exit(77);
+        if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) ::_exit(77);
+        if (::mount(tree.root().c_str(), tree.path("a/loop").c_str(), nullptr, MS_BIND, nullptr) != 0) ::_exit(77);
+        auto paths = paths_of(walk(tree.root()));
+        std::sort(paths.begin(), paths.end());
+        ::_exit(paths == std::vector<std::string>{"", "a", "a/file.txt", "a/loop"} ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status)) << "the walk was killed (signal " << WTERMSIG(status) << ")";
+    if (WEXITSTATUS(status) == 77) GTEST_SKIP() << "no mount namespace here: the loop case cannot be built";
+    EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
 }  // namespace

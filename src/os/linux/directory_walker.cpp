@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <vector>
 
@@ -26,6 +27,8 @@ struct Frame {
     std::size_t next_buffered = 0;
     std::size_t path_length = 0;  // this folder's path is m_path[0, path_length)
     std::size_t depth = 0;
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
 };
 
 class Walker {
@@ -43,7 +46,8 @@ public:
 
 private:
     bool next_entry(Frame& frame, std::string& name, unsigned char& type);
-    bool enter(std::size_t depth, const std::optional<FileStatus>& status);
+    bool enter(std::size_t depth, std::optional<FileStatus> status);
+    [[nodiscard]] bool is_ancestor(const FileStatus& folder) const;
     void drain_oldest_open();
     void pop();
     void report_error(int error) { m_visitor.on_error(WalkError{m_path, error}); }
@@ -116,8 +120,8 @@ void Walker::run(const std::string& root) {
 
 // Opens the folder at m_path and lists it next. The frame on top of the stack,
 // if any, is its parent.
-bool Walker::enter(std::size_t depth, const std::optional<FileStatus>& status) {
-    if (m_options.same_file_system && status && status->device != m_root_device) {
+bool Walker::enter(std::size_t depth, std::optional<FileStatus> status) {
+    if (status && ((m_options.same_file_system && status->device != m_root_device) || is_ancestor(*status))) {
         return false;
     }
     if (m_open >= m_options.max_open_folders) {
@@ -138,12 +142,14 @@ bool Walker::enter(std::size_t depth, const std::optional<FileStatus>& status) {
         report_error(errno);
         return false;
     }
-    if (m_options.same_file_system && !status) {
+    if (!status) {
         struct stat st {};
-        if (::fstat(fd, &st) != 0 || st.st_dev != m_root_device) {
+        if (::fstat(fd, &st) != 0 || (m_options.same_file_system && st.st_dev != m_root_device) ||
+            is_ancestor(to_file_status(st))) {
             ::close(fd);
             return false;
         }
+        status = to_file_status(st);
     }
     DIR* dir = ::fdopendir(fd);
     if (dir == nullptr) {
@@ -153,8 +159,16 @@ bool Walker::enter(std::size_t depth, const std::optional<FileStatus>& status) {
         return false;
     }
     ++m_open;
-    m_frames.push_back(Frame{dir, {}, 0, m_path.size(), depth});
+    m_frames.push_back(Frame{dir, {}, 0, m_path.size(), depth, status->device, status->inode});
     return true;
+}
+
+// A folder that is its own ancestor (a bind mount of a parent below itself)
+// would make the walk endless.
+bool Walker::is_ancestor(const FileStatus& folder) const {
+    return std::any_of(m_frames.begin(), m_frames.end(), [&](const Frame& frame) {
+        return frame.device == folder.device && frame.inode == folder.inode;
+    });
 }
 
 bool Walker::next_entry(Frame& frame, std::string& name, unsigned char& type) {
