@@ -15,7 +15,7 @@ import hashlib
 import json
 import os
 import platform
-import shutil
+import resource
 import statistics
 import subprocess
 import sys
@@ -32,25 +32,29 @@ QUICK_FIND_TARGET = 1.3
 # --- trees -------------------------------------------------------------------------------
 
 
-def generator_fingerprint(generator_source, kind, seed):
-    with open(generator_source, "rb") as source:
-        digest = hashlib.sha256(source.read()).hexdigest()
-    return f"{kind} seed={seed} generator={digest}\n"
-
-
-def ensure_tree(work, generator, generator_source, kind, seed):
-    """Generates the tree once and reuses it while the generator and its seed stay the same."""
+def ensure_tree(work, generator, kind, seed):
+    """Generates the tree once and reuses it while the generator would write the same bytes."""
     root = os.path.join(work, kind)
     stamp = root + ".stamp"
-    fingerprint = generator_fingerprint(generator_source, kind, seed)
+    plan = subprocess.run([generator, "--plan-digest", kind, str(seed)], check=True,
+                          capture_output=True, text=True).stdout.strip()
+    fingerprint = f"{kind} seed={seed} plan={plan}\n"
     if os.path.isdir(root) and os.path.exists(stamp):
         with open(stamp) as existing:
             if existing.read() == fingerprint:
                 return root
     print(f"generating the {kind} tree ...", flush=True)
-    for stale in (stamp, root, root + ".partial"):
+    if os.path.exists(stamp):
+        os.remove(stamp)
+    # Deleting a large tree takes many minutes on some disks; an old tree is moved aside and
+    # left for the user to remove when convenient.
+    stale_dir = os.path.join(work, "stale")
+    for stale in (root, root + ".partial"):
         if os.path.lexists(stale):
-            subprocess.run(["rm", "-rf", "--", stale], check=True)
+            os.makedirs(stale_dir, exist_ok=True)
+            moved = os.path.join(stale_dir, f"{os.path.basename(stale)}-{time.time_ns()}")
+            os.rename(stale, moved)
+            print(f"  moved the old tree to {moved} (remove it when convenient)")
     started = time.monotonic()
     subprocess.run([generator, kind, str(seed), root + ".partial"], check=True)
     os.rename(root + ".partial", root)
@@ -150,19 +154,27 @@ def tree_facts(root, with_groups=True):
 @dataclass
 class Run:
     seconds: float
+    cpu_seconds: float
     peak_kib: int
     returncode: int
     stderr: str
+
+
+def children_cpu_seconds():
+    usage = resource.getrusage(resource.RUSAGE_CHILDREN)
+    return usage.ru_utime + usage.ru_stime
 
 
 def run_once(command, cwd, measure_memory=False):
     with tempfile.TemporaryFile() as errors, tempfile.NamedTemporaryFile("r") as memory:
         if measure_memory:
             command = ["/usr/bin/time", "-f", "%M", "-o", memory.name] + command
+        cpu_before = children_cpu_seconds()
         started = time.perf_counter()
         done = subprocess.run(command, cwd=cwd, stdin=subprocess.DEVNULL,
                               stdout=subprocess.DEVNULL, stderr=errors)
         seconds = time.perf_counter() - started
+        cpu_seconds = children_cpu_seconds() - cpu_before
         errors.seek(0)
         text = errors.read().decode(errors="replace").strip()
         peak_kib = 0
@@ -170,7 +182,7 @@ def run_once(command, cwd, measure_memory=False):
             # GNU time writes "Command exited with non-zero status N" before the figure.
             lines = memory.read().split()
             peak_kib = int(lines[-1]) if lines and lines[-1].isdigit() else 0
-    return Run(seconds, peak_kib, done.returncode, text)
+    return Run(seconds, cpu_seconds, peak_kib, done.returncode, text)
 
 
 @dataclass
@@ -179,6 +191,7 @@ class Tool:
     command: list
     runs: list = field(default_factory=list)
     failure: str = ""
+    rounds: int = 0
 
     @property
     def ok(self):
@@ -189,15 +202,21 @@ class Tool:
         return statistics.median(run.seconds for run in self.runs)
 
 
+SLOW_SECONDS = 20
+SLOW_ROUNDS = 3
+
+
 def time_tools(tools, rounds, cwd):
     for tool in tools:  # warm-up, and a check that the command works at all
         warm = run_once(tool.command, cwd)
         if warm.returncode != 0:
             last_line = warm.stderr.splitlines()[-1] if warm.stderr else ""
             tool.failure = f"exit {warm.returncode}: {last_line}"
-    for _ in range(rounds):
+        # A peer that takes minutes per run would stretch the benchmark past any patience.
+        tool.rounds = min(rounds, SLOW_ROUNDS) if warm.seconds > SLOW_SECONDS else rounds
+    for round_number in range(rounds):
         for tool in tools:
-            if tool.failure:
+            if tool.failure or round_number >= tool.rounds:
                 continue
             run = run_once(tool.command, cwd)
             if run.returncode != 0:
@@ -331,11 +350,21 @@ def machine_lines():
         text = (done.stdout or done.stderr).strip().splitlines()
         first = text[0] if text else ""
         versions.append(first if command[0] in first.lower() else f"{command[0]} {first}")
+    with open("/proc/sys/fs/dentry-state") as state:
+        dentries = int(state.read().split()[0])
+    with open("/proc/cmdline") as cmdline:
+        buckets = [word.split("=", 1)[1] for word in cmdline.read().split()
+                   if word.startswith("dhash_entries=")]
+    # Every path component an open or stat resolves is a lookup in this cache; with far more
+    # entries than hash buckets each lookup walks a long chain, and deep paths pay per level.
+    dcache = f"- Dentry cache: {dentries} entries" + (
+        f" in {buckets[0]} hash buckets (dhash_entries)" if buckets else "")
     return [
         f"- Date: {datetime.datetime.now(datetime.timezone.utc):%Y-%m-%d %H:%M} UTC",
         f"- Machine: {cpu}, {os.cpu_count()} cores, Linux {platform.release()}, "
         f"load average at start {os.getloadavg()[0]:.2f}",
         "- Peers: " + "; ".join(versions),
+        dcache,
     ]
 
 
@@ -363,13 +392,16 @@ def bench_tree(report, label, root, cli, rounds, cwd, sha_rate, cli_usable):
     rows = []
     for tool in tools:
         if not tool.ok:
-            rows.append([tool.label, "failed", "", "", "", tool.failure.replace("|", "/")])
+            rows.append([tool.label, "failed", "", "", "", "", tool.failure.replace("|", "/")])
             continue
         times = [run.seconds for run in tool.runs]
         vs_deep = f"{tool.median / deep.median:.2f}" if deep and deep.ok else ""
+        cpu = statistics.median(run.cpu_seconds for run in tool.runs)
         rows.append([tool.label, seconds_text(tool.median), seconds_text(min(times)),
-                     seconds_text(max(times)), vs_deep, ""])
-    report.table(["command", "median s", "min s", "max s", "÷ twinsweep deep", "note"], rows)
+                     seconds_text(max(times)), seconds_text(cpu), vs_deep,
+                     f"{len(times)} runs"])
+    report.table(["command", "median s", "min s", "max s", "CPU s (median)",
+                  "÷ twinsweep deep", "note"], rows)
 
     floor = facts.bytes_to_hash / sha_rate + (find.median if find.ok else 0.0)
     report.add(f"Deep-scan floor: {mib(facts.bytes_to_hash)} / {sha_rate / 1e6:.0f} MB/s "
@@ -436,13 +468,18 @@ def bench_memory(report, root, empty, cli, cwd, cli_usable):
                      mib(on_tree.peak_kib * 1024), f"{per_file[label]:.0f}", ""])
     report.table(["command", "time s", "peak RSS, empty", "peak RSS, tree", "bytes per file",
                   "note"], rows)
-    for ours in ("twinsweep deep", "twinsweep quick"):
-        for peer in ("jdupes -r", "rdfind -dryrun true"):
-            measured = ours in per_file and peer in per_file
-            report.target(f"memory: {ours} below {peer}",
-                          per_file[ours] / per_file[peer] if measured else None, 1.0,
-                          f"{per_file[ours]:.0f} vs {per_file[peer]:.0f} bytes per file"
-                          if measured else "")
+    report.add("The quick scan is shown for information only: every file name of this tree "
+               "recurs in each of its thousand folders, so the quick scan's answer itself holds "
+               "name-only groups of nearly every file; the peers compare contents, as the deep "
+               "scan does.")
+    report.add()
+    ours = "twinsweep deep"
+    for peer in ("jdupes -r", "rdfind -dryrun true"):
+        measured = ours in per_file and peer in per_file
+        report.target(f"memory: {ours} below {peer}",
+                      per_file[ours] / per_file[peer] if measured else None, 1.0,
+                      f"{per_file[ours]:.0f} vs {per_file[peer]:.0f} bytes per file"
+                      if measured else "")
 
 
 def check_cli(cli):
@@ -459,7 +496,6 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__)
     parser.add_argument("--cli", required=True)
     parser.add_argument("--generator", required=True)
-    parser.add_argument("--generator-source", required=True)
     parser.add_argument("--work", required=True)
     parser.add_argument("--results", required=True)
     parser.add_argument("--rounds", type=int, default=5)
@@ -471,8 +507,8 @@ def main():
     trees = [("media-like", "media"), ("source-like", "source")]
     if not args.skip_memory:
         trees.append(("million", "million"))
-    roots = {kind: ensure_tree(args.work, args.generator, args.generator_source, kind,
-                               args.seed) for _, kind in trees}
+    roots = {kind: ensure_tree(args.work, args.generator, kind, args.seed)
+             for _, kind in trees}
     empty = os.path.join(args.work, "empty")
     os.makedirs(empty, exist_ok=True)
     # Peers that write files next to their working folder (rmlint, rdfind) write them here.
@@ -504,6 +540,8 @@ def main():
     report.add()
     report.table(["target", "measured", "verdict"],
                  [[name, detail, verdict] for name, detail, verdict in report.targets])
+    report.add(f"Load average at the end: {os.getloadavg()[0]:.2f}.")
+    report.add()
     leftovers = os.listdir(cwd)
     if leftovers:
         report.add(f"Warning: peers left files in their working folder: {leftovers}")

@@ -1,6 +1,10 @@
 // Writes one of the benchmark's file trees, the same bytes for the same kind and seed.
 //
 // usage: gen_tree media|source|million SEED ROOT
+//        gen_tree --plan-digest media|source|million SEED
+//
+// The plan digest names the bytes a tree would get, so that a kept tree is reused exactly
+// as long as the generator would write it the same way.
 //
 // media:   a few thousand files of 8 KiB to 1.5 MiB in a photo/music/document layout; a
 //          third of the files are copies, with same-size decoys and decoys that share
@@ -33,6 +37,8 @@
 namespace {
 
 constexpr std::uint64_t prefix_size = 4096;
+// Raise whenever Writer::fill changes: the plan digest cannot see how bytes are made.
+constexpr std::uint64_t content_version = 1;
 
 std::uint64_t splitmix64(std::uint64_t& state) {
     std::uint64_t z = (state += 0x9e3779b97f4a7c15ULL);
@@ -379,22 +385,36 @@ void make_paths_unique(std::vector<Planned>& files) {
     }
 }
 
-std::uint64_t text_hash(std::string_view text) {
-    std::uint64_t hash = 0xcbf29ce484222325ULL;  // FNV-1a: stable across compilers
+std::uint64_t text_hash(std::string_view text, std::uint64_t hash = 0xcbf29ce484222325ULL) {
+    // FNV-1a: stable across compilers and runs.
     for (const char c : text) hash = (hash ^ static_cast<unsigned char>(c)) * 0x100000001b3ULL;
+    return hash;
+}
+
+std::uint64_t plan_digest(const std::vector<Planned>& files, std::uint64_t seed) {
+    std::uint64_t hash = text_hash(std::to_string(content_version) + "/" + std::to_string(seed));
+    for (const Planned& file : files) {
+        const std::string fields = std::to_string(file.content.id) + " " +
+                                   std::to_string(file.content.size) + " " +
+                                   std::to_string(file.content.flip_at) + "\n";
+        hash = text_hash(fields, text_hash(file.path, hash));
+    }
     return hash;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+    const bool digest_only = argc == 4 && std::string_view(argv[1]) == "--plan-digest";
     if (argc != 4) {
-        std::fprintf(stderr, "usage: gen_tree media|source|million SEED ROOT\n");
+        std::fprintf(stderr, "usage: gen_tree media|source|million SEED ROOT\n"
+                             "       gen_tree --plan-digest media|source|million SEED\n");
         return 2;
     }
+    if (digest_only) ++argv;
     const std::string_view kind = argv[1];
     const std::uint64_t seed = std::strtoull(argv[2], nullptr, 10);
-    const std::string root = argv[3];
+    const std::string root = digest_only ? "" : argv[3];
 
     // One stream per kind, so that changing one kind's plan leaves the others' bytes alone.
     Random random(seed * 1000003 + text_hash(kind));
@@ -411,6 +431,10 @@ int main(int argc, char** argv) {
     }
 
     make_paths_unique(files);
+    if (digest_only) {
+        std::printf("%016llx\n", static_cast<unsigned long long>(plan_digest(files, seed)));
+        return 0;
+    }
 
     if (::mkdir(root.c_str(), 0755) != 0) fail("mkdir " + root);
     Writer writer(root, seed);

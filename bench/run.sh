@@ -34,6 +34,6 @@ fi
 extra=()
 [[ ${BENCH_SKIP_MEMORY:-0} == 1 ]] && extra+=(--skip-memory)
 exec python3 "$bench_dir/bench.py" \
-  --cli "$cli" --generator "$generator" --generator-source "$bench_dir/gen_tree.cpp" \
+  --cli "$cli" --generator "$generator" \
   --work "$work" --results "$bench_dir/results.md" \
   --rounds "${BENCH_ROUNDS:-5}" --seed "${BENCH_SEED:-1}" "${extra[@]+"${extra[@]}"}"

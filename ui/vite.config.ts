@@ -29,5 +29,7 @@ export default defineConfig({
     globals: true,
     setupFiles: ['./src/test/setup.ts'],
     css: false,
+    // The machine is shared with builds; user-event flows can take seconds under load.
+    testTimeout: 20000,
   },
 });

@@ -47,7 +47,7 @@ describe('handleNext on the import screen', () => {
   });
 
   it('keeps "Next →" disabled without a source or items, and explains a single file', async () => {
-    const user = userEvent.setup();
+    const user = userEvent.setup({ delay: null });
     render(<App />);
     expect(nextButton()).toBeDisabled();
     expect(backButton()).toBeDisabled();
@@ -67,7 +67,7 @@ describe('handleNext on the import screen', () => {
   });
 
   it('lets the system source go on before its drive list has loaded', async () => {
-    const user = userEvent.setup();
+    const user = userEvent.setup({ delay: null });
     render(<App />);
     await user.click(screen.getByRole('button', { name: 'System Analysis' }));
     expect(nextButton()).toBeEnabled();
@@ -78,7 +78,7 @@ describe('handleNext on the import screen', () => {
 
 describe('screen flow', () => {
   it('starts a scan of the listed items, and Back keeps every choice for a fresh scan', async () => {
-    const user = userEvent.setup();
+    const user = userEvent.setup({ delay: null });
     render(<App />);
     await user.click(screen.getByRole('button', { name: 'Scan Folder' }));
     await user.click(screen.getByRole('radio', { name: 'Current Only' }));
@@ -121,7 +121,7 @@ describe('screen flow', () => {
   });
 
   it('sends a system scan to the chosen drive, always recursive', async () => {
-    const user = userEvent.setup();
+    const user = userEvent.setup({ delay: null });
     fakeShell.respond('get_system_drives', () => [
       { id: 'drive_0', name: 'Data', mount_point: '/mnt/data', is_removable: false, total_space: 10 },
     ]);
@@ -139,7 +139,7 @@ describe('screen flow', () => {
   });
 
   it('returns to the import screen when no drive could be chosen', async () => {
-    const user = userEvent.setup();
+    const user = userEvent.setup({ delay: null });
     fakeShell.respond('get_system_drives', () => []);
     render(<App />);
     await user.click(screen.getByRole('button', { name: 'System Analysis' }));
@@ -169,7 +169,7 @@ describe('dropping onto the window', () => {
   });
 
   it('switches to the import screen from anywhere and appends the drop in order', async () => {
-    const user = userEvent.setup();
+    const user = userEvent.setup({ delay: null });
     render(<App />);
     await user.click(screen.getByRole('button', { name: 'Select Files' }));
     await pickFiles(user, ['/d/first.txt', '/d/second.txt']);
@@ -233,7 +233,7 @@ describe('window', () => {
   });
 
   it('minimises and maximises from the title bar; "✕" asks first and "Cancel" changes nothing', async () => {
-    const user = userEvent.setup();
+    const user = userEvent.setup({ delay: null });
     render(<App />);
     await user.click(screen.getByRole('button', { name: 'Minimize' }));
     await user.click(screen.getByRole('button', { name: 'Maximize' }));
@@ -253,7 +253,7 @@ describe('window', () => {
   });
 
   it('"Close" opens the product page and closes the window even when that fails', async () => {
-    const user = userEvent.setup();
+    const user = userEvent.setup({ delay: null });
     fakeShell.respond('open_url', () => Promise.reject('no browser'));
     render(<App />);
     await user.click(screen.getByRole('button', { name: 'Close' }));
@@ -264,7 +264,7 @@ describe('window', () => {
   });
 
   it('opens Help and About from the menu, which closes on choice or a click away', async () => {
-    const user = userEvent.setup();
+    const user = userEvent.setup({ delay: null });
     render(<App />);
     const menuButton = screen.getByRole('button', { name: 'Support / Help' });
     await user.click(menuButton);

@@ -15,7 +15,7 @@ describe('AboutDialog', () => {
   });
 
   it('opens every link through open_url and closes only through its buttons', async () => {
-    const user = userEvent.setup();
+    const user = userEvent.setup({ delay: null });
     const onClose = vi.fn();
     fakeShell.respond('open_url', () => null);
     render(<AboutDialog isOpen onClose={onClose} />);
@@ -38,7 +38,7 @@ describe('AboutDialog', () => {
 
 describe('HelpDialog', () => {
   it('keeps the dialog open and logs when the help centre cannot be opened', async () => {
-    const user = userEvent.setup();
+    const user = userEvent.setup({ delay: null });
     const error = vi.spyOn(console, 'error').mockImplementation(() => {});
     const onClose = vi.fn();
     fakeShell.respond('open_url', () => Promise.reject('no browser'));
@@ -51,7 +51,7 @@ describe('HelpDialog', () => {
   });
 
   it('shows its fixed copy, with the footer mail link left to the page', async () => {
-    const user = userEvent.setup();
+    const user = userEvent.setup({ delay: null });
     const onClose = vi.fn();
     render(<HelpDialog isOpen onClose={onClose} />);
     const dialog = screen.getByRole('dialog');

@@ -25,7 +25,7 @@ function Host() {
 
 describe('FilterScreen', () => {
   it('shows every category ticked on the first switch to "Custom" and keeps unticks across mode switches', async () => {
-    const user = userEvent.setup();
+    const user = userEvent.setup({ delay: null });
     render(<Host />);
     expect(screen.getByText('Total Scan Mode')).toBeInTheDocument();
     await user.click(screen.getByRole('radio', { name: 'Custom' }));
@@ -50,7 +50,7 @@ describe('FilterScreen', () => {
     ['Emails', '15 Formats', '.pst, .ost, .msg'],
     ['Documents', '51 Formats', '.pdf, .doc, .docx'],
   ])('shows the %s tooltip with its own count on hover', async (label, badge, start) => {
-    const user = userEvent.setup();
+    const user = userEvent.setup({ delay: null });
     render(<Host />);
     await user.click(screen.getByRole('radio', { name: 'Custom' }));
     const card = screen.getByRole('checkbox', { name: label }).closest('label')!;
@@ -63,7 +63,7 @@ describe('FilterScreen', () => {
   });
 
   it('chooses the scan method and explains each on hover', async () => {
-    const user = userEvent.setup();
+    const user = userEvent.setup({ delay: null });
     render(<Host />);
     expect(screen.getByRole('radio', { name: 'Quick Scan' })).toHaveAttribute('aria-checked', 'true');
     await user.click(screen.getByRole('radio', { name: 'Deep Content Scan' }));

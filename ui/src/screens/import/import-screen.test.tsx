@@ -40,7 +40,7 @@ describe('ImportScreen', () => {
   });
 
   it('offers the three sources, then lists picked files with their sizes in dialog order', async () => {
-    const user = userEvent.setup();
+    const user = userEvent.setup({ delay: null });
     render(<Host />);
     expect(screen.getByRole('heading', { name: 'Select Import Source' })).toBeInTheDocument();
     await user.click(screen.getByRole('button', { name: 'Select Files' }));
@@ -69,7 +69,7 @@ describe('ImportScreen', () => {
   });
 
   it('keeps a second copy of the same file and removes only the row whose button is pressed', async () => {
-    const user = userEvent.setup();
+    const user = userEvent.setup({ delay: null });
     render(<Host source="files" />);
     fakeShell.respond('get_path_info', () => ({ is_dir: false, size: 10 }));
     dialog.open.mockResolvedValue(['/x/same.txt']);
@@ -89,7 +89,7 @@ describe('ImportScreen', () => {
   });
 
   it('adds nothing and shows nothing when a dialog is cancelled or fails', async () => {
-    const user = userEvent.setup();
+    const user = userEvent.setup({ delay: null });
     render(<Host source="files" />);
     dialog.open.mockResolvedValueOnce(null).mockResolvedValueOnce([]).mockRejectedValueOnce('dialog broke');
     for (let i = 0; i < 3; i++) await user.click(screen.getByRole('button', { name: 'Browse Files' }));
@@ -99,7 +99,7 @@ describe('ImportScreen', () => {
   });
 
   it('adds a picked folder, with "--" when its size cannot be read', async () => {
-    const user = userEvent.setup();
+    const user = userEvent.setup({ delay: null });
     render(<Host source="folder" />);
     dialog.open.mockResolvedValueOnce('/home/me/Photos').mockResolvedValueOnce('/home/me/Locked');
     fakeShell.respond('get_path_info', (args) =>
@@ -118,7 +118,7 @@ describe('ImportScreen', () => {
   });
 
   it('"Change Source" empties the list but keeps the scan strategy', async () => {
-    const user = userEvent.setup();
+    const user = userEvent.setup({ delay: null });
     render(<Host source="folder" />);
     await user.click(screen.getByRole('radio', { name: 'Current Only' }));
     dialog.open.mockResolvedValueOnce('/f');
@@ -142,7 +142,7 @@ const DRIVES: DriveInfo[] = [
 
 describe('ImportScreen system source', () => {
   it('lists the drives in order with their sizes and preselects the first', async () => {
-    const user = userEvent.setup();
+    const user = userEvent.setup({ delay: null });
     fakeShell.respond('get_system_drives', () => DRIVES);
     render(<Host />);
     await user.click(screen.getByRole('button', { name: 'System Analysis' }));
