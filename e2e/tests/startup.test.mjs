@@ -107,3 +107,39 @@ test('about 3 s after start the main window replaces the splash: 800 x 600, cent
   await session.switchToWindow(handles[0]);
   assert.match(await session.url(), /\/index\.html$/);
 });
+
+test('the page sizes and centres its window; the queries tell the window state', async () => {
+  const answers = await session.executeAsync(`
+    const done = arguments[0];
+    const call = (operation, args = {}) => window.__shell.call(operation, args);
+    (async () => {
+      await call('window:set_size', { width: 1000, height: 700 });
+      await call('window:center');
+      await call('window:set_min_size', { size: { width: 800, height: 600 } });
+      await call('window:set_max_size', { size: null });
+      const bad = await call('window:set_size', { width: 1000 }).catch((error) => String(error));
+      done({
+        bad,
+        title: await call('window:title'),
+        visible: await call('window:is_visible'),
+        decorated: await call('window:is_decorated'),
+        maximized: await call('window:is_maximized'),
+      });
+    })().catch((error) => done(String(error)));`);
+  assert.deepEqual(answers, {
+    bad: 'invalid args for `window:set_size`: missing key `height`',
+    title: 'Corvane Twinsweep',
+    visible: true,
+    decorated: false,
+    maximized: false,
+  });
+  const [main] = await visibleWindows('^Corvane Twinsweep$');
+  const screen = await screenSize();
+  await waitFor(async () => (await geometry(main)).width === 1000, { what: 'the resize' });
+  assert.deepEqual(await geometry(main), {
+    x: Math.floor((screen.width - 1000) / 2),
+    y: Math.floor((screen.height - 700) / 2),
+    width: 1000,
+    height: 700,
+  });
+});

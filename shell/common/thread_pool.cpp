@@ -12,12 +12,18 @@ struct ThreadPool::Shared {
     std::condition_variable ready;
     std::deque<std::function<void()>> tasks;
     int idle = 0;
+    int threads = 0;
     bool stopping = false;
 };
 
 namespace {
+// Enough that a few long scans and file actions never hold up the short
+// tasks, while a burst of small ones (an icon per listed file) cannot start
+// hundreds of threads.
+constexpr int max_threads = 32;
+
 void work(const std::shared_ptr<ThreadPool::Shared>& shared);
-}
+}  // namespace
 
 ThreadPool::ThreadPool() : m_shared(std::make_shared<Shared>()) {}
 
@@ -32,12 +38,14 @@ void ThreadPool::spawn(std::function<void()> task) {
     {
         const std::lock_guard lock(m_shared->mutex);
         m_shared->tasks.push_back(std::move(task));
-        if (m_shared->idle > 0) {
-            --m_shared->idle;
-            m_shared->ready.notify_one();
-        } else {
+        // Each idle thread takes one queued task; start another thread only
+        // when the queue outnumbers them.
+        const auto waiting = static_cast<int>(m_shared->tasks.size());
+        if (m_shared->idle < waiting && m_shared->threads < max_threads) {
+            ++m_shared->threads;
             start_thread = true;
         }
+        m_shared->ready.notify_one();
     }
     if (start_thread) {
         std::thread([shared = m_shared] { work(shared); }).detach();
@@ -60,15 +68,12 @@ void work(const std::shared_ptr<ThreadPool::Shared>& shared) {
             continue;
         }
         if (shared->stopping) {
+            --shared->threads;
             return;
         }
         ++shared->idle;
         shared->ready.wait(lock, [&] { return !shared->tasks.empty() || shared->stopping; });
-        // spawn() already took this thread off the idle count when it woke us.
-        if (shared->stopping && shared->tasks.empty()) {
-            --shared->idle;
-            return;
-        }
+        --shared->idle;
     }
 }
 }  // namespace

@@ -25,10 +25,43 @@ GdkRectangle work_area(GtkWidget* window) {
     return area;
 }
 
+// A resize takes effect only when the X server confirms it, so a centre
+// right after set_size would use the old size: the requested one is kept
+// until a configure event reports it.
+struct PendingSize {
+    int width;
+    int height;
+};
+constexpr const char* pending_size_key = "shell-pending-size";
+
+gboolean on_configure(GtkWidget* widget, GdkEventConfigure* event, gpointer /*data*/) {
+    const auto* pending = static_cast<PendingSize*>(g_object_get_data(G_OBJECT(widget), pending_size_key));
+    if (pending != nullptr && pending->width == event->width && pending->height == event->height) {
+        g_object_set_data(G_OBJECT(widget), pending_size_key, nullptr);
+    }
+    return FALSE;
+}
+
+void resize(GtkWindow* window, int width, int height) {
+    GObject* object = G_OBJECT(window);
+    if (g_object_get_data(object, "shell-configure-watched") == nullptr) {
+        g_object_set_data(object, "shell-configure-watched", GINT_TO_POINTER(1));
+        g_signal_connect(window, "configure-event", G_CALLBACK(on_configure), nullptr);
+    }
+    auto* pending = g_new(PendingSize, 1);
+    *pending = PendingSize{width, height};
+    g_object_set_data_full(object, pending_size_key, pending, g_free);
+    gtk_window_resize(window, width, height);
+}
+
 void center(GtkWindow* window) {
     int width = 0;
     int height = 0;
     gtk_window_get_size(window, &width, &height);
+    if (const auto* pending = static_cast<PendingSize*>(g_object_get_data(G_OBJECT(window), pending_size_key))) {
+        width = pending->width;
+        height = pending->height;
+    }
     const GdkRectangle area = work_area(GTK_WIDGET(window));
     gtk_window_move(window, area.x + (area.width - width) / 2, area.y + (area.height - height) / 2);
 }
@@ -141,7 +174,7 @@ Answer run_window_operation(WindowState& state, const std::string& operation, co
         if (!gtk_window_get_resizable(window)) {
             gtk_widget_set_size_request(GTK_WIDGET(state.view), width, height);
         }
-        gtk_window_resize(window, width, height);
+        resize(window, width, height);
         return Answer::success();
     }
     if (!reader.finish()) {

@@ -7,7 +7,9 @@
 
 #include <chrono>
 #include <future>
+#include <atomic>
 #include <stdexcept>
+#include <thread>
 
 namespace {
 
@@ -37,6 +39,26 @@ TEST(ThreadPool, ATaskThatThrowsLeavesThePoolWorking) {
     std::promise<void> done;
     pool.spawn([&] { done.set_value(); });
     EXPECT_EQ(done.get_future().wait_for(std::chrono::seconds(5)), std::future_status::ready);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ThreadPool, QueuedTasksAllRunWhenMoreArriveThanThreadsMayStart) {
+    shell::ThreadPool pool;
+    constexpr int count = 200;
+    std::atomic<int> finished{0};
+    std::promise<void> all_done;
+    for (int i = 0; i < count; ++i) {
+        pool.spawn([&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            if (finished.fetch_add(1) + 1 == count) {
+                all_done.set_value();
+            }
+        });
+    }
+    EXPECT_EQ(all_done.get_future().wait_for(std::chrono::seconds(20)), std::future_status::ready);
 }
 
 }  // namespace

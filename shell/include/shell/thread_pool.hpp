@@ -1,7 +1,8 @@
 #pragma once
-// The shell's pool for background and blocking work. A task never waits for
-// a free thread: when every thread is busy a new one starts, so a long scan
-// cannot hold up a file action. Idle threads are kept for reuse.
+// The shell's pool for background and blocking work. A task does not wait
+// for a free thread: when every thread is busy a new one starts (up to a
+// generous limit), so a long scan cannot hold up a file action. Idle threads
+// are kept for reuse.
 //
 // Threads are detached: the process may end while tasks still run, which is
 // what the application wants when its last window closes.
