@@ -182,8 +182,10 @@ void run_service(App::Impl& app, WindowState& window, const CallMessage& call, c
         // The operation may close the window: answer first.
         const std::string label = window.config.label;
         if (operation == "window:close") {
+            // Not from inside the view's own message handler: the view goes with it.
             respond(Answer::success());
-            app.owner->close_window(label);
+            App* owner = app.owner;
+            owner->schedule(std::chrono::milliseconds(0), [owner, label] { owner->close_window(label); });
         } else {
             respond(gtk::run_window_operation(window, operation, call.args));
         }
@@ -257,6 +259,11 @@ void on_window_destroyed(GtkWidget* /*widget*/, gpointer data) {
     if (window.drop.pending_leave != 0) {
         g_source_remove(window.drop.pending_leave);
     }
+    // The view and its content manager may outlive this moment (WebKit keeps
+    // references while the web process winds down); nothing of theirs may
+    // call back into the freed state.
+    g_signal_handlers_disconnect_by_data(window.view, &window);
+    g_signal_handlers_disconnect_by_data(webkit_web_view_get_user_content_manager(window.view), &window);
     const std::string label = window.config.label;
     app.windows.erase(label);  // frees `window`
     if (app.windows.empty() && app.running) {
