@@ -1,5 +1,6 @@
 import { useEffect, useRef, useState } from 'react';
 import { fallbackIconFor, loadIcon } from './icon-cache';
+import './file-icon.css';
 
 interface FileIconProps {
   path: string;
