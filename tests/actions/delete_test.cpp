@@ -42,6 +42,8 @@ TEST(PermanentDelete, AFileInAFolderWithoutWriteRightsFailsAndTheRestGoesOn) {
     TempTree tree("locked/keep = 1\nopen/gone = 2\n");
     ::chmod(tree.path("open").c_str(), 0777);
     test::open_to_others(tree.path("locked"));
+    // Read-only for its owner too, so the test holds when not run as root.
+    ::chmod(tree.path("locked").c_str(), 0555);
     const int status = test::run_unprivileged([&] {
         const ActionResult result = delete_quietly({tree.path("locked/keep"), tree.path("open/gone")});
         const bool as_expected = result.successful == std::vector<std::string>{tree.path("open/gone")} &&

@@ -95,6 +95,7 @@ TEST(MoveToFolder, SourceThatCannotBeRemovedIsReportedAndStaysInBothPlaces) {
     ::chmod(other->path("target").c_str(), 0777);
     test::open_to_others(tree.path("locked/file"));
     test::open_to_others(other->path("target"));
+    ::chmod(tree.path("locked").c_str(), 0555);  // for the owner too, when not run as root
     const std::string source = tree.path("locked/file");
     const int status = test::run_unprivileged([&] {
         const ActionResult result = move_quietly({source}, other->path("target"));

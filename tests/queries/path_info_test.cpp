@@ -42,9 +42,8 @@ TEST(PathInfo, SumsTheRegularFilesBelowAFolderWithoutFollowingLinks) {
 
 TEST(PathInfo, LeavesOutWhatCannotBeRead) {
     TempTree tree("top/readable = 12345\ntop/closed/hidden = 1000*x\n");
-    ::chmod(tree.path("top/closed").c_str(), 0700);
+    ::chmod(tree.path("top/closed").c_str(), 0);  // for the owner too, when not run as root
     test::open_to_others(tree.path("top/readable"));
-    ::chmod(tree.path("top/readable").c_str(), 0644);
     const int status = test::run_unprivileged([&] {
         const auto info = get_path_info(tree.path("top"));
         return info && info->is_dir && info->size == 5 ? 0 : 1;
