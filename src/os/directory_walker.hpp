@@ -31,14 +31,19 @@ struct WalkOptions {
     std::size_t max_depth = std::numeric_limits<std::size_t>::max();
     bool same_file_system = true;
     std::size_t max_open_folders = 10;
+    // When false, an entry that the listing itself calls a regular file comes
+    // without metadata (listed_file set): one metadata query less per file,
+    // for callers that look at each file again later anyway.
+    bool stat_listed_files = true;
 };
 
 struct WalkEntry {
     std::string_view path;  // the root joined with the names below it; valid during the call only
     std::size_t depth = 0;
     bool is_link = false;
-    // Metadata with links followed; empty when it could not be read.
+    // Metadata with links followed; empty when it could not be read or was not asked for.
     std::optional<FileStatus> status;
+    bool listed_file = false;  // the listing called it a regular file (not a link)
 };
 
 struct WalkError {

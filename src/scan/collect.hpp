@@ -19,8 +19,6 @@ public:
     [[nodiscard]] std::size_t size() const { return m_ends.size(); }
     [[nodiscard]] bool empty() const { return m_ends.empty(); }
     [[nodiscard]] std::string_view operator[](std::size_t index) const;
-    // Keeps the paths whose flag is true, in order.
-    void keep(const std::vector<bool>& flags);
 
 private:
     std::string m_bytes;
@@ -43,9 +41,9 @@ private:
 // Upper case by full Unicode case mapping, ASCII without a library call.
 std::string upper_case(std::string_view text);
 
-// Walks the roots in order. Only regular files (or links to them) are taken;
-// a file reached again by another path (overlapping roots, links, hard links)
-// keeps only its first path.
+// Walks the roots in order. Only regular files (or links to them) are taken.
+// The same file can be collected under several paths (overlapping roots,
+// links, hard links); sizing keeps the first of them.
 CollectedFiles collect_files(const ScanRequest& request, Progress& progress);
 
 }  // namespace tws::scan

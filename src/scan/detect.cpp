@@ -109,6 +109,14 @@ private:
         const std::size_t n = m_files.size();
         m_sizes.assign(n, 0);
         m_grouped.assign(n, false);
+        struct Identity {
+            std::uint64_t device;
+            std::uint64_t inode;
+            std::size_t index;
+            auto operator<=>(const Identity&) const = default;
+        };
+        std::vector<Identity> identities;
+        identities.reserve(n);
         os::SiblingStatus status_reader;
         for (std::size_t k = 0; k < n; ++k) {
             const std::string_view file = m_files[k];
@@ -127,6 +135,15 @@ private:
                 continue;
             }
             m_sizes[k] = status->size;
+            identities.push_back(Identity{status->device, status->inode, k});
+        }
+        // One file reached by several paths (overlapping roots, links, hard
+        // links) would be its own duplicate: the first path met stands for it.
+        std::sort(identities.begin(), identities.end());
+        for (std::size_t i = 1; i < identities.size(); ++i) {
+            if (identities[i].device == identities[i - 1].device && identities[i].inode == identities[i - 1].inode) {
+                m_sizes[identities[i].index] = 0;
+            }
         }
     }
 
@@ -276,7 +293,7 @@ private:
     Comparison m_comparison;
     Progress& m_progress;
     std::optional<FileHasher> m_hasher;  // made on first use: a quick scan opens no file
-    std::vector<std::uint64_t> m_sizes;  // 0: not taking part (empty, skipped)
+    std::vector<std::uint64_t> m_sizes;  // 0: not taking part (empty, skipped, a repeated path)
     std::vector<std::size_t> m_by_size;
     std::vector<bool> m_grouped;
     ScanResult m_result;

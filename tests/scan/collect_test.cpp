@@ -92,31 +92,6 @@ TEST(Collect, OnlyRegularFilesAreTaken) {
               std::vector<std::string>{"plain.txt"});
 }
 
-TEST(Collect, EachFileOnceWhateverThePathsToIt) {
-    const TempTree tree(R"(
-        d/a.txt = 1
-        d/sub/b.txt = 1
-        hard => d/a.txt
-        link -> d/sub/b.txt
-    )");
-    struct Case {
-        std::vector<std::string> roots;
-        std::vector<std::string> expected;  // sorted
-    };
-    const std::vector<Case> cases{
-        {{"d", "d"}, {"d/a.txt", "d/sub/b.txt"}},             // a root given twice
-        {{"d", "d/sub"}, {"d/a.txt", "d/sub/b.txt"}},         // a folder and its subfolder
-        {{"d/sub/b.txt", "d"}, {"d/a.txt", "d/sub/b.txt"}},   // a file and its folder
-        {{"link", "d"}, {"d/a.txt", "link"}},                 // the first path met stands
-        {{"d", "hard"}, {"d/a.txt", "d/sub/b.txt"}},          // hard links
-        {{"hard", "d"}, {"d/sub/b.txt", "hard"}},
-    };
-    for (const auto& c : cases) {
-        const auto paths = collected(tree, c.roots);
-        EXPECT_EQ(sorted(paths), c.expected) << ::testing::PrintToString(c.roots);
-    }
-}
-
 TEST(Collect, UnreadableFolderDropsOnlyItself) {
     const TempTree tree("top.txt = 1\nlocked/hidden.txt = 1\nopen/seen.txt = 1\n");
     open_to_others(tree.root());

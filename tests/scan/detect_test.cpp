@@ -99,6 +99,32 @@ TEST(Scan, NoGroupHoldsOneFileTwice) {
     }
 }
 
+TEST(Scan, FirstPathMetStandsForAFile) {
+    const TempTree tree(R"(
+        d/a.txt = same
+        copy.txt = same
+        hard => d/a.txt
+        link -> d/a.txt
+    )");
+    struct Case {
+        std::vector<std::string> roots;
+        std::vector<std::string> group;  // sorted
+    };
+    const std::vector<Case> cases{
+        {{"d", "d", "copy.txt"}, {"copy.txt", "d/a.txt"}},
+        {{"d", "d/a.txt", "copy.txt"}, {"copy.txt", "d/a.txt"}},
+        {{"d/a.txt", "d", "copy.txt"}, {"copy.txt", "d/a.txt"}},
+        {{"hard", "d", "copy.txt"}, {"copy.txt", "hard"}},
+        {{"d", "hard", "copy.txt"}, {"copy.txt", "d/a.txt"}},
+        {{"link", "d", "copy.txt"}, {"copy.txt", "link"}},
+    };
+    for (const auto& c : cases) {
+        const ScanResult result = scan(tree, "deep", c.roots);
+        EXPECT_EQ(sorted_groups(tree, result), Groups{c.group}) << ::testing::PrintToString(c.roots);
+        EXPECT_TRUE(result.skipped_files.empty());
+    }
+}
+
 TEST(Scan, FifoNeitherHangsNorTakesPart) {
     const TempTree tree("a = 9000*z\nb = 9000*z\n");
     ASSERT_EQ(::mkfifo(tree.path("pipe").c_str(), 0644), 0);

@@ -70,7 +70,7 @@ void Walker::run(const std::string& root) {
     struct stat link_st {};
     const bool root_is_link = ::lstat(root.c_str(), &link_st) == 0 && S_ISLNK(link_st.st_mode);
     const FileStatus root_status = to_file_status(st);
-    m_visitor.on_entry(WalkEntry{m_path, 0, root_is_link, root_status});
+    m_visitor.on_entry(WalkEntry{m_path, 0, root_is_link, root_status, false});
     if (root_status.kind != FileKind::folder) {
         report_error(ENOTDIR);
         return;
@@ -105,11 +105,12 @@ void Walker::run(const std::string& root) {
         if (type == DT_UNKNOWN && ::fstatat(at_fd, at_path, &st, AT_SYMLINK_NOFOLLOW) == 0) {
             is_link = S_ISLNK(st.st_mode);
         }
+        const bool listed_file = type == DT_REG;
         std::optional<FileStatus> status;
-        if (::fstatat(at_fd, at_path, &st, 0) == 0) {
+        if ((m_options.stat_listed_files || !listed_file) && ::fstatat(at_fd, at_path, &st, 0) == 0) {
             status = to_file_status(st);
         }
-        m_visitor.on_entry(WalkEntry{m_path, depth, is_link, status});
+        m_visitor.on_entry(WalkEntry{m_path, depth, is_link, status, listed_file});
 
         const bool is_folder = status ? status->kind == FileKind::folder : type == DT_DIR;
         if (is_folder && !is_link && depth < m_options.max_depth) {
