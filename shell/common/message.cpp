@@ -91,40 +91,35 @@ const Json* ArgumentReader::find(std::string_view key, bool required) {
     return &*it;
 }
 
-bool ArgumentReader::string(std::string_view key, std::string& out, bool required) {
+bool ArgumentReader::typed(std::string_view key, bool required, bool (*is_type)(const Json&),
+                           std::string_view type_text, const std::function<void(const Json&)>& take) {
     const Json* value = find(key, required);
     if (value == nullptr) {
         return !required;
     }
-    if (!value->is_string()) {
-        return fail(key_text(key, "must be a string"));
+    if (!is_type(*value)) {
+        return fail(key_text(key, std::string("must be ").append(type_text)));
     }
-    out = value->get<std::string>();
+    take(*value);
     return true;
+}
+
+bool ArgumentReader::string(std::string_view key, std::string& out, bool required) {
+    return typed(
+        key, required, [](const Json& value) { return value.is_string(); }, "a string",
+        [&](const Json& value) { out = value.get<std::string>(); });
 }
 
 bool ArgumentReader::boolean(std::string_view key, bool& out, bool required) {
-    const Json* value = find(key, required);
-    if (value == nullptr) {
-        return !required;
-    }
-    if (!value->is_boolean()) {
-        return fail(key_text(key, "must be a boolean"));
-    }
-    out = value->get<bool>();
-    return true;
+    return typed(
+        key, required, [](const Json& value) { return value.is_boolean(); }, "a boolean",
+        [&](const Json& value) { out = value.get<bool>(); });
 }
 
 bool ArgumentReader::number(std::string_view key, double& out, bool required) {
-    const Json* value = find(key, required);
-    if (value == nullptr) {
-        return !required;
-    }
-    if (!value->is_number()) {
-        return fail(key_text(key, "must be a number"));
-    }
-    out = value->get<double>();
-    return true;
+    return typed(
+        key, required, [](const Json& value) { return value.is_number(); }, "a number",
+        [&](const Json& value) { out = value.get<double>(); });
 }
 
 bool ArgumentReader::string_list(std::string_view key, std::vector<std::string>& out, bool required) {

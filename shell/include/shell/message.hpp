@@ -8,9 +8,11 @@
 #include "shell/json.hpp"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <variant>
+#include <vector>
 
 namespace shell {
 
@@ -46,6 +48,8 @@ public:
 
 private:
     const Json* find(std::string_view key, bool required);
+    bool typed(std::string_view key, bool required, bool (*is_type)(const Json&), std::string_view type_text,
+               const std::function<void(const Json&)>& take);
     bool fail(std::string text);
 
     const Json& m_args;
