@@ -43,7 +43,9 @@ struct WalkEntry {
     bool is_link = false;
     // Metadata with links followed; empty when it could not be read or was not asked for.
     std::optional<FileStatus> status;
-    bool listed_file = false;  // the listing called it a regular file (not a link)
+    // The listing called it a regular file (not a link) and, as asked, its
+    // metadata was not read; status is then empty.
+    bool listed_file = false;
 };
 
 struct WalkError {

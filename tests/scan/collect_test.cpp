@@ -93,9 +93,11 @@ TEST(Collect, OnlyRegularFilesAreTaken) {
 }
 
 TEST(Collect, UnreadableFolderDropsOnlyItself) {
-    const TempTree tree("top.txt = 1\nlocked/hidden.txt = 1\nopen/seen.txt = 1\n");
+    const TempTree tree("top.txt = 1\nlocked/hidden.txt = 1\nlist-only/named.txt = 1\nopen/seen.txt = 1\n");
     open_to_others(tree.root());
     ASSERT_EQ(::chmod(tree.path("locked").c_str(), 0), 0);
+    // Names can be listed, but nothing about the files can be read.
+    ASSERT_EQ(::chmod(tree.path("list-only").c_str(), 0444), 0);
     const int status = run_unprivileged([&] {
         return sorted(collected(tree, {""})) == std::vector<std::string>{"open/seen.txt", "top.txt"} ? 0 : 1;
     });

@@ -29,6 +29,9 @@ struct Frame {
     std::size_t depth = 0;
     std::uint64_t device = 0;
     std::uint64_t inode = 0;
+    // Without search rights names can be listed but not looked at; then the
+    // listing's word on a file is not enough.
+    bool searchable = true;
 };
 
 class Walker {
@@ -105,9 +108,9 @@ void Walker::run(const std::string& root) {
         if (type == DT_UNKNOWN && ::fstatat(at_fd, at_path, &st, AT_SYMLINK_NOFOLLOW) == 0) {
             is_link = S_ISLNK(st.st_mode);
         }
-        const bool listed_file = type == DT_REG;
+        const bool listed_file = type == DT_REG && !m_options.stat_listed_files && frame.searchable;
         std::optional<FileStatus> status;
-        if ((m_options.stat_listed_files || !listed_file) && ::fstatat(at_fd, at_path, &st, 0) == 0) {
+        if (!listed_file && ::fstatat(at_fd, at_path, &st, 0) == 0) {
             status = to_file_status(st);
         }
         m_visitor.on_entry(WalkEntry{m_path, depth, is_link, status, listed_file});
@@ -160,7 +163,8 @@ bool Walker::enter(std::size_t depth, std::optional<FileStatus> status) {
         return false;
     }
     ++m_open;
-    m_frames.push_back(Frame{dir, {}, 0, m_path.size(), depth, status->device, status->inode});
+    const bool searchable = ::faccessat(fd, ".", X_OK, AT_EACCESS) == 0;
+    m_frames.push_back(Frame{dir, {}, 0, m_path.size(), depth, status->device, status->inode, searchable});
     return true;
 }
 
