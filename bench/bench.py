@@ -201,6 +201,10 @@ class Tool:
     def median(self):
         return statistics.median(run.seconds for run in self.runs)
 
+    @property
+    def cpu_median(self):
+        return statistics.median(run.cpu_seconds for run in self.runs)
+
 
 SLOW_SECONDS = 20
 SLOW_ROUNDS = 3
@@ -319,8 +323,9 @@ class Report:
             self.add("| " + " | ".join(row) + " |")
         self.add()
 
-    def target(self, name, ratio, limit, detail, note=""):
-        """ratio and limit: met when ratio <= limit (None ratio: not measured)."""
+    def target(self, name, ratio, limit, detail, note="", cpu_ratio=None):
+        """Met when ratio <= limit; ratio None: not measured. The verdict is on wall time;
+        cpu_ratio, the same ratio over CPU time, tells what a loaded machine hides."""
         if ratio is None:
             verdict = "not measured"
         elif note:
@@ -329,7 +334,10 @@ class Report:
             verdict = "target met"
         else:
             verdict = "target missed"
-        self.targets.append((name, detail, verdict))
+        cpu_text = ""
+        if ratio is not None and cpu_ratio is not None:
+            cpu_text = f"{cpu_ratio:.3f}x ({'within' if cpu_ratio <= limit else 'over'})"
+        self.targets.append((name, detail, verdict, cpu_text))
 
     def write(self, path):
         with open(path, "w") as out:
@@ -396,16 +404,17 @@ def bench_tree(report, label, root, cli, rounds, cwd, sha_rate, cli_usable):
             continue
         times = [run.seconds for run in tool.runs]
         vs_deep = f"{tool.median / deep.median:.2f}" if deep and deep.ok else ""
-        cpu = statistics.median(run.cpu_seconds for run in tool.runs)
         rows.append([tool.label, seconds_text(tool.median), seconds_text(min(times)),
-                     seconds_text(max(times)), seconds_text(cpu), vs_deep,
+                     seconds_text(max(times)), seconds_text(tool.cpu_median), vs_deep,
                      f"{len(times)} runs"])
     report.table(["command", "median s", "min s", "max s", "CPU s (median)",
                   "÷ twinsweep deep", "note"], rows)
 
-    floor = facts.bytes_to_hash / sha_rate + (find.median if find.ok else 0.0)
-    report.add(f"Deep-scan floor: {mib(facts.bytes_to_hash)} / {sha_rate / 1e6:.0f} MB/s "
-               f"+ find {seconds_text(find.median)} s = {seconds_text(floor)} s.")
+    if find.ok:
+        hashing = facts.bytes_to_hash / sha_rate
+        report.add(f"Deep-scan floor: {mib(facts.bytes_to_hash)} / {sha_rate / 1e6:.0f} MB/s = "
+                   f"{seconds_text(hashing)} s of hashing, + find {seconds_text(find.median)} s "
+                   f"= {seconds_text(hashing + find.median)} s.")
     report.add()
 
     deep_ok = quick_ok = None
@@ -420,28 +429,30 @@ def bench_tree(report, label, root, cli, rounds, cwd, sha_rate, cli_usable):
     report.add(f"- jdupes result: {text}")
     report.add()
 
-    deep_measured = deep is not None and deep.ok
+    def ratio_target(name, ours, base, limit, note, floor_bytes=0):
+        """ours / base on wall and CPU time; floor_bytes adds their hashing time to base."""
+        if ours is None or not ours.ok or not base.ok:
+            report.target(name, None, limit, "")
+            return
+        hashing = floor_bytes / sha_rate
+        wall_base = base.median + hashing
+        cpu_base = base.cpu_median + hashing
+        detail = f"{seconds_text(ours.median)} s / {seconds_text(wall_base)} s = " \
+                 f"{ours.median / wall_base:.3f}x"
+        report.target(name, ours.median / wall_base, limit, detail, note,
+                      ours.cpu_median / cpu_base if cpu_base > 0 else None)
+
     deep_note = "" if deep_ok else "wrong result"
-    report.target(f"{label}: deep scan within {DEEP_FLOOR_TARGET}x of its floor",
-                  deep.median / floor if deep_measured else None, DEEP_FLOOR_TARGET,
-                  f"{seconds_text(deep.median)} s / {seconds_text(floor)} s = "
-                  f"{deep.median / floor:.2f}x" if deep_measured else "", deep_note)
+    ratio_target(f"{label}: deep scan within {DEEP_FLOOR_TARGET}x of its floor", deep, find,
+                 DEEP_FLOOR_TARGET, deep_note, facts.bytes_to_hash)
     peers = ["rdfind -dryrun true", "fdupes -r", "rmlint"]
     if label == "source-like":
         peers.insert(0, "jdupes -r")
     for peer in peers:
-        other = by_name[peer]
-        measured = deep_measured and other.ok
-        report.target(f"{label}: deep scan faster than {peer}",
-                      deep.median / other.median if measured else None, 1.0,
-                      f"{seconds_text(deep.median)} s vs {seconds_text(other.median)} s = "
-                      f"{deep.median / other.median:.2f}x" if measured else "", deep_note)
-    quick_measured = quick is not None and quick.ok and find.ok
-    report.target(f"{label}: quick scan within {QUICK_FIND_TARGET}x of find",
-                  quick.median / find.median if quick_measured else None, QUICK_FIND_TARGET,
-                  f"{seconds_text(quick.median)} s / {seconds_text(find.median)} s = "
-                  f"{quick.median / find.median:.2f}x" if quick_measured else "",
-                  "" if quick_ok else "wrong result")
+        ratio_target(f"{label}: deep scan faster than {peer}", deep, by_name[peer], 1.0,
+                     deep_note)
+    ratio_target(f"{label}: quick scan within {QUICK_FIND_TARGET}x of find", quick, find,
+                 QUICK_FIND_TARGET, "" if quick_ok else "wrong result")
 
 
 def bench_memory(report, root, empty, cli, cwd, cli_usable):
@@ -538,8 +549,13 @@ def main():
 
     report.add("### Targets")
     report.add()
-    report.table(["target", "measured", "verdict"],
-                 [[name, detail, verdict] for name, detail, verdict in report.targets])
+    report.add("Verdicts are on median wall time, as the targets are set. The last column gives "
+               "the same ratio over median CPU time (user + system; for the floor, the hashing "
+               "time plus find's CPU time), which a loaded machine disturbs less; rmlint "
+               "spreads its work over several threads, so its CPU time exceeds its wall time.")
+    report.add()
+    report.table(["target", "measured (wall)", "verdict", "CPU-time ratio"],
+                 [list(target) for target in report.targets])
     report.add(f"Load average at the end: {os.getloadavg()[0]:.2f}.")
     report.add()
     leftovers = os.listdir(cwd)
