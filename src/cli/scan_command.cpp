@@ -136,38 +136,51 @@ private:
 };
 
 // File names may hold control characters; written raw they would drive the terminal.
-std::string printable(std::string_view text) {
-    std::string shown;
-    shown.reserve(text.size());
+void append_printable(std::string& out, std::string_view text) {
     for (const char c : text) {
         const auto byte = static_cast<unsigned char>(c);
         if (byte < 0x20 || byte == 0x7F) {
             static constexpr std::string_view hex = "0123456789abcdef";
-            shown.append("\\x").push_back(hex[byte >> 4]);
-            shown.push_back(hex[byte & 0xF]);
+            out.append("\\x").push_back(hex[byte >> 4]);
+            out.push_back(hex[byte & 0xF]);
         } else {
-            shown.push_back(c);
+            out.push_back(c);
         }
     }
-    return shown;
 }
 
+// The groups as a person reads them, written in large pieces: a scan can
+// list hundreds of thousands of files.
 void print_groups(const ScanResult& result) {
+    std::string out;
+    const auto write_out = [&out] {
+        std::cout.write(out.data(), static_cast<std::streamsize>(out.size()));
+        out.clear();
+    };
     std::uint64_t reclaimable = 0;
     for (const DuplicateGroup& group : result.groups) {
-        std::cout << printable(group.group_name) << "  (" << group.comparison_method << ", " << group.match_percentage << ")\n"
-                  << "  " << group.size_matches << ", " << group.formatted_total_size << " reclaimable\n";
+        append_printable(out, group.group_name);
+        out.append("  (").append(group.comparison_method).append(", ").append(group.match_percentage).append(")\n  ");
+        out.append(group.size_matches).append(", ").append(group.formatted_total_size).append(" reclaimable\n");
         for (const DuplicateFile& file : group.files) {
-            std::cout << "    " << printable(file.full_path) << "  " << file.formatted_size << '\n';
+            out.append("    ");
+            append_printable(out, file.full_path);
+            out.append("  ").append(file.formatted_size).append("\n");
         }
-        std::cout << '\n';
+        out.push_back('\n');
         reclaimable += group.total_size;
+        if (out.size() > 64 * 1024) {
+            write_out();
+        }
     }
     for (const std::string& skipped : result.skipped_files) {
-        std::cout << "skipped: " << printable(skipped) << '\n';
+        out.append("skipped: ");
+        append_printable(out, skipped);
+        out.push_back('\n');
     }
-    std::cout << result.groups.size() << (result.groups.size() == 1 ? " group, " : " groups, ")
-              << format_size(reclaimable) << " reclaimable\n";
+    out.append(std::to_string(result.groups.size())).append(result.groups.size() == 1 ? " group, " : " groups, ");
+    out.append(format_size(reclaimable)).append(" reclaimable\n");
+    write_out();
 }
 
 }  // namespace

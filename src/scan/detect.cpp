@@ -278,6 +278,9 @@ private:
     // Sends the groups formed since the last flush, ten to a batch.
     void flush() {
         auto& groups = m_result.groups;
+        if (!m_progress.listening()) {
+            m_flushed = groups.size();
+        }
         while (m_flushed < groups.size()) {
             const std::size_t end = std::min(groups.size(), m_flushed + batch_size);
             Json batch = Json::array();

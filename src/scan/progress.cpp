@@ -9,9 +9,15 @@ constexpr std::chrono::milliseconds throttle{300};
 }
 
 Progress::Progress(EventSink& events, Clock clock)
-    : m_events(events), m_clock(std::move(clock)), m_started(m_clock()) {}
+    : m_events(events),
+      m_listening(dynamic_cast<const NullEventSink*>(&events) == nullptr),
+      m_clock(std::move(clock)),
+      m_started(m_clock()) {}
 
 void Progress::send(double progress, std::string message) {
+    if (!m_listening) {
+        return;
+    }
     m_events.emit("scan-progress", Json(ScanProgress{progress, std::move(message)}));
 }
 

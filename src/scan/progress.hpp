@@ -24,9 +24,12 @@ public:
     void restart_timer();
 
     EventSink& events() { return m_events; }
+    // False for a sink that drops everything: no event needs to be built then.
+    [[nodiscard]] bool listening() const { return m_listening; }
 
 private:
     EventSink& m_events;
+    bool m_listening;
     Clock m_clock;
     std::chrono::steady_clock::time_point m_started;
 };
