@@ -48,15 +48,20 @@ else
   tests=(e2e/tests/*.test.mjs)
 fi
 
-run_tests=(node --test --test-reporter=tap --test-concurrency=1 "${tests[@]}")
+# A test that hangs fails after 3 minutes instead of holding up the run.
+run_tests=(node --test --test-reporter=tap --test-concurrency=1 --test-timeout=180000 "${tests[@]}")
 if [[ -z ${DBUS_SESSION_BUS_ADDRESS:-} ]]; then
   run_tests=(dbus-run-session -- "${run_tests[@]}")
 fi
 
+# Into a file, not a pipe: helpers that the desktop session starts (the
+# accessibility bus, for one) keep the output open after the tests end, and
+# a pipe reader would wait for them forever.
 set +e
-"${run_tests[@]}" 2>&1 | tee "$work/tap.log"
-status=${PIPESTATUS[0]}
+"${run_tests[@]}" >"$work/tap.log" 2>&1
+status=$?
 set -e
+grep -vE '^(dbus-daemon|SpiRegistry)' "$work/tap.log" || true
 
 passed=$(sed -n 's/^# pass \([0-9]*\)$/\1/p' "$work/tap.log" | tail -1)
 failed=$(sed -n 's/^# fail \([0-9]*\)$/\1/p' "$work/tap.log" | tail -1)

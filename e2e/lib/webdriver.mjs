@@ -3,6 +3,7 @@
 // (https://www.w3.org/TR/webdriver2/ lists the endpoints).
 
 import { spawn } from 'node:child_process';
+import { readFileSync, readdirSync } from 'node:fs';
 import { createServer } from 'node:net';
 
 const ELEMENT = 'element-6066-11e4-a52e-4f735466cecf';
@@ -49,19 +50,51 @@ export async function startDriver() {
   }
   return {
     base,
+    pid: child.pid,
     stderr: () => stderr,
+    // Ends the driver, and whatever it started that is still running: a
+    // stuck app must not hold up the next test file.
     async stop() {
-      if (child.exitCode === null) {
+      for (const pid of childrenOf(child.pid)) {
+        try {
+          process.kill(pid, 'SIGKILL');
+        } catch {
+          // already gone
+        }
+      }
+      if (child.exitCode === null && child.signalCode === null) {
+        const exited = new Promise((resolve) => child.once('exit', resolve));
         child.kill('SIGTERM');
-        await new Promise((resolve) => child.once('exit', resolve));
+        const timer = setTimeout(() => child.kill('SIGKILL'), 5000);
+        await exited;
+        clearTimeout(timer);
       }
     },
   };
 }
 
+// Pids whose parent is `parent` (from /proc).
+export function childrenOf(parent) {
+  const pids = [];
+  for (const entry of readdirSync('/proc')) {
+    if (!/^\d+$/.test(entry)) continue;
+    try {
+      const stat = readFileSync(`/proc/${entry}/stat`, 'utf8');
+      // The fields after the command name, which is in parentheses and may hold spaces.
+      const fields = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
+      if (Number(fields[1]) === parent) pids.push(Number(entry));
+    } catch {
+      // gone meanwhile
+    }
+  }
+  return pids;
+}
+
 async function request(base, method, path, body) {
   const response = await fetch(`${base}${path}`, {
     method,
+    // No command may hang a test run: the slowest (a session start) takes seconds.
+    signal: AbortSignal.timeout(60000),
     headers: body === undefined ? {} : { 'Content-Type': 'application/json' },
     body: body === undefined ? undefined : JSON.stringify(body),
   });
