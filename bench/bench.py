@@ -367,8 +367,14 @@ def machine_lines():
     # entries than hash buckets each lookup walks a long chain, and deep paths pay per level.
     dcache = f"- Dentry cache: {dentries} entries" + (
         f" in {buckets[0]} hash buckets (dhash_entries)" if buckets else "")
+    repo = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+    commit = subprocess.run(["git", "-C", repo, "log", "-1", "--format=%h %s"],
+                            capture_output=True, text=True).stdout.strip() or "unknown"
+    edited = subprocess.run(["git", "-C", repo, "status", "--porcelain", "--", "src"],
+                            capture_output=True, text=True).stdout.strip()
     return [
         f"- Date: {datetime.datetime.now(datetime.timezone.utc):%Y-%m-%d %H:%M} UTC",
+        f"- Source: commit {commit}" + (" (src/ has uncommitted edits)" if edited else ""),
         f"- Machine: {cpu}, {os.cpu_count()} cores, Linux {platform.release()}, "
         f"load average at start {os.getloadavg()[0]:.2f}",
         "- Peers: " + "; ".join(versions),
