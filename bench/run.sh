@@ -15,7 +15,7 @@ build_dir=${BUILD_DIR:-build}
 cli=${TWINSWEEP_CLI:-$build_dir/src/cli/twinsweep-cli}
 work=${BENCH_WORK:-/tmp/twinsweep-bench}
 
-for tool in jdupes rdfind fdupes rmlint openssl find python3 g++; do
+for tool in jdupes rdfind fdupes rmlint openssl find python3 g++ /usr/bin/time; do
   if ! command -v "$tool" >/dev/null; then
     echo "bench: $tool is missing; run scripts/setup.sh" >&2
     exit 1
