@@ -11,7 +11,7 @@ ifneq ($(CI),)
 CMAKE_FLAGS += -DTWINSWEEP_WARNINGS_AS_ERRORS=ON
 endif
 
-.PHONY: setup build run test bench clean
+.PHONY: setup build run scan test bench clean
 
 setup:
 	@bash scripts/setup.sh
@@ -21,6 +21,10 @@ build: setup
 	cmake --build $(BUILD_DIR) -j $(JOBS)
 
 run: build
+	$(BUILD_DIR)/src/host/twinsweep
+
+# The engine without a window: the duplicate groups of DIR as text.
+scan: build
 	$(BUILD_DIR)/src/cli/twinsweep-cli scan "$(DIR)"
 
 test: build
@@ -29,7 +33,7 @@ test: build
 	@if [ -x e2e/run.sh ]; then BUILD_DIR=$(BUILD_DIR) e2e/run.sh; fi
 
 bench: build
-	bash bench/run.sh
+	BUILD_DIR=$(BUILD_DIR) bash bench/run.sh
 
 clean:
 	rm -rf $(BUILD_DIR)
