@@ -1,0 +1,172 @@
+// The results flow as a person goes through it: controls found by their
+// visible text or accessible name and clicked through WebDriver, the native
+// file dialogs answered with the keyboard.
+
+import { sleep, waitFor } from './webdriver.mjs';
+import { dialogWindows, focus, key, type, visibleWindows } from './xdotool.mjs';
+
+// The first enabled element matching `css` whose trimmed text or aria-label
+// is `name` (a string, or a RegExp tried on both); waits for it to appear.
+async function findControl(session, css, name, { timeout = 10000 } = {}) {
+  const pattern = name instanceof RegExp ? { source: name.source, flags: name.flags } : null;
+  const found = await waitFor(
+    () =>
+      session.execute(
+        `const [css, text, pattern] = arguments;
+         const matches = (value) => value != null &&
+           (pattern ? new RegExp(pattern.source, pattern.flags).test(value) : value === text);
+         return [...document.querySelectorAll(css)].find((element) => !element.disabled &&
+           (matches(element.textContent.trim()) || matches(element.getAttribute('aria-label')))) ?? null;`,
+        css,
+        pattern ? null : name,
+        pattern,
+      ),
+    { timeout, what: `${css} "${name}"` },
+  );
+  // A script answers an element as a one-entry reference object.
+  return Object.values(found)[0];
+}
+
+export async function click(session, css, name, options) {
+  await session.click(await findControl(session, css, name, options));
+}
+
+export const clickButton = (session, name, options) => click(session, 'button', name, options);
+
+const pageText = (session) => session.execute('return document.body.innerText;');
+
+// As written, before any capitals by style.
+export const textOf = (session, css) =>
+  session.execute('return document.querySelector(arguments[0])?.textContent ?? null;', css);
+
+export function waitForText(session, text, { timeout = 10000 } = {}) {
+  return waitFor(() => session.execute('return document.body.textContent.includes(arguments[0]);', text), {
+    timeout,
+    what: `the text "${text}"`,
+  }).catch(async (error) => {
+    throw new Error(`${error.message}; the page reads:\n${await pageText(session)}`);
+  });
+}
+
+// The main window takes clicks once it is shown (3 s after the start).
+export async function waitForMainWindow() {
+  await waitFor(async () => (await visibleWindows('^Corvane Twinsweep$')).length === 1, {
+    timeout: 15000,
+    what: 'the main window',
+  });
+}
+
+async function openDialog() {
+  const [dialog] = await waitFor(async () => {
+    const ids = await dialogWindows();
+    return ids.length ? ids : null;
+  }, { what: 'a file dialog' });
+  return dialog;
+}
+
+async function waitForClosed(dialog, path) {
+  await waitFor(async () => !(await visibleWindows()).includes(dialog), {
+    timeout: 5000,
+    what: `the file dialog to take ${path}`,
+  });
+}
+
+// Chooses `folder` in the folder dialog that is opening.
+export async function pickFolder(folder) {
+  const dialog = await openDialog();
+  await focus(dialog);
+  // "/" opens the location entry; what is typed before it is there gets lost.
+  await type('/');
+  await sleep(600);
+  await type(folder.slice(1));
+  await sleep(500);
+  // Return would open the folder inside the dialog; "Open" chooses it.
+  await key('alt+o');
+  await waitForClosed(dialog, folder);
+}
+
+// Answers the save dialog that is opening with the file `path`.
+export async function saveAs(path) {
+  const dialog = await openDialog();
+  await focus(dialog);
+  await key('ctrl+a');
+  await type(path);
+  await key('Return');
+  await waitForClosed(dialog, path);
+}
+
+// Imports `folder` through the folder dialog, keeps "All Files", chooses the
+// method (its card's title) and scans; resolves when the results are shown.
+export async function scanFolder(session, folder, method) {
+  await waitForMainWindow();
+  await clickButton(session, 'Scan Folder');
+  await clickButton(session, 'Browse Folder');
+  await pickFolder(folder);
+  await waitFor(() => session.execute('return !!document.querySelector(".import-row");'), {
+    what: 'the folder in the import list',
+  });
+  await clickButton(session, 'Next →');
+  await click(session, '[role="radio"]', method);
+  await clickButton(session, 'Start Scan');
+  // "Remove Selected" takes the place of "✕ Cancel" once the scan has ended.
+  await waitFor(() => session.execute('return !!document.querySelector(".remove-selected");'), {
+    timeout: 20000,
+    what: 'the scan to end',
+  });
+  // The automatic marks come with the final list (every group has a copy to mark).
+  await waitFor(
+    () => session.execute('return !!document.querySelector(".remove-selected-button:enabled, .results-empty");'),
+    { what: 'the final list with its marks' },
+  );
+}
+
+// The listed groups, in order: for each its files' full paths and marks.
+// The virtualised list draws its cards over a few frames; with few groups
+// all of them fit, so the list is read once there is a card per cluster.
+export function resultList(session) {
+  return waitFor(
+    () =>
+      session.execute(`
+        const clusters = Number(/(\\d+) CLUSTERS/.exec(document.querySelector('.analysis-summary').textContent)[1]);
+        const cards = [...document.querySelectorAll('.group-card')];
+        if (cards.length !== clusters) return null;
+        return cards.map((card) =>
+          [...card.querySelectorAll('input.file-check')].map((box) => ({
+            path: box.getAttribute('aria-label').replace(/^Mark /, ''),
+            marked: box.checked,
+          })));`),
+    { what: 'a card for every cluster' },
+  );
+}
+
+// Opens "Remove Selected", chooses `entry` and answers the confirmation
+// with `button`; resolves with what the confirmation showed (its
+// destination is null but for a move).
+export async function removeMarked(session, entry, button) {
+  await clickButton(session, /^Remove Selected/);
+  await click(session, '[role="menuitem"]', entry);
+  await waitFor(() => session.execute('return !!document.querySelector(".confirm-title");'), {
+    what: 'the confirmation',
+  });
+  const shown = {
+    title: await textOf(session, '.confirm-title'),
+    description: await textOf(session, '.confirm-description'),
+    destination: await textOf(session, '.confirm-destination-path'),
+  };
+  await clickButton(session, button);
+  return shown;
+}
+
+// Waits until no modal is left: the confirmation is replaced by the progress
+// overlay in the click's own update, and the overlay goes with the answer.
+export async function waitForNoModal(session, what) {
+  await waitFor(() => session.execute('return !document.querySelector("[role=dialog]");'), {
+    timeout: 20000,
+    what,
+  });
+}
+
+export const footerMessage = (session) =>
+  session.execute('return document.querySelector(".footer-error")?.textContent ?? "";');
+
+export const markedCounter = (session) => textOf(session, '.selection-count');

@@ -1,0 +1,106 @@
+// One deep scan from the folder dialog to the trash: groups and a skipped
+// file on screen, the automatic marks moved to the trash, the list emptied,
+// and each trashed file findable again through its .trashinfo.
+
+import assert from 'node:assert/strict';
+import { existsSync, mkdirSync, mkdtempSync, readdirSync, readFileSync, writeFileSync } from 'node:fs';
+import { join } from 'node:path';
+import { after, before, test } from 'node:test';
+
+import { launchApp } from '../lib/app.mjs';
+import {
+  click,
+  footerMessage,
+  markedCounter,
+  removeMarked,
+  resultList,
+  scanFolder,
+  textOf,
+  waitForNoModal,
+  waitForText,
+} from '../lib/ui.mjs';
+
+const home = process.env.HOME;
+// g_file_trash uses the home trash below the data folder (run.sh keeps it in the fresh HOME).
+const trash = join(process.env.XDG_DATA_HOME ?? join(home, '.local', 'share'), 'Trash');
+const photo = Buffer.alloc(8192, 7);
+const note = Buffer.alloc(1024, 'n');
+let root;
+let app;
+let session;
+
+before(async () => {
+  assert.ok(trash.startsWith(`${home}/`), `the trash ${trash} must lie in the test's own HOME`);
+  root = mkdtempSync(join(home, 'road-'));
+  mkdirSync(join(root, 'sub'));
+  for (const name of ['photo.jpg', 'photo copy.jpg', 'sub/photo.jpg']) writeFileSync(join(root, name), photo);
+  for (const name of ['note.txt', 'sub/note.txt']) writeFileSync(join(root, name), note);
+  writeFileSync(join(root, 'alone.txt'), 'nothing like it');
+  // Same bytes as the photos, but a name that is not UTF-8 cannot be named
+  // exactly to an action: skipped, not grouped.
+  writeFileSync(Buffer.from(`${root}/bad-\xff.jpg`, 'latin1'), photo);
+  app = await launchApp();
+  session = app.session;
+});
+
+after(async () => {
+  await app?.close();
+});
+
+test('deep scan of a picked folder, automatic marks to the trash', async () => {
+  await scanFolder(session, root, 'Deep Content Scan');
+
+  const groups = await resultList(session);
+  const paths = (group) => group.map((file) => file.path).sort();
+  assert.deepEqual(groups.map(paths), [
+    ['photo copy.jpg', 'photo.jpg', 'sub/photo.jpg'].map((name) => join(root, name)),
+    ['note.txt', 'sub/note.txt'].map((name) => join(root, name)),
+  ]);
+  // All but the first copy of each group.
+  assert.deepEqual(
+    groups.map((group) => group.map((file) => file.marked)),
+    [
+      [false, true, true],
+      [false, true],
+    ],
+  );
+  assert.equal(await textOf(session, '.analysis-summary'), 'RESULTS: 2 CLUSTERS / 17 KB RECLAIMABLE');
+  assert.equal(await markedCounter(session), '3 Items Marked');
+
+  assert.match(await textOf(session, '.skipped-text'), /^1 file\(s\) could not be scanned/);
+  await click(session, '.skipped-details summary', 'View Skipped Files (1)');
+  assert.equal(await textOf(session, '.skipped-list'), `${root}/bad-\uFFFD.jpg`);
+
+  const marked = groups.flatMap((group) => group.filter((file) => file.marked).map((file) => file.path));
+  const kept = groups.map((group) => group[0].path);
+  const shown = await removeMarked(session, 'Move to Trash', 'Yes, Move');
+  assert.deepEqual(shown, {
+    title: 'Move to Trash?',
+    description: 'Move 3 files (17 KB) to your system Trash.',
+    destination: null,
+  });
+  await waitForNoModal(session, 'the move to the trash to end');
+
+  await waitForText(session, 'No duplicates found.');
+  assert.deepEqual(await resultList(session), []);
+  assert.equal(await textOf(session, '.analysis-summary'), 'RESULTS: 0 CLUSTERS / 0 Bytes RECLAIMABLE');
+  assert.equal(await markedCounter(session), '0 Items Marked');
+  assert.equal(await footerMessage(session), '');
+
+  for (const path of marked) assert.equal(existsSync(path), false, `${path} is still there`);
+  for (const path of [...kept, join(root, 'alone.txt')]) assert.equal(existsSync(path), true, `${path} went`);
+
+  // Two of the trashed files share the name photo.jpg: each keeps its own
+  // entry. Other tests of the run may use the same trash: only ours count.
+  const restored = [];
+  for (const info of readdirSync(join(trash, 'info'))) {
+    const text = readFileSync(join(trash, 'info', info), 'utf8');
+    assert.match(text, /^\[Trash Info\]\nPath=.+\nDeletionDate=\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\n$/);
+    const original = decodeURIComponent(/^Path=(.*)$/m.exec(text)[1]);
+    if (!original.startsWith(`${root}/`)) continue;
+    const bytes = readFileSync(join(trash, 'files', info.replace(/\.trashinfo$/, '')));
+    assert.deepEqual(bytes, original.endsWith('.jpg') ? photo : note, info);
+    restored.push(original);
+  }
+  assert.deepEqual(restored.sort(), [...marked].sort());
+});
