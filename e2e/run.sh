@@ -17,30 +17,14 @@ if [[ ! -x $TWINSWEEP_BIN ]]; then
   exit 1
 fi
 
+source e2e/lib/desktop-session.sh
 work=$(mktemp -d /tmp/twinsweep-e2e.XXXXXX)
-xvfb_pid=
 cleanup() {
-  if [[ -n $xvfb_pid ]]; then kill "$xvfb_pid" 2>/dev/null || true; fi
+  stop_desktop_session
   rm -rf "$work"
 }
 trap cleanup EXIT
-
-if [[ -z ${DISPLAY:-} ]]; then
-  # -displayfd picks a free display number and reports it once the server is ready.
-  exec {display_fd}<> <(:)
-  Xvfb -displayfd "$display_fd" -screen 0 1280x1024x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-  xvfb_pid=$!
-  read -r -t 20 -u "$display_fd" display_number
-  export DISPLAY=":$display_number"
-fi
-
-# The app writes only below its home folder; give the tests a fresh one.
-export HOME="$work/home"
-mkdir -p "$HOME/Desktop"
-export XDG_CONFIG_HOME="$HOME/.config" XDG_CACHE_HOME="$HOME/.cache" XDG_DATA_HOME="$HOME/.local/share"
-export XDG_RUNTIME_DIR="$work/runtime"
-mkdir -p -m 700 "$XDG_RUNTIME_DIR"
-export NO_AT_BRIDGE=1
+start_desktop_session "$work"
 
 if (($#)); then
   tests=("$@")
@@ -49,19 +33,9 @@ else
 fi
 
 # A test that hangs fails after 3 minutes instead of holding up the run.
-run_tests=(node --test --test-reporter=tap --test-concurrency=1 --test-timeout=180000 "${tests[@]}")
-if [[ -z ${DBUS_SESSION_BUS_ADDRESS:-} ]]; then
-  run_tests=(dbus-run-session -- "${run_tests[@]}")
-fi
-
-# Into a file, not a pipe: helpers that the desktop session starts (the
-# accessibility bus, for one) keep the output open after the tests end, and
-# a pipe reader would wait for them forever.
-set +e
-"${run_tests[@]}" >"$work/tap.log" 2>&1
-status=$?
-set -e
-grep -vE '^(dbus-daemon|SpiRegistry)' "$work/tap.log" || true
+status=0
+run_in_desktop_session "$work/tap.log" \
+  node --test --test-reporter=tap --test-concurrency=1 --test-timeout=180000 "${tests[@]}" || status=$?
 
 passed=$(sed -n 's/^# pass \([0-9]*\)$/\1/p' "$work/tap.log" | tail -1)
 failed=$(sed -n 's/^# fail \([0-9]*\)$/\1/p' "$work/tap.log" | tail -1)

@@ -33,38 +33,14 @@ export TWINSWEEP_BIN=$build_dir/src/host/twinsweep
 
 mkdir -p "$work"
 session=$(mktemp -d "$work/session.XXXXXX")
-xvfb_pid=
+source "$repo_dir/e2e/lib/desktop-session.sh"
 cleanup() {
-  if [[ -n $xvfb_pid ]]; then kill "$xvfb_pid" 2>/dev/null || true; fi
+  stop_desktop_session
   rm -rf "$session"
 }
 trap cleanup EXIT
+start_desktop_session "$session"
 
-if [[ -z ${DISPLAY:-} ]]; then
-  exec {display_fd}<> <(:)
-  Xvfb -displayfd "$display_fd" -screen 0 1280x1024x24 -nolisten tcp >"$session/xvfb.log" 2>&1 &
-  xvfb_pid=$!
-  read -r -t 20 -u "$display_fd" display_number
-  export DISPLAY=":$display_number"
-fi
-
-# As the e2e tests do: a fresh, empty home for the app.
-export HOME="$session/home"
-mkdir -p "$HOME/Desktop"
-export XDG_CONFIG_HOME="$HOME/.config" XDG_CACHE_HOME="$HOME/.cache" XDG_DATA_HOME="$HOME/.local/share"
-export XDG_RUNTIME_DIR="$session/runtime"
-mkdir -p -m 700 "$XDG_RUNTIME_DIR"
-export NO_AT_BRIDGE=1
-
-run=(node "$bench_dir/bench.mjs" --work "$work" --results "$bench_dir/results.md"
-     --runs "${BENCH_RUNS:-3}" --pairs "${BENCH_PAIRS:-25000}" "$@")
-if [[ -z ${DBUS_SESSION_BUS_ADDRESS:-} ]]; then
-  run=(dbus-run-session -- "${run[@]}")
-fi
-# Into a file, not a pipe: helpers of the desktop session keep the output open.
-set +e
-"${run[@]}" >"$session/out.log" 2>&1
-status=$?
-set -e
-grep -vE '^(dbus-daemon|SpiRegistry)' "$session/out.log" || true
-exit "$status"
+run_in_desktop_session "$session/out.log" \
+  node "$bench_dir/bench.mjs" --work "$work" --results "$bench_dir/results.md" \
+  --runs "${BENCH_RUNS:-3}" --pairs "${BENCH_PAIRS:-25000}" "$@"
