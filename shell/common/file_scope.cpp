@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstring>
@@ -158,6 +159,11 @@ private:
         for (int attempt = 0; attempt < 3; ++attempt) {
             Descriptor entry(::openat(folder(), name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
             if (!entry.valid()) {
+                if (errno == ENOENT && leaves_again()) {
+                    // Where ".." after a missing folder leads cannot be
+                    // checked on the disk: refused, and nothing is made.
+                    return Failure{true, 0};
+                }
                 if (errno != ENOENT || !may_create(last)) {
                     return Failure{false, errno};
                 }
@@ -187,19 +193,12 @@ private:
         return Failure{false, EAGAIN};
     }
 
-    // A missing folder is made when the walk is there to make folders and
-    // no ".." later leaves it again (that would make a folder the path does
-    // not name).
     [[nodiscard]] bool may_create(bool last) const {
-        if (m_purpose == Purpose::write_file || (m_purpose == Purpose::make_directory && !last)) {
-            return false;
-        }
-        for (const std::string& next : m_pending) {
-            if (next == "..") {
-                return false;
-            }
-        }
-        return true;
+        return m_purpose == Purpose::make_directories || (m_purpose == Purpose::make_directory && last);
+    }
+
+    [[nodiscard]] bool leaves_again() const {
+        return std::find(m_pending.begin(), m_pending.end(), "..") != m_pending.end();
     }
 
     std::optional<Failure> follow(const Descriptor& link) {

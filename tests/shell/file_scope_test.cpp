@@ -80,8 +80,8 @@ TEST(FileScope, WritesOnlyWhereTheScopeReachesAsTheWalkFindsIt) {
         {tree.path("home/.config/app/settings"), refused(tree.path("home/.config/app/settings")), ""},
         {tree.path("home/cfg/app/settings"), refused(tree.path("home/cfg/app/settings")), ""},
         {tree.path("home/docs/../.bashrc"), refused(tree.path("home/docs/../.bashrc")), ""},
-        // A missing folder then "..": the write does not make the folder.
-        {tree.path("home/missing/../docs/e.txt"), os_error(ENOENT, tree.path("home/missing/../docs/e.txt")), ""},
+        // A missing folder then "..": where it leads cannot be checked.
+        {tree.path("home/missing/../docs/e.txt"), refused(tree.path("home/missing/../docs/e.txt")), ""},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(scope.write_file(c.path, "new"), c.error) << c.path;
@@ -125,8 +125,8 @@ TEST(FileScope, MakesFoldersOnlyWhereThePathNamesThem) {
         {tree.path("home/docs"), false, os_error(EEXIST, tree.path("home/docs"))},
         {tree.path("home/two/three"), false, os_error(ENOENT, tree.path("home/two/three"))},
         {dotdot_escape, true, refused(dotdot_escape)},
-        {picked_escape, true, os_error(ENOENT, picked_escape)},
-        {tree.path("home/made/sub/../../docs/z"), true, os_error(ENOENT, tree.path("home/made/sub/../../docs/z"))},
+        {picked_escape, true, refused(picked_escape)},
+        {tree.path("home/made/sub/../../docs/z"), true, refused(tree.path("home/made/sub/../../docs/z"))},
         {tree.path("home/out/made"), true, refused(tree.path("home/out/made"))},
         {tree.path("home/.local/share/x"), true, refused(tree.path("home/.local/share/x"))},
         {tree.path("home/x") + std::string(1, '\0') + "/../../outside/y", true, std::string(shell::nul_in_path_text)},

@@ -45,8 +45,8 @@ public:
     // NUL byte", "path not allowed: <path>", or the system's error followed
     // by ": <path>".
 
-    // Missing parent folders are created only when `recursive`, and never
-    // for a component that a ".." later leaves again.
+    // Missing parent folders are created only when `recursive`. A missing
+    // folder followed later by ".." is refused: nothing is made for it.
     [[nodiscard]] std::optional<std::string> make_directory(std::string_view path, bool recursive) const;
     // Replaces the file as a whole: written beside it under a temporary name
     // and renamed over it, so a failed write never leaves half a file. An
