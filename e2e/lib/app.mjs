@@ -1,6 +1,7 @@
 // The application under test: one WebDriver session per test file, on the
 // binary named by TWINSWEEP_BIN (e2e/run.sh sets it from BUILD_DIR).
 
+import { assertNoGlibProblems } from './glib-log.mjs';
 import { Session, startDriver, waitFor } from './webdriver.mjs';
 
 export const binary = process.env.TWINSWEEP_BIN ?? 'build/src/host/twinsweep';
@@ -23,9 +24,11 @@ export async function launchApp() {
   return {
     driver,
     session,
+    // Ends the app; fails when it printed a GLib critical or warning.
     async close() {
       await session.delete();
       await driver.stop();
+      assertNoGlibProblems(driver.appOutput());
     },
   };
 }

@@ -13,7 +13,9 @@ start_desktop_session() {
     # -displayfd picks a free display number and reports it once the server is ready.
     local display_fd display_number
     exec {display_fd}<> <(:)
-    Xvfb -displayfd "$display_fd" -screen 0 1280x1024x24 -nolisten tcp >"$dir/xvfb.log" 2>&1 &
+    # -r: no key repeat, so a key held down as a person holds it (see
+    # pressKey in e2e/lib/xdotool.mjs) types once however slow the machine.
+    Xvfb -displayfd "$display_fd" -screen 0 1280x1024x24 -nolisten tcp -r >"$dir/xvfb.log" 2>&1 &
     desktop_xvfb_pid=$!
     read -r -t 20 -u "$display_fd" display_number
     export DISPLAY=":$display_number"

@@ -3,7 +3,7 @@
 // file dialogs answered with the keyboard.
 
 import { sleep, waitFor } from './webdriver.mjs';
-import { dialogWindows, focus, key, type, visibleWindows } from './xdotool.mjs';
+import { dialogWindows, focus, key, pressKey, type, visibleWindows } from './xdotool.mjs';
 
 // The first enabled element matching `css` whose trimmed text or aria-label
 // is `name` (a string, or a RegExp tried on both); waits for it to appear.
@@ -76,7 +76,7 @@ export async function pickFolder(folder) {
   const dialog = await openDialog();
   await focus(dialog);
   // "/" opens the location entry; what is typed before it is there gets lost.
-  await type('/');
+  await pressKey('slash');
   await sleep(600);
   await type(folder.slice(1));
   await sleep(500);

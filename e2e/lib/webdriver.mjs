@@ -33,10 +33,13 @@ export class WebDriverError extends Error {
 export async function startDriver() {
   const port = await freePort();
   const child = spawn('WebKitWebDriver', [`--port=${port}`], { stdio: ['ignore', 'ignore', 'pipe'] });
+  // The driver's own output and, since it starts the app with its own
+  // streams, everything the app and its web processes print.
   let stderr = '';
   child.stderr.on('data', (chunk) => {
     stderr += chunk;
   });
+  const stderrClosed = new Promise((resolve) => child.stderr.once('close', resolve));
   const base = `http://127.0.0.1:${port}`;
   for (let attempt = 0; attempt < 100; attempt += 1) {
     try {
@@ -52,6 +55,12 @@ export async function startDriver() {
     base,
     pid: child.pid,
     stderr: () => stderr,
+    // What the app printed: the output without the driver's own GLib lines.
+    appOutput: () =>
+      stderr
+        .split('\n')
+        .filter((line) => !/^(?:\*\* )?\(WebKitWebDriver:\d+\)/.test(line))
+        .join('\n'),
     // Ends the driver, and whatever it started that is still running: a
     // stuck app must not hold up the next test file.
     async stop() {
@@ -69,6 +78,8 @@ export async function startDriver() {
         await exited;
         clearTimeout(timer);
       }
+      // The app's last words arrive once every writer has let go of the pipe.
+      await Promise.race([stderrClosed, sleep(5000)]);
     },
   };
 }

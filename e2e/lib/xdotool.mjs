@@ -57,6 +57,16 @@ export async function key(...keys) {
   await xdotool('key', '--clearmodifiers', ...keys);
 }
 
+// One key held down for a moment, as a person presses it. Where a key
+// press makes GTK show and focus a new widget (as "/" does with a file
+// chooser's location entry), the widget is realised a moment later; a release
+// that comes at once reaches it unrealised, and GTK prints a critical.
+export async function pressKey(name, holdMs = 300) {
+  await xdotool('keydown', '--clearmodifiers', name);
+  await new Promise((resolve) => setTimeout(resolve, holdMs));
+  await xdotool('keyup', '--clearmodifiers', name);
+}
+
 export async function type(text) {
   await xdotool('type', '--delay', '20', text);
 }

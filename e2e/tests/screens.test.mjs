@@ -9,7 +9,7 @@ import { after, before, test } from 'node:test';
 
 import { launchApp } from '../lib/app.mjs';
 import { sleep, waitFor } from '../lib/webdriver.mjs';
-import { focus, key, type, visibleWindows } from '../lib/xdotool.mjs';
+import { focus, key, pressKey, type, visibleWindows } from '../lib/xdotool.mjs';
 
 let app;
 let session;
@@ -66,7 +66,7 @@ test('a folder picked in the native dialog is listed with its size, and the choi
   );
   await focus(dialog);
   // "/" opens the dialog's location entry; what is typed before it is there gets lost.
-  await type('/');
+  await pressKey('slash');
   await sleep(600);
   await type(folder.slice(1));
   await sleep(500);

@@ -5,6 +5,7 @@ import assert from 'node:assert/strict';
 import { after, before, test } from 'node:test';
 
 import { binary } from '../lib/app.mjs';
+import { assertNoGlibProblems } from '../lib/glib-log.mjs';
 import { geometry, isFrameless, screenSize, visibleWindows, windowName } from '../lib/xdotool.mjs';
 import { Session, startDriver, waitFor } from '../lib/webdriver.mjs';
 
@@ -23,6 +24,7 @@ before(async () => {
 after(async () => {
   await session?.delete();
   await driver?.stop();
+  if (driver) assertNoGlibProblems(driver.appOutput());
 });
 
 async function switchToPage(suffix) {

@@ -1,11 +1,67 @@
 #include "shell/message.hpp"
 
+#include "shell/file_scope.hpp"
+
 #include <algorithm>
 #include <array>
+#include <cstddef>
 
 namespace shell {
 
+namespace {
+
+// Reads the text without building anything, only to find how deep it nests;
+// the parser keeps its own stack, so no depth of input recurses here.
+class DepthScan : public nlohmann::json_sax<Json> {
+public:
+    bool too_deep = false;
+
+    bool null() override { return true; }
+    bool boolean(bool /*value*/) override { return true; }
+    bool number_integer(number_integer_t /*value*/) override { return true; }
+    bool number_unsigned(number_unsigned_t /*value*/) override { return true; }
+    bool number_float(number_float_t /*value*/, const string_t& /*text*/) override { return true; }
+    bool string(string_t& /*value*/) override { return true; }
+    bool binary(binary_t& /*value*/) override { return true; }
+    bool key(string_t& /*value*/) override { return true; }
+    bool start_object(std::size_t /*size*/) override { return enter(); }
+    bool end_object() override { return leave(); }
+    bool start_array(std::size_t /*size*/) override { return enter(); }
+    bool end_array() override { return leave(); }
+    bool parse_error(std::size_t /*position*/, const std::string& /*token*/,
+                     const nlohmann::detail::exception& /*error*/) override {
+        return false;
+    }
+
+private:
+    bool enter() {
+        if (++m_depth > max_message_depth) {
+            too_deep = true;
+            return false;
+        }
+        return true;
+    }
+    bool leave() {
+        --m_depth;
+        return true;
+    }
+    std::size_t m_depth = 0;
+};
+
+}  // namespace
+
 std::variant<CallMessage, std::string> parse_call_message(std::string_view text) {
+    // Copying or walking a parsed value recurses once per level: a message
+    // nested deep enough would overflow the stack, so it is refused before
+    // anything is built.
+    DepthScan scan;
+    const bool well_formed = Json::sax_parse(text, &scan);
+    if (scan.too_deep) {
+        return std::string("invalid message: message nested too deeply");
+    }
+    if (!well_formed) {
+        return std::string("invalid message: not a JSON object");
+    }
     const Json message = Json::parse(text, nullptr, false);
     if (message.is_discarded() || !message.is_object()) {
         return std::string("invalid message: not a JSON object");
@@ -62,8 +118,7 @@ std::string key_text(std::string_view key, std::string_view detail) {
 }
 }  // namespace
 
-ArgumentReader::ArgumentReader(const Json& args, std::string_view operation)
-    : m_args(args), m_operation(operation) {
+ArgumentReader::ArgumentReader(const Json& args, std::string_view operation) : m_args(args), m_operation(operation) {
     if (!m_args.is_object()) {
         fail("the arguments are not a JSON object");
     }
@@ -138,6 +193,32 @@ bool ArgumentReader::string_list(std::string_view key, std::vector<std::string>&
         items.push_back(item.get<std::string>());
     }
     out = std::move(items);
+    return true;
+}
+
+bool ArgumentReader::path(std::string_view key, std::string& out, bool required) {
+    std::string value = out;  // left as it is when an optional key is absent
+    if (!string(key, value, required)) {
+        return false;
+    }
+    if (has_nul_byte(value)) {
+        return fail(std::string("`").append(key).append("`: ").append(nul_in_path_text));
+    }
+    out = std::move(value);
+    return true;
+}
+
+bool ArgumentReader::path_list(std::string_view key, std::vector<std::string>& out, bool required) {
+    std::vector<std::string> values = out;
+    if (!string_list(key, values, required)) {
+        return false;
+    }
+    for (const std::string& value : values) {
+        if (has_nul_byte(value)) {
+            return fail(std::string("`").append(key).append("`: ").append(nul_in_path_text));
+        }
+    }
+    out = std::move(values);
     return true;
 }
 

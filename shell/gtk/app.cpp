@@ -7,7 +7,6 @@
 #include <libsoup/soup.h>
 
 #include <atomic>
-#include <cstring>
 #include <utility>
 
 namespace shell {
@@ -94,11 +93,37 @@ void serve_asset(WebKitURISchemeRequest* request, gpointer data) {
 
 // ---- calls from the page ---------------------------------------------------
 
-// The page's pending promise. Answered once, on the main loop.
+using ReplyPtr = gtk::OwnedPtr<WebKitScriptMessageReply, webkit_script_message_reply_unref>;
+using ContextPtr = gtk::GObjectPtr<JSCContext>;
+
+struct ReplyHandles {
+    ReplyPtr reply;
+    ContextPtr context;
+};
+
+gboolean end_unanswered(gpointer data) {
+    const std::unique_ptr<ReplyHandles> handles(static_cast<ReplyHandles*>(data));
+    webkit_script_message_reply_return_error_message(handles->reply.get(), "the call ended without an answer");
+    return G_SOURCE_REMOVE;
+}
+
+// The page's pending promise. Answered once, on the main loop, where its
+// WebKit references are dropped too: the last owner of a responder may be a
+// pool thread.
 struct PendingReply {
-    gtk::GObjectPtr<WebKitScriptMessageReply> reply;
-    gtk::GObjectPtr<JSCContext> context;
+    ReplyPtr reply;
+    ContextPtr context;
     std::atomic<bool> answered{false};
+
+    PendingReply() = default;
+    PendingReply(const PendingReply&) = delete;
+    PendingReply& operator=(const PendingReply&) = delete;
+    ~PendingReply() {
+        if (reply) {  // never answered: the page's promise must not wait forever
+            auto* handles = new ReplyHandles{std::move(reply), std::move(context)};
+            g_main_context_invoke(nullptr, end_unanswered, handles);
+        }
+    }
 };
 
 void send_reply(PendingReply& pending, const Answer& answer) {
@@ -111,6 +136,9 @@ void send_reply(PendingReply& pending, const Answer& answer) {
     }
     auto value = gtk::adopt(jsc_value_new_string(pending.context.get(), to_json_text(envelope).c_str()));
     webkit_script_message_reply_return_value(pending.reply.get(), value.get());
+    value.reset();
+    pending.reply.reset();
+    pending.context.reset();
 }
 
 Responder make_responder(App::Impl& app, WebKitScriptMessageReply* reply, JSCValue* message) {
@@ -194,8 +222,8 @@ void run_service(App::Impl& app, WindowState& window, const CallMessage& call, c
     }
 }
 
-gboolean on_script_message(WebKitUserContentManager* /*manager*/, JSCValue* message,
-                           WebKitScriptMessageReply* reply, gpointer data) {
+gboolean on_script_message(WebKitUserContentManager* /*manager*/, JSCValue* message, WebKitScriptMessageReply* reply,
+                           gpointer data) {
     auto& window = *static_cast<WindowState*>(data);
     App::Impl& app = *window.app;
     const Responder respond = make_responder(app, reply, message);
@@ -223,8 +251,7 @@ gboolean on_script_message(WebKitUserContentManager* /*manager*/, JSCValue* mess
         respond(Answer::failure("command " + call.name + " not found"));
         return TRUE;
     }
-    app.command_handler(Invocation{window.config.label, call.id, std::move(call.name), std::move(call.args)},
-                        respond);
+    app.command_handler(Invocation{window.config.label, call.id, std::move(call.name), std::move(call.args)}, respond);
     return TRUE;
 }
 
@@ -317,10 +344,9 @@ std::optional<std::string> create_window(App::Impl& app, const WindowConfig& con
     webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
     webkit_settings_set_enable_back_forward_navigation_gestures(settings, FALSE);
 
-    auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", app.context,
-                                              "user-content-manager", content, "settings", settings,
-                                              "is-controlled-by-automation", app.config.automation ? TRUE : FALSE,
-                                              nullptr));
+    auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", app.context, "user-content-manager",
+                                              content, "settings", settings, "is-controlled-by-automation",
+                                              app.config.automation ? TRUE : FALSE, nullptr));
     g_object_unref(content);
     g_object_unref(settings);
     window.view = view;
@@ -388,10 +414,6 @@ void deliver_event(WindowState& window, const std::string& event, const Json& pa
                                         nullptr, nullptr, nullptr, nullptr);
 }
 
-std::string os_error_text(int errno_value) {
-    return std::string(std::strerror(errno_value)) + " (os error " + std::to_string(errno_value) + ")";
-}
-
 }  // namespace gtk
 
 // ---- App -------------------------------------------------------------------
@@ -420,6 +442,8 @@ std::unique_ptr<App> App::create(AppConfig config, std::string& error) {
     auto impl = std::make_unique<Impl>();
     impl->config = std::move(config);
     impl->origin = impl->config.scheme + "://localhost";
+    // Opened again at every write, so a home folder made later still counts.
+    impl->scope.set_home(g_get_home_dir());
     if (!impl->config.icon_name.empty()) {
         gtk_window_set_default_icon_name(impl->config.icon_name.c_str());
     }

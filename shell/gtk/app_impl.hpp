@@ -44,8 +44,6 @@ void connect_file_drops(WindowState& window);
 void deliver_event(WindowState& window, const std::string& event, const Json& payload,
                    std::optional<std::uint64_t> call_id);
 
-std::string os_error_text(int errno_value);
-
 }  // namespace shell::gtk
 
 namespace shell {

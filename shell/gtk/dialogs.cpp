@@ -76,10 +76,11 @@ void on_chooser_response(GtkDialog* dialog, gint response, gpointer data) {
         Json chosen = Json::array();
         for (GSList* item = files; item != nullptr; item = item->next) {
             auto* path = static_cast<gchar*>(item->data);
-            // What the user picked may be written to later (reports, move targets).
+            // A folder or a save path the user picked may be written to later
+            // (move targets, reports); files picked to be read may not.
             if (request->directory) {
                 request->app->scope.allow_tree(path);
-            } else {
+            } else if (request->save) {
                 request->app->scope.allow_file(path);
             }
             chosen.push_back(path);
@@ -103,7 +104,7 @@ Answer open_chooser(App::Impl& app, WindowState& window, const std::string& oper
     bool multiple = false;
     bool directory = false;
     reader.string("title", title, false);
-    reader.string("defaultPath", default_path, false);
+    reader.path("defaultPath", default_path, false);
     if (!save) {
         reader.boolean("multiple", multiple, false);
         reader.boolean("directory", directory, false);
@@ -119,9 +120,8 @@ Answer open_chooser(App::Impl& app, WindowState& window, const std::string& oper
     const GtkFileChooserAction action = save        ? GTK_FILE_CHOOSER_ACTION_SAVE
                                         : directory ? GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER
                                                     : GTK_FILE_CHOOSER_ACTION_OPEN;
-    GtkWidget* dialog = gtk_file_chooser_dialog_new(title.empty() ? nullptr : title.c_str(),
-                                                    GTK_WINDOW(window.window), action, "_Cancel",
-                                                    GTK_RESPONSE_CANCEL, save ? "_Save" : "_Open",
+    GtkWidget* dialog = gtk_file_chooser_dialog_new(title.empty() ? nullptr : title.c_str(), GTK_WINDOW(window.window),
+                                                    action, "_Cancel", GTK_RESPONSE_CANCEL, save ? "_Save" : "_Open",
                                                     GTK_RESPONSE_ACCEPT, nullptr);
     auto* chooser = GTK_FILE_CHOOSER(dialog);
     gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_ACCEPT);
@@ -179,15 +179,15 @@ Answer open_message(WindowState& window, const std::string& operation, const Jso
     if (!reader.finish()) {
         return Answer::failure(reader.error());
     }
-    const GtkMessageType type = kind == "warning" ? GTK_MESSAGE_WARNING
-                                : kind == "error" ? GTK_MESSAGE_ERROR
+    const GtkMessageType type = kind == "warning"               ? GTK_MESSAGE_WARNING
+                                : kind == "error"               ? GTK_MESSAGE_ERROR
                                 : operation == "dialog:message" ? GTK_MESSAGE_INFO
                                                                 : GTK_MESSAGE_QUESTION;
     const GtkButtonsType buttons = operation == "dialog:ask"       ? GTK_BUTTONS_YES_NO
                                    : operation == "dialog:confirm" ? GTK_BUTTONS_OK_CANCEL
                                                                    : GTK_BUTTONS_OK;
-    GtkWidget* dialog = gtk_message_dialog_new(GTK_WINDOW(window.window), GTK_DIALOG_MODAL, type, buttons, "%s",
-                                               text.c_str());
+    GtkWidget* dialog =
+        gtk_message_dialog_new(GTK_WINDOW(window.window), GTK_DIALOG_MODAL, type, buttons, "%s", text.c_str());
     if (!title.empty()) {
         gtk_window_set_title(GTK_WINDOW(dialog), title.c_str());
     }

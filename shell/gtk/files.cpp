@@ -1,43 +1,27 @@
-// The file-system and path services. Writes are confined to the file scope:
-// below the user's home folder, or what the user chose in a dialog.
+// The file-system and path services. Writes are confined to the file scope
+// (shell/file_scope.hpp): below the user's home folder but not its hidden
+// entries, or what the user chose in a save or folder dialog.
 
 #include "app_impl.hpp"
 #include "glib_ptr.hpp"
 
 #include "shell/message.hpp"
 
-#include <glib/gstdio.h>
-
-#include <cerrno>
-#include <sys/stat.h>
-
 namespace shell::gtk {
 
 namespace {
-
-bool allowed(App::Impl& app, const std::string& path) {
-    // The home folder is looked up per call: resolving it once at start-up
-    // would miss a home that is created later (a fresh account, a test).
-    FileScope scope = app.scope;
-    scope.allow_tree(g_get_home_dir());
-    return scope.allows(path);
-}
 
 Answer make_directory(App::Impl& app, const std::string& operation, const Json& args) {
     ArgumentReader reader(args, operation);
     std::string path;
     bool recursive = false;
-    reader.string("path", path);
+    reader.path("path", path);
     reader.boolean("recursive", recursive, false);
     if (!reader.finish()) {
         return Answer::failure(reader.error());
     }
-    if (!allowed(app, path)) {
-        return Answer::failure(scope_error_text(path));
-    }
-    const int status = recursive ? g_mkdir_with_parents(path.c_str(), 0777) : g_mkdir(path.c_str(), 0777);
-    if (status != 0) {
-        return Answer::failure(os_error_text(errno) + ": " + path);
+    if (auto error = app.scope.make_directory(path, recursive)) {
+        return Answer::failure(std::move(*error));
     }
     return Answer::success();
 }
@@ -47,13 +31,10 @@ Answer write_file(App::Impl& app, const std::string& operation, const Json& args
     ArgumentReader reader(args, operation);
     std::string path;
     std::string contents;
-    reader.string("path", path);
+    reader.path("path", path);
     reader.string(text ? "contents" : "data", contents);
     if (!reader.finish()) {
         return Answer::failure(reader.error());
-    }
-    if (!allowed(app, path)) {
-        return Answer::failure(scope_error_text(path));
     }
     std::string bytes;
     if (text) {
@@ -63,12 +44,8 @@ Answer write_file(App::Impl& app, const std::string& operation, const Json& args
         const GCharPtr decoded(reinterpret_cast<gchar*>(g_base64_decode(contents.c_str(), &size)));
         bytes.assign(decoded.get(), size);
     }
-    // Written beside the target and renamed over it, so a failed write never
-    // leaves half a file where a complete one was.
-    ErrorSlot error;
-    if (g_file_set_contents_full(path.c_str(), bytes.data(), static_cast<gssize>(bytes.size()),
-                                 G_FILE_SET_CONTENTS_CONSISTENT, 0666, error.out()) == FALSE) {
-        return Answer::failure(error.text());
+    if (auto error = app.scope.write_file(path, bytes)) {
+        return Answer::failure(std::move(*error));
     }
     return Answer::success();
 }
@@ -136,7 +113,7 @@ Answer run_path_operation(const std::string& operation, const Json& args) {
     }
     if (operation == "path:join") {
         std::vector<std::string> parts;
-        reader.string_list("parts", parts);
+        reader.path_list("parts", parts);
         if (!reader.finish()) {
             return Answer::failure(reader.error());
         }
@@ -144,7 +121,7 @@ Answer run_path_operation(const std::string& operation, const Json& args) {
     }
     if (operation == "path:basename" || operation == "path:dirname") {
         std::string path;
-        reader.string("path", path);
+        reader.path("path", path);
         if (!reader.finish()) {
             return Answer::failure(reader.error());
         }

@@ -25,6 +25,20 @@ GObjectPtr<T> adopt(T* object) {
     return GObjectPtr<T>(object);
 }
 
+// A reference released with the type's own function: boxed and other
+// non-GObject types (WebKitScriptMessageReply, GBytes, ...) must not reach
+// g_object_unref.
+template <typename T, void (*Release)(T*)>
+struct ReleaseWith {
+    void operator()(T* object) const {
+        if (object != nullptr) {
+            Release(object);
+        }
+    }
+};
+template <typename T, void (*Release)(T*)>
+using OwnedPtr = std::unique_ptr<T, ReleaseWith<T, Release>>;
+
 struct GErrorFree {
     void operator()(GError* error) const { g_error_free(error); }
 };

@@ -46,6 +46,33 @@ TEST(CallMessage, RefusesAnythingElse) {
     }
 }
 
+TEST(CallMessage, RefusesDeepNestingBeforeBuildingIt) {
+    // `levels` arrays or objects inside `args`, which is itself two deep.
+    const auto nested = [](std::size_t levels, bool objects, bool closed = true) {
+        std::string inner;
+        for (std::size_t i = 0; i < levels; ++i) {
+            inner += objects ? R"({"a":)" : "[";
+        }
+        inner += "1";
+        for (std::size_t i = 0; closed && i < levels; ++i) {
+            inner += objects ? "}" : "]";
+        }
+        return R"({"kind":"invoke","id":1,"name":"a","args":{"x":)" + inner + (closed ? "}}" : "");
+    };
+    const std::size_t deepest_allowed = shell::max_message_depth - 2;
+    for (const bool objects : {false, true}) {
+        EXPECT_TRUE(
+            std::holds_alternative<shell::CallMessage>(shell::parse_call_message(nested(deepest_allowed, objects))))
+            << objects;
+        for (const auto& text :
+             {nested(deepest_allowed + 1, objects), nested(100'000, objects), nested(100'000, objects, false)}) {
+            auto parsed = shell::parse_call_message(text);
+            ASSERT_TRUE(std::holds_alternative<std::string>(parsed));
+            EXPECT_EQ(std::get<std::string>(parsed), "invalid message: message nested too deeply");
+        }
+    }
+}
+
 TEST(ArgumentReader, AcceptsKnownKeysAndLeavesAbsentOptionalOnes) {
     const auto args = shell::Json::parse(R"({"path":"/a","recursive":true,"title":null})");
     shell::ArgumentReader reader(args, "fs:mkdir");

@@ -1,9 +1,19 @@
 #pragma once
-// Where the page may write through the file-system service: below the user's
-// home folder, and the paths the user chose in a dialog of this run (a chosen
-// folder with everything below it, a chosen file by itself). Paths are
-// resolved (".." and symbolic links) before the check, so a link inside home
-// that points elsewhere does not widen the scope.
+// Where the page may write through the file-system service, and the writes
+// themselves. The page may write
+// - below the user's home folder, except the hidden entries directly in it
+//   (~/.bashrc, ~/.config/..., ~/.local/...), where a start-up script could
+//   be planted;
+// - below a folder the user chose in a folder dialog of this run;
+// - to a file the user chose in a save dialog of this run, that path only.
+//
+// A path is matched as written against these roots. The rest of it is then
+// walked from the root's descriptor one component at a time, without
+// following a link by name: ".." never climbs above the root, a symbolic
+// link is followed only while it stays below the root (a relative one, or an
+// absolute one whose target text starts with the root), and the folder the
+// walk ends on is the one written to, by descriptor. So a folder swapped for
+// a link between the check and the write cannot lead the write elsewhere.
 
 #include <optional>
 #include <string>
@@ -12,24 +22,50 @@
 
 namespace shell {
 
-// The absolute path with ".", ".." and the links of its existing part
-// resolved; the part that does not exist yet is taken as written (it cannot
-// hold links). nullopt for a relative or empty path, or when an existing
-// part cannot be resolved.
-std::optional<std::string> resolve_path(std::string_view path);
+inline constexpr std::string_view nul_in_path_text = "path contains a NUL byte";
 
-class FileScope {
-public:
-    void allow_tree(std::string_view folder);
-    void allow_file(std::string_view file);
-    [[nodiscard]] bool allows(std::string_view path) const;
+// The system's calls stop at a NUL byte while the checks see the whole text:
+// a path holding one is refused before any work.
+[[nodiscard]] bool has_nul_byte(std::string_view text);
 
-private:
-    std::vector<std::string> m_trees;  // resolved
-    std::vector<std::string> m_files;  // resolved
-};
+// "<system message> (os error N)"
+std::string os_error_text(int errno_value);
 
 // "path not allowed: <path>"
 std::string scope_error_text(std::string_view path);
+
+class FileScope {
+public:
+    // The home folder: writable below, but not its hidden entries.
+    void set_home(std::string_view folder);
+    void allow_tree(std::string_view folder);
+    void allow_file(std::string_view file);
+
+    // Each returns nullopt when done, or the error text: "path contains a
+    // NUL byte", "path not allowed: <path>", or the system's error followed
+    // by ": <path>".
+
+    // Missing parent folders are created only when `recursive`. A missing
+    // folder followed later by ".." is refused: nothing is made for it.
+    [[nodiscard]] std::optional<std::string> make_directory(std::string_view path, bool recursive) const;
+    // Replaces the file as a whole: written beside it under a temporary name
+    // and renamed over it, so a failed write never leaves half a file. An
+    // existing link at the path is replaced, not followed. Its folder must
+    // exist.
+    [[nodiscard]] std::optional<std::string> write_file(std::string_view path, std::string_view bytes) const;
+
+    struct Root {
+        std::vector<std::string> components;   // of the folder, as written
+        std::optional<std::string> only_name;  // a single chosen file in it
+        bool hides_dot_entries = false;        // the home folder
+    };
+
+private:
+    [[nodiscard]] std::vector<const Root*> roots_in_order() const;
+
+    std::optional<Root> m_home;
+    std::vector<Root> m_trees;
+    std::vector<Root> m_files;
+};
 
 }  // namespace shell

@@ -7,6 +7,7 @@
 
 #include "shell/json.hpp"
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -24,6 +25,10 @@ struct CallMessage {
     Json args;
 };
 
+// Deepest nesting of objects and arrays a message may hold, the envelope
+// included; deeper messages are refused as "message nested too deeply".
+inline constexpr std::size_t max_message_depth = 64;
+
 // The message, or the reason it was refused.
 std::variant<CallMessage, std::string> parse_call_message(std::string_view text);
 
@@ -39,6 +44,11 @@ public:
     bool boolean(std::string_view key, bool& out, bool required = true);
     bool number(std::string_view key, double& out, bool required = true);
     bool string_list(std::string_view key, std::vector<std::string>& out, bool required = true);
+    // A string or list of strings that names a file or folder: one holding a
+    // NUL byte is refused ("path contains a NUL byte"), since the system's
+    // calls would stop at it while the checks see the whole text.
+    bool path(std::string_view key, std::string& out, bool required = true);
+    bool path_list(std::string_view key, std::vector<std::string>& out, bool required = true);
     bool object_or_null(std::string_view key, const Json*& out, bool required = true);
     bool array(std::string_view key, const Json*& out, bool required = true);
 

@@ -115,8 +115,10 @@ export const dialog = {
 };
 
 // ---- file system -----------------------------------------------------------
-// Allowed only for paths the user chose in a dialog of this run, or below the
-// user's home folder.
+// Allowed only below the user's home folder (but not in its hidden entries,
+// such as ~/.config), below a folder chosen in a folder dialog of this run,
+// or at a path chosen in a save dialog of this run. A path holding a NUL byte
+// is refused ("path contains a NUL byte"), here and by the path helpers.
 
 export const fs = {
   mkdir(path: string, options: { recursive?: boolean } = {}): Promise<void> {
