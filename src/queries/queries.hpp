@@ -60,4 +60,7 @@ std::optional<IconImage> get_system_icon(const std::string& path);
 // programs through it.
 Status open_url(const std::string& url);
 
+// The refusals of open_url without opening anything.
+Status check_url_to_open(const std::string& url);
+
 }  // namespace tws
