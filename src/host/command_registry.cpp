@@ -70,11 +70,14 @@ std::array<Command, 10> make_registry() {
                     const CancelFlag flag = context.state.cancel_flag;
                     return Json(move_files_to_folder(*files, *target_dir, context.events, *flag));
                 }),
-        guarded("get_path_info", inline_call,
-                [](const Json& args, CommandContext&) -> Expected<Json> {
+        guarded("get_path_info", background,
+                [](const Json& args, CommandContext& context) -> Expected<Json> {
                     auto path = string_argument(args, "get_path_info", "path");
                     if (!path) return path.error();
-                    return json_or_null(get_path_info(*path));
+                    const CancelFlag cancelled = context.call_cancelled;
+                    auto info = get_path_info(*path, *cancelled);
+                    if (!info) return info.error();
+                    return json_or_null(*info);
                 }),
         guarded("get_system_drives", inline_call,
                 [](const Json&, CommandContext&) -> Expected<Json> { return Json(get_system_drives()); }),

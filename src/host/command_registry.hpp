@@ -23,6 +23,9 @@ enum class CommandMode { inline_call, background };
 struct CommandContext {
     EventSink& events;
     AppState& state;
+    // This call's own flag: the caller sets it once nobody waits for the
+    // answer any more, and long queries stop early.
+    CancelFlag call_cancelled = make_cancel_flag();
 };
 
 struct Command {

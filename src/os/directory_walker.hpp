@@ -16,6 +16,7 @@
 //      goes on with the rest; one bad folder never stops it.
 //   6. At most max_open_folders folders are held open; deeper trees are
 //      walked by reading an ancestor's remaining entries into memory.
+//   7. The walk ends early once the visitor asks it to stop.
 
 #include "os/file_status.hpp"
 
@@ -58,6 +59,8 @@ public:
     virtual ~WalkVisitor() = default;
     virtual void on_entry(const WalkEntry& entry) = 0;
     virtual void on_error(const WalkError& error) = 0;
+    // Read before each entry: true ends the walk there.
+    [[nodiscard]] virtual bool stop_requested() const { return false; }
 };
 
 // Precondition: root names a folder (or a link to one); otherwise one error.

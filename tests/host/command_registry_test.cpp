@@ -19,7 +19,7 @@ TEST(CommandRegistry, HoldsTheTenCommandsWithTheirModes) {
                               {"delete_files", background},
                               {"permanently_delete_files", background},
                               {"move_files_to_folder", background},
-                              {"get_path_info", inline_call},
+                              {"get_path_info", background},
                               {"get_system_drives", inline_call},
                               {"get_home_dir", inline_call},
                               {"get_system_icon", background},
@@ -84,6 +84,25 @@ TEST(CommandRegistry, RunsCommandsWithTheSharedCancelFlag) {
     EXPECT_EQ(sink.events().size(), 2U);
 
     EXPECT_EQ(*invoke_command("get_path_info", {{"path", tree.path("missing")}}, context), Json(nullptr));
+}
+
+TEST(CommandRegistry, PathInfoStopsOnTheCallsOwnCancelFlag) {
+    TempTree tree("data/a = 12345\ndata/sub/b = 100*x\n");
+    test::RecordingSink sink;
+    AppState state;
+    CommandContext context{sink, state};
+    const Json args = {{"path", tree.path("data")}};
+    EXPECT_EQ(*invoke_command("get_path_info", args, context), (Json{{"is_dir", true}, {"size", 105}}));
+
+    context.call_cancelled->store(true);
+    const auto cancelled = invoke_command("get_path_info", args, context);
+    ASSERT_FALSE(cancelled);
+    EXPECT_EQ(cancelled.error().message, "path info cancelled");
+    // A file needs no walk: its answer comes whatever the flag says.
+    EXPECT_EQ(*invoke_command("get_path_info", {{"path", tree.path("data/a")}}, context),
+              (Json{{"is_dir", false}, {"size", 5}}));
+    // The file actions' shared flag is another matter.
+    EXPECT_FALSE(state.cancel_flag->load());
 }
 
 }  // namespace
