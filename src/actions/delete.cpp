@@ -10,42 +10,39 @@ namespace tws {
 
 namespace {
 
-bool same_state(const os::EntryStatus& a, const os::EntryStatus& b) {
-    return a.kind == b.kind && a.same_file(b) && a.size == b.size && a.modified == b.modified;
-}
-
 // The content check of the removals: a file goes only when its digest equals
-// a kept copy's. Each kept copy is read once per action; its digest is read
-// again only when the copy itself changed meanwhile.
+// a kept copy's. Every file is read through its opened folder without
+// following a link, and the hasher confirms after reading that the open file
+// is still the one looked at. Each kept copy is read once per action; again
+// only when the copy itself changed meanwhile.
 class ContentCheck {
 public:
     // nullopt when the file may go, else the failure message. On success the
-    // entry under entry.name is still the file that was read.
-    std::optional<std::string> verify(const FolderEntry& entry, const std::vector<KeptCopy>& kept) {
-        std::vector<std::pair<const std::string*, os::PinnedEntry>> candidates;
+    // name still holds the file that was read.
+    std::optional<std::string> verify(const FolderEntry& marked, const std::vector<KeptCopy>& kept) {
+        std::vector<std::pair<const std::string*, FolderEntry>> candidates;
         for (const KeptCopy& copy : kept) {
-            if (auto pinned = usable_copy(copy, entry.status)) candidates.emplace_back(&copy.path, std::move(*pinned));
+            FolderEntry entry;
+            if (usable_copy(copy, marked.status, entry)) candidates.emplace_back(&copy.path, std::move(entry));
         }
         if (candidates.empty()) return std::string(content_differs_message);
 
-        os::PinnedEntry marked;
-        if (marked.open(entry.folder, entry.name) != 0 || !same_state(marked.status(), entry.status)) {
-            return std::string(changed_since_scan_message);
+        const auto digest = m_hasher.whole(marked.folder.entry_path(marked.name), marked.status);
+        if (!digest) {
+            return std::string(m_hasher.last_failure().changed ? changed_since_scan_message
+                                                               : unreadable_content_message);
         }
-        const auto digest = m_hasher.whole(marked.reading_path());
-        if (!digest) return std::string(unreadable_content_message);
-
         bool equal = false;
         for (std::size_t index = 0; index < candidates.size() && !equal; ++index) {
-            const auto& [path, pinned] = candidates[index];
-            const auto kept_digest = digest_of(*path, pinned);
+            const auto& [path, entry] = candidates[index];
+            const auto kept_digest = digest_of(*path, entry);
             equal = kept_digest && *kept_digest == *digest;
         }
         if (!equal) return std::string(content_differs_message);
 
         // Reading took time: the name must still hold the file that was read.
-        os::EntryStatus now;
-        if (entry.folder.status_of(entry.name, now) != 0 || !same_state(now, marked.status())) {
+        os::FileStatus now;
+        if (marked.folder.status_of(marked.name, now) != 0 || !same_state(now, marked.status)) {
             return std::string(changed_since_scan_message);
         }
         return std::nullopt;
@@ -53,33 +50,24 @@ public:
 
 private:
     struct CachedDigest {
-        os::EntryStatus status;
+        os::FileStatus status;
         std::optional<scan::Digest> digest;
     };
 
     // A kept copy counts when it is a regular file (not a link), another file
     // than the marked one, and unchanged against its own stamp.
-    static std::optional<os::PinnedEntry> usable_copy(const KeptCopy& copy, const os::EntryStatus& marked) {
-        FolderEntry kept;
-        if (look_up(copy.path, kept) != 0) return std::nullopt;
-        if (kept.status.kind != os::EntryKind::regular || kept.status.same_file(marked) ||
-            !matches(copy.stamp, kept.status)) {
-            return std::nullopt;
-        }
-        os::PinnedEntry pinned;
-        if (pinned.open(kept.folder, kept.name) != 0 || !same_state(pinned.status(), kept.status)) {
-            return std::nullopt;
-        }
-        return pinned;
+    static bool usable_copy(const KeptCopy& copy, const os::FileStatus& marked, FolderEntry& entry) {
+        return look_up(copy.path, entry) == 0 && entry.status.kind == os::FileKind::regular &&
+               !same_file(entry.status, marked) && matches(copy.stamp, entry.status);
     }
 
-    std::optional<scan::Digest> digest_of(const std::string& path, const os::PinnedEntry& pinned) {
+    std::optional<scan::Digest> digest_of(const std::string& path, const FolderEntry& entry) {
         const auto cached = m_digests.find(path);
-        if (cached != m_digests.end() && same_state(cached->second.status, pinned.status())) {
+        if (cached != m_digests.end() && same_state(cached->second.status, entry.status)) {
             return cached->second.digest;
         }
-        auto digest = m_hasher.whole(pinned.reading_path());
-        m_digests[path] = CachedDigest{pinned.status(), digest};
+        auto digest = m_hasher.whole(entry.folder.entry_path(entry.name), entry.status);
+        m_digests[path] = CachedDigest{entry.status, digest};
         return digest;
     }
 

@@ -53,15 +53,22 @@ int look_up(const std::string& path, FolderEntry& entry) {
     return entry.folder.status_of(entry.name, entry.status);
 }
 
-bool matches(const FileStamp& stamp, const os::EntryStatus& status) {
+bool matches(const FileStamp& stamp, const os::FileStatus& status) {
     if (stamp.empty()) return true;
     // The list only ever shows regular files: anything else in its place
     // (a link above all) is not what was shown.
-    if (status.kind != os::EntryKind::regular) return false;
+    if (status.kind != os::FileKind::regular) return false;
     if (stamp.size && *stamp.size != status.size) return false;
-    if (stamp.modified && *stamp.modified != status.modified) return false;
-    if (stamp.file_id && *stamp.file_id != status.file_id) return false;
+    if (stamp.modified && *stamp.modified != os::modification_seconds(status)) return false;
+    if (stamp.file_id && *stamp.file_id != os::file_id_text(status)) return false;
     return true;
+}
+
+bool same_file(const os::FileStatus& a, const os::FileStatus& b) { return a.device == b.device && a.inode == b.inode; }
+
+bool same_state(const os::FileStatus& a, const os::FileStatus& b) {
+    return a.kind == b.kind && same_file(a, b) && a.size == b.size && a.modified_seconds == b.modified_seconds &&
+           a.modified_nanoseconds == b.modified_nanoseconds;
 }
 
 }  // namespace tws

@@ -22,7 +22,7 @@ ActionResult run_file_action(std::string_view label, const std::vector<FileItem>
 struct FolderEntry {
     os::Folder folder;
     std::string name;
-    os::EntryStatus status;
+    os::FileStatus status;
 };
 
 // 0, or the errno of the failed lookup. A path without a last component
@@ -31,6 +31,12 @@ int look_up(const std::string& path, FolderEntry& entry);
 
 // Whether the entry is still what the stamp describes; an empty stamp
 // always matches.
-bool matches(const FileStamp& stamp, const os::EntryStatus& status);
+bool matches(const FileStamp& stamp, const os::FileStatus& status);
+
+// Two paths of one file.
+bool same_file(const os::FileStatus& a, const os::FileStatus& b);
+
+// The same file, unchanged: kind, identity, size and modification time.
+bool same_state(const os::FileStatus& a, const os::FileStatus& b);
 
 }  // namespace tws

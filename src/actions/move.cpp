@@ -20,7 +20,7 @@ std::string rename_and_copy_error(int rename_error, int copy_error) {
 // The target folder, opened once per action.
 struct Target {
     os::Folder folder;
-    os::EntryStatus status;
+    os::FileStatus status;
     int open_error = 0;
 };
 
@@ -31,7 +31,7 @@ std::optional<std::string> copy_across(const FolderEntry& source, const Target& 
                                        int rename_error) {
     const std::string_view name = source.name;
     int copy_error = EEXIST;
-    if (source.status.kind == os::EntryKind::link) {
+    if (source.status.kind == os::FileKind::link) {
         for (unsigned attempt = first_attempt; attempt <= max_name_attempts && copy_error == EEXIST; ++attempt) {
             copy_error = source.folder.copy_link(source.name, target.folder, numbered_name(name, attempt));
         }
@@ -61,8 +61,8 @@ std::optional<std::string> move_one(const FileItem& item, const Target& target) 
     FolderEntry source;
     if (const int error = look_up(item.path, source); error != 0) return rename_and_copy_error(error, error);
     if (!matches(item.stamp, source.status)) return std::string(changed_since_scan_message);
-    os::EntryStatus source_folder;
-    if (source.folder.status(source_folder) == 0 && source_folder.same_file(target.status)) {
+    os::FileStatus source_folder;
+    if (source.folder.status(source_folder) == 0 && same_file(source_folder, target.status)) {
         return std::string(already_there_message);
     }
     int rename_error = EEXIST;

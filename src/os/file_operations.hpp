@@ -8,27 +8,12 @@
 // can tell a taken name (EEXIST) from a real failure and render the text
 // themselves (os_error_text).
 
-#include <cstdint>
+#include "os/file_status.hpp"
+
 #include <string>
 #include <string_view>
 
 namespace tws::os {
-
-enum class EntryKind : unsigned char { regular, folder, link, other };
-
-// An entry's own metadata (a link's, not its target's).
-struct EntryStatus {
-    EntryKind kind = EntryKind::other;
-    std::uint64_t device = 0;
-    std::uint64_t inode = 0;
-    std::uint64_t size = 0;
-    double modified = 0;  // seconds since the epoch, exactly as the scan records them
-    std::string file_id;  // identity, exactly as the scan records it
-
-    [[nodiscard]] bool same_file(const EntryStatus& other) const {
-        return device == other.device && inode == other.inode;
-    }
-};
 
 // The folder part and the last component of a path. Trailing slashes are not
 // a component; name is empty when there is none ("/", "", a path ending in
@@ -83,9 +68,9 @@ public:
     [[nodiscard]] int fd() const { return m_fd; }
 
     // The folder's own metadata.
-    [[nodiscard]] int status(EntryStatus& status) const;
+    [[nodiscard]] int status(FileStatus& status) const;
     // An entry's metadata; a link is not followed.
-    [[nodiscard]] int status_of(const std::string& name, EntryStatus& status) const;
+    [[nodiscard]] int status_of(const std::string& name, FileStatus& status) const;
 
     // Removes a file or a link; a folder fails (EISDIR).
     [[nodiscard]] int remove(const std::string& name) const;
@@ -97,7 +82,7 @@ public:
     // content, the permission bits and the access and modification times,
     // flushed to disk. The entry must still be the file described by
     // expected (ESTALE otherwise); a folder fails with EISDIR.
-    [[nodiscard]] int copy_file(const std::string& name, const EntryStatus& expected, const Folder& target,
+    [[nodiscard]] int copy_file(const std::string& name, const FileStatus& expected, const Folder& target,
                                 PendingCopy& copy) const;
     // Makes a link in the target folder with the same target as the link
     // given; never replaces an existing entry (EEXIST).
@@ -107,28 +92,13 @@ public:
     // files of this process's user named partial_copy_prefix + 6 characters.
     void remove_partial_copies() const;
 
-private:
-    int m_fd = -1;
-};
-
-// An entry opened without following a link; its reading_path() reopens
-// exactly this file, whatever happens to its name meanwhile.
-class PinnedEntry {
-public:
-    PinnedEntry() = default;
-    ~PinnedEntry();
-    PinnedEntry(PinnedEntry&& other) noexcept;
-    PinnedEntry& operator=(PinnedEntry&& other) noexcept;
-    PinnedEntry(const PinnedEntry&) = delete;
-    PinnedEntry& operator=(const PinnedEntry&) = delete;
-
-    [[nodiscard]] int open(const Folder& folder, const std::string& name);
-    [[nodiscard]] const EntryStatus& status() const { return m_status; }
-    [[nodiscard]] std::string reading_path() const;
+    // A path that reaches the entry through this opened folder, whatever
+    // happened to the folder's own path, for readers that take a path. They
+    // must open it without following a link (O_NOFOLLOW).
+    [[nodiscard]] std::string entry_path(const std::string& name) const;
 
 private:
     int m_fd = -1;
-    EntryStatus m_status;
 };
 
 }  // namespace tws::os

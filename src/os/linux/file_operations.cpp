@@ -1,6 +1,6 @@
 #include "os/file_operations.hpp"
 
-#include "os/linux/file_stamp.hpp"
+#include "os/linux/status_conversion.hpp"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -37,23 +37,6 @@ private:
 void close_if_open(int& fd) {
     if (fd >= 0) ::close(fd);
     fd = -1;
-}
-
-EntryStatus to_entry_status(const struct stat& st) {
-    EntryStatus status;
-    if (S_ISREG(st.st_mode)) {
-        status.kind = EntryKind::regular;
-    } else if (S_ISDIR(st.st_mode)) {
-        status.kind = EntryKind::folder;
-    } else if (S_ISLNK(st.st_mode)) {
-        status.kind = EntryKind::link;
-    }
-    status.device = st.st_dev;
-    status.inode = st.st_ino;
-    status.size = static_cast<std::uint64_t>(st.st_size);
-    status.modified = modified_seconds(st.st_mtim);
-    status.file_id = file_id_text(st.st_dev, st.st_ino);
-    return status;
 }
 
 int copy_bytes(int from, int to) {
@@ -217,17 +200,17 @@ int Folder::open(const std::string& path) {
     return m_fd >= 0 ? 0 : errno;
 }
 
-int Folder::status(EntryStatus& status) const {
+int Folder::status(FileStatus& status) const {
     struct stat st {};
     if (::fstat(m_fd, &st) != 0) return errno;
-    status = to_entry_status(st);
+    status = to_file_status(st);
     return 0;
 }
 
-int Folder::status_of(const std::string& name, EntryStatus& status) const {
+int Folder::status_of(const std::string& name, FileStatus& status) const {
     struct stat st {};
     if (::fstatat(m_fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return errno;
-    status = to_entry_status(st);
+    status = to_file_status(st);
     return 0;
 }
 
@@ -237,7 +220,7 @@ int Folder::rename_no_replace(const std::string& name, const Folder& target, con
     return ::renameat2(m_fd, name.c_str(), target.m_fd, target_name.c_str(), RENAME_NOREPLACE) == 0 ? 0 : errno;
 }
 
-int Folder::copy_file(const std::string& name, const EntryStatus& expected, const Folder& target,
+int Folder::copy_file(const std::string& name, const FileStatus& expected, const Folder& target,
                       PendingCopy& copy) const {
     // O_NONBLOCK so that a FIFO does not hang the open; it is refused below.
     FileDescriptor source(::openat(m_fd, name.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY));
@@ -307,32 +290,10 @@ void Folder::remove_partial_copies() const {
     }
 }
 
-// PinnedEntry
-
-PinnedEntry::~PinnedEntry() { close_if_open(m_fd); }
-
-PinnedEntry::PinnedEntry(PinnedEntry&& other) noexcept
-    : m_fd(std::exchange(other.m_fd, -1)), m_status(std::move(other.m_status)) {}
-
-PinnedEntry& PinnedEntry::operator=(PinnedEntry&& other) noexcept {
-    if (this != &other) {
-        close_if_open(m_fd);
-        m_fd = std::exchange(other.m_fd, -1);
-        m_status = std::move(other.m_status);
-    }
-    return *this;
+std::string Folder::entry_path(const std::string& name) const {
+    // The descriptor's entry in /proc is the opened folder itself, not a
+    // lookup of its former path.
+    return "/proc/self/fd/" + std::to_string(m_fd) + "/" + name;
 }
-
-int PinnedEntry::open(const Folder& folder, const std::string& name) {
-    close_if_open(m_fd);
-    m_fd = ::openat(folder.fd(), name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
-    if (m_fd < 0) return errno;
-    struct stat st {};
-    if (::fstat(m_fd, &st) != 0) return errno;
-    m_status = to_entry_status(st);
-    return 0;
-}
-
-std::string PinnedEntry::reading_path() const { return "/proc/self/fd/" + std::to_string(m_fd); }
 
 }  // namespace tws::os

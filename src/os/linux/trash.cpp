@@ -199,7 +199,7 @@ std::string trash_path_text(std::string_view path) {
 Status move_to_trash(const Folder& folder, const std::string& name, const std::string& path) {
     const std::string shown = path_text(path);
     if (name.empty()) return os_error(EISDIR, shown);
-    EntryStatus entry;
+    FileStatus entry;
     if (const int error = folder.status_of(name, entry); error != 0) return os_error(error, shown);
     const std::string folder_path = folder_path_of(folder);
     if (folder_path.empty()) return os_error(ENOENT, shown);
