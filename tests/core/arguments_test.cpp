@@ -102,6 +102,9 @@ TEST(Arguments, PathsWithANulByteAndIllTypedFileObjectsAreRefused) {
     ASSERT_FALSE(target);
     EXPECT_EQ(target.error().message, "invalid args `targetDir` for command `move_files_to_folder`: " + refused);
     EXPECT_EQ(*path_argument(Json{{"path", "/x"}}, "get_path_info", "path"), "/x");
+    const auto paths = path_list_argument(Json{{"paths", {"/a", nul_path}}}, "scan_duplicates", "paths");
+    ASSERT_FALSE(paths);
+    EXPECT_EQ(paths.error().message, "invalid args `paths` for command `scan_duplicates`: " + refused);
 }
 
 }  // namespace
