@@ -220,5 +220,33 @@ TEST(ScanState, KeptCopiesLetAFileGoOnlyWhenItsContentIsKept) {
     }
 }
 
+TEST(ScanState, AFileWhoseContentCannotBeReadIsNotRemoved) {
+    TempTree tree("open/marked.txt = duplicate\nopen/kept.txt = duplicate\nopen/locked.txt = duplicate\n");
+    ::chmod(tree.path("open").c_str(), 0777);
+    test::open_to_others(tree.path("open/kept.txt"));
+    ::chmod(tree.path("open/locked.txt").c_str(), 0600);  // unreadable for anyone else
+    const std::string marked = tree.path("open/marked.txt");
+    const std::string locked = tree.path("open/locked.txt");
+    // Run as another user, so the permission bits really stop the reads.
+    const int status = test::run_unprivileged([&] {
+        NullEventSink sink;
+        std::atomic<bool> cancel{false};
+        const ActionResult result =
+            permanently_delete_files({FileItem{locked, {}, std::vector{KeptCopy{tree.path("open/kept.txt"), {}}}},
+                                      FileItem{marked, {}, std::vector{KeptCopy{locked, {}}}}},
+                                     sink, cancel);
+        const bool as_expected =
+            result.successful.empty() &&
+            result.failed == std::vector<Failure>{
+                                 {locked, "not removed: its content could not be read"},
+                                 {marked, "not removed: its content differs from the copy you keep"},
+                             };
+        return as_expected ? 0 : 1;
+    });
+    EXPECT_EQ(status, 0);
+    EXPECT_TRUE(tree.exists("open/locked.txt"));
+    EXPECT_TRUE(tree.exists("open/marked.txt"));
+}
+
 }  // namespace
 }  // namespace tws
