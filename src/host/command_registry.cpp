@@ -33,9 +33,9 @@ Json json_or_null(const std::optional<T>& value) {
 }
 
 Handler file_action(std::string_view name,
-                    ActionResult (*action)(const std::vector<std::string>&, EventSink&, std::atomic<bool>&)) {
+                    ActionResult (*action)(const std::vector<FileItem>&, EventSink&, std::atomic<bool>&)) {
     return [name, action](const Json& args, CommandContext& context) -> Expected<Json> {
-        auto files = string_list_argument(args, name, "files");
+        auto files = file_list_argument(args, name, "files");
         if (!files) return files.error();
         if (context.arguments_only) return Json(nullptr);
         // Held here so the flag outlives the call whatever happens to the state.
@@ -66,9 +66,9 @@ std::array<Command, 10> make_registry() {
         guarded("move_files_to_folder", background,
                 [](const Json& args, CommandContext& context) -> Expected<Json> {
                     constexpr std::string_view name = "move_files_to_folder";
-                    auto files = string_list_argument(args, name, "files");
+                    auto files = file_list_argument(args, name, "files");
                     if (!files) return files.error();
-                    auto target_dir = string_argument(args, name, "targetDir");
+                    auto target_dir = path_argument(args, name, "targetDir");
                     if (!target_dir) return target_dir.error();
                     if (context.arguments_only) return Json(nullptr);
                     const CancelFlag flag = context.state.cancel_flag;
@@ -76,7 +76,7 @@ std::array<Command, 10> make_registry() {
                 }),
         guarded("get_path_info", background,
                 [](const Json& args, CommandContext& context) -> Expected<Json> {
-                    auto path = string_argument(args, "get_path_info", "path");
+                    auto path = path_argument(args, "get_path_info", "path");
                     if (!path) return path.error();
                     if (context.arguments_only) return Json(nullptr);
                     const CancelFlag cancelled = context.call_cancelled;
@@ -98,7 +98,7 @@ std::array<Command, 10> make_registry() {
                 }),
         guarded("get_system_icon", background,
                 [](const Json& args, CommandContext& context) -> Expected<Json> {
-                    auto path = string_argument(args, "get_system_icon", "path");
+                    auto path = path_argument(args, "get_system_icon", "path");
                     if (!path) return path.error();
                     if (context.arguments_only) return Json(nullptr);
                     return json_or_null(get_system_icon(*path));
