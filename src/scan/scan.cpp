@@ -13,7 +13,7 @@ constexpr std::string_view command_name = "scan_duplicates";
 
 Expected<ScanRequest> parse_scan_request(const Json& args) {
     ScanRequest request;
-    auto paths = string_list_argument(args, command_name, "paths");
+    auto paths = path_list_argument(args, command_name, "paths");
     if (!paths) {
         return paths.error();
     }

@@ -91,6 +91,7 @@ TEST(CommandRegistry, APathWithANulByteRefusesTheCallBeforeAnyWork) {
         {"move_files_to_folder", "targetDir", {{"files", {dup}}, {"targetDir", target + std::string(1, '\0') + "/x"}}},
         {"get_path_info", "path", {{"path", victim}}},
         {"get_system_icon", "path", {{"path", victim}}},
+        {"scan_duplicates", "paths", {{"paths", {tree.path("d"), victim}}, {"scanType", "deep"}}},
     };
     for (const auto& [name, key, args] : cases) {
         const auto answer = invoke_command(name, args, context);
