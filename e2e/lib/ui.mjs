@@ -139,23 +139,40 @@ export function resultList(session) {
   );
 }
 
-// Opens "Remove Selected", chooses `entry` and answers the confirmation
-// with `button`; resolves with what the confirmation showed (its
-// destination is null but for a move).
-export async function removeMarked(session, entry, button) {
+// Opens "Remove Selected" and chooses `entry`; resolves with what the
+// confirmation shows (its destination is null but for a move).
+export async function openConfirmation(session, entry) {
   await clickButton(session, /^Remove Selected/);
   await click(session, '[role="menuitem"]', entry);
   await waitFor(() => session.execute('return !!document.querySelector(".confirm-title");'), {
     what: 'the confirmation',
   });
-  const shown = {
+  return {
     title: await textOf(session, '.confirm-title'),
     description: await textOf(session, '.confirm-description'),
     destination: await textOf(session, '.confirm-destination-path'),
   };
+}
+
+// Opens "Remove Selected", chooses `entry` and answers the confirmation
+// with `button`; resolves with what the confirmation showed.
+export async function removeMarked(session, entry, button) {
+  const shown = await openConfirmation(session, entry);
   await clickButton(session, button);
   return shown;
 }
+
+// Ticks or unticks the row of the file `path` in the result list.
+export const toggleMark = (session, path) => click(session, 'input.file-check', `Mark ${path}`);
+
+// The lines of the notice headed `heading` ("Files Skipped", "Files Left in
+// Place"), each "path — reason", in order; [] when it is not shown.
+export const noticeEntries = (session, heading) =>
+  session.execute(
+    `const note = [...document.querySelectorAll('[role="note"]')].find((n) => n.getAttribute('aria-label') === arguments[0]);
+     return note ? [...note.querySelectorAll('li')].map((line) => line.textContent) : [];`,
+    heading,
+  );
 
 // Waits until no modal is left: the confirmation is replaced by the progress
 // overlay in the click's own update, and the overlay goes with the answer.

@@ -99,7 +99,7 @@ describe('AnalysisScreen', () => {
       ],
     });
     const notice = screen.getByRole('note', { name: 'Files Skipped' });
-    expect(within(notice).getByText(/^3 item\(s\) were not scanned/)).toBeInTheDocument();
+    expect(within(notice).getByText(/^3 file\(s\) could not be scanned due to permission restrictions or read errors\./)).toBeInTheDocument();
     const details = within(notice).getByText('View Skipped Files (3)').closest('details');
     expect(details).not.toHaveAttribute('open');
     expect(within(details!).getAllByRole('listitem').map((line) => line.textContent)).toEqual([
@@ -108,6 +108,18 @@ describe('AnalysisScreen', () => {
       '/s/old',
     ]);
     expect(screen.getByText('Review and manage found duplicate clusters.')).toBeInTheDocument();
+  });
+
+  it('says that trash folders and links are left out on purpose when any is among the skipped', () => {
+    renderScreen({
+      skippedItems: [
+        { path: '/s/locked', reason: 'permission denied' },
+        { path: '/s/.Trash-1000', reason: 'trash folder' },
+      ],
+    });
+    expect(screen.getByRole('note', { name: 'Files Skipped' })).toHaveTextContent(
+      '2 item(s) were not scanned; the list says why for each. Trash folders and links are never scanned.',
+    );
   });
 
   it('lists the files the last action left in place, with the reasons, open', () => {

@@ -76,7 +76,7 @@ export function AnalysisScreen({
       {!scanning && skippedItems.length > 0 && (
         <Notice
           heading="Files Skipped"
-          text={`${skippedItems.length} item(s) were not scanned. The list says why for each: protected system folders are often unreadable, and trash folders and links are never scanned.`}
+          text={skippedText(skippedItems)}
           summary={`View Skipped Files (${skippedItems.length})`}
           entries={skippedItems}
         />
@@ -131,6 +131,17 @@ function ProgressStrip({ scanning, progress, deep }: { scanning: boolean; progre
       <ProgressBar label="Scan progress" value={progress} className="progress-strip" />
     </div>
   );
+}
+
+// Trash folders and links are left out on purpose; everything else is
+// skipped because it could not be read.
+const LEFT_OUT_ON_PURPOSE = ['trash folder', 'symbolic link'];
+
+function skippedText(items: readonly SkippedItem[]): string {
+  if (items.some((item) => LEFT_OUT_ON_PURPOSE.some((reason) => item.reason.startsWith(reason)))) {
+    return `${items.length} item(s) were not scanned; the list says why for each. Trash folders and links are never scanned.`;
+  }
+  return `${items.length} file(s) could not be scanned due to permission restrictions or read errors. This is perfectly normal for protected system folders (like C:\\Windows or /System).`;
 }
 
 interface NoticeProps {
