@@ -95,16 +95,20 @@ export async function saveAs(path) {
   await waitForClosed(dialog, path);
 }
 
-// Imports `folder` through the folder dialog, keeps "All Files", chooses the
-// method (its card's title) and scans; resolves when the results are shown.
-export async function scanFolder(session, folder, method) {
+// Imports `folders` (one path or several) through the folder dialog, keeps
+// "All Files", chooses the method (its card's title) and scans; resolves
+// when the results are shown.
+export async function scanFolder(session, folders, method) {
+  const list = Array.isArray(folders) ? folders : [folders];
   await waitForMainWindow();
   await clickButton(session, 'Scan Folder');
-  await clickButton(session, 'Browse Folder');
-  await pickFolder(folder);
-  await waitFor(() => session.execute('return !!document.querySelector(".import-row");'), {
-    what: 'the folder in the import list',
-  });
+  for (const [index, folder] of list.entries()) {
+    await clickButton(session, index === 0 ? 'Browse Folder' : '+ Add Folders');
+    await pickFolder(folder);
+    await waitFor(() => session.execute('return document.querySelectorAll(".import-row").length === arguments[0];', index + 1), {
+      what: `${folder} in the import list`,
+    });
+  }
   await clickButton(session, 'Next →');
   await click(session, '[role="radio"]', method);
   await clickButton(session, 'Start Scan');
@@ -113,7 +117,7 @@ export async function scanFolder(session, folder, method) {
     timeout: 20000,
     what: 'the scan to end',
   });
-  // The automatic marks come with the final list (every group has a copy to mark).
+  // The automatic marks come with the final list (each test's list has a copy to mark).
   await waitFor(
     () => session.execute('return !!document.querySelector(".remove-selected-button:enabled, .results-empty");'),
     { what: 'the final list with its marks' },
