@@ -4,6 +4,7 @@ import {
   type DuplicateGroup,
   type FileActionRequest,
   type FileReference,
+  type PathWithReason,
 } from '../shared/scan-records';
 
 export type ActionMode = 'trash' | 'permanent' | 'move';
@@ -95,15 +96,12 @@ export function lostGroupsWarning(groupCount: number): string {
 }
 
 // A file the action left where it was, with the backend's reason.
-export interface ActionFailure {
-  path: string;
-  reason: string;
-}
+export type ActionFailure = PathWithReason;
 
 // Reasons for which the backend leaves a file alone on purpose.
 const SAFETY_REFUSALS = ['changed since the scan', 'its content differs from the copy you keep', 'already in the destination folder'];
 
-export function isSafetyRefusal(reason: string): boolean {
+function isSafetyRefusal(reason: string): boolean {
   return SAFETY_REFUSALS.some((text) => reason.includes(text));
 }
 

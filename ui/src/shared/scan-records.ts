@@ -30,11 +30,14 @@ export interface DuplicateGroup {
   files: DuplicateFile[];
 }
 
-// A path the scan left out, and why ("permission denied", "trash folder"...).
-export interface SkippedItem {
+// A path and why it is shown apart from the groups.
+export interface PathWithReason {
   path: string;
   reason: string;
 }
+
+// A path the scan left out, and why ("permission denied", "trash folder"...).
+export type SkippedItem = PathWithReason;
 
 export interface ScanResult {
   groups?: DuplicateGroup[];

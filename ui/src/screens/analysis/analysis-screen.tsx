@@ -2,7 +2,7 @@ import { memo } from 'react';
 import { Virtuoso } from 'react-virtuoso';
 import { FileIcon } from '../../shared/file-icon';
 import { formatFileSize } from '../../shared/format-file-size';
-import type { DuplicateFile, DuplicateGroup, SkippedItem } from '../../shared/scan-records';
+import type { DuplicateFile, DuplicateGroup, PathWithReason, SkippedItem } from '../../shared/scan-records';
 import { ProgressBar } from '../../shared/progress-bar';
 import './analysis-screen.css';
 
@@ -18,11 +18,6 @@ export interface AnalysisScreenProps {
   // Files the last file action left in place, with the reasons.
   actionFailures?: readonly PathWithReason[];
   scanType: string;
-}
-
-interface PathWithReason {
-  path: string;
-  reason: string;
 }
 
 export function AnalysisScreen({
