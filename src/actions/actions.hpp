@@ -7,7 +7,15 @@
 //
 // Cancellation: each action clears the flag when it starts and reads it before
 // every path; once set, the remaining paths are left untouched.
+//
+// Each path is looked up once: its folder is opened (links in it followed)
+// and everything after acts relative to that folder, on the last component
+// itself, never on a link's target. An item that carries a stamp is touched
+// only while the entry still matches it (a regular file of that size,
+// modification time and identity); otherwise it fails with
+// changed_since_scan_message.
 
+#include "core/arguments.hpp"
 #include "core/event_sink.hpp"
 
 #include <atomic>
@@ -19,6 +27,11 @@
 namespace tws {
 
 inline constexpr std::string_view action_progress_event = "action-progress";
+inline constexpr std::string_view verifying_label = "Verifying contents...";
+inline constexpr std::string_view changed_since_scan_message = "changed since the scan";
+inline constexpr std::string_view content_differs_message = "not removed: its content differs from the copy you keep";
+inline constexpr std::string_view unreadable_content_message = "not removed: its content could not be read";
+inline constexpr std::string_view already_there_message = "already in the destination folder";
 
 struct ActionProgress {
     double progress = 0;       // percentage of the list already handled
@@ -34,20 +47,30 @@ struct ActionResult {
 void to_json(Json& json, const ActionProgress& progress);
 void to_json(Json& json, const ActionResult& result);
 
+// The two removals check the content of an item that lists kept copies: an
+// action-progress event labelled verifying_label comes first, and the file
+// goes only when its SHA-256 equals that of a kept copy that is a regular
+// file, another file than this one, and unchanged against its own stamp;
+// otherwise it stays, failed with content_differs_message (or
+// unreadable_content_message). Each kept copy is read at most once per call.
+
 // Label "Moving to Trash..."; failures read "Failed to move to trash: " + reason.
-ActionResult delete_files(const std::vector<std::string>& files, EventSink& events, std::atomic<bool>& cancel);
+ActionResult delete_files(const std::vector<FileItem>& files, EventSink& events, std::atomic<bool>& cancel);
 
 // Label "Permanently Deleting..."; unlink, so a folder fails; failures read
 // "OS Error: " + the OS error text.
-ActionResult permanently_delete_files(const std::vector<std::string>& files, EventSink& events,
-                                      std::atomic<bool>& cancel);
+ActionResult permanently_delete_files(const std::vector<FileItem>& files, EventSink& events, std::atomic<bool>& cancel);
 
 // Label "Moving...". A target folder that does not exist fails the whole
 // action with the one pair ("", "Target directory does not exist") and no
 // event. Nothing at the destination is ever replaced: a taken name moves the
-// file under the first free "name (2).ext", "name (3).ext", ...
-ActionResult move_files_to_folder(const std::vector<std::string>& files, const std::string& target_dir,
-                                  EventSink& events, std::atomic<bool>& cancel);
+// file under the first free "name (2).ext", "name (3).ext", ... A file
+// already in the target folder stays, failed with already_there_message.
+// Across file systems a file is copied under no name (or a hidden temporary
+// one, removed by the next move into that folder) and named only once
+// complete, and a link is moved as a link.
+ActionResult move_files_to_folder(const std::vector<FileItem>& files, const std::string& target_dir, EventSink& events,
+                                  std::atomic<bool>& cancel);
 
 // The name tried at the given attempt (1 = the name itself, 2 = "name (2).ext").
 std::string numbered_name(std::string_view name, unsigned attempt);

@@ -1,5 +1,7 @@
 #include "actions/file_action.hpp"
 
+#include <cerrno>
+
 namespace tws {
 
 void to_json(Json& json, const ActionProgress& progress) {
@@ -19,25 +21,54 @@ void to_json(Json& json, const ActionResult& result) {
     json["failed"] = std::move(failed);
 }
 
-ActionResult run_file_action(std::string_view label, const std::vector<std::string>& files, EventSink& events,
-                             std::atomic<bool>& cancel, const PathOperation& operation) {
+ActionResult run_file_action(std::string_view label, const std::vector<FileItem>& files, EventSink& events,
+                             std::atomic<bool>& cancel, const FileOperation& operation) {
     ActionResult result;
     const auto count = static_cast<double>(files.size());
     for (std::size_t index = 0; index < files.size(); ++index) {
         if (cancel.load()) {
             break;
         }
-        const std::string& path = files[index];
-        events.emit(action_progress_event,
-                    ActionProgress{static_cast<double>(index) / count * 100, path, std::string(label)});
-        if (auto failure = operation(path)) {
-            result.failed.emplace_back(path, std::move(*failure));
+        const FileItem& item = files[index];
+        const double progress = static_cast<double>(index) / count * 100;
+        events.emit(action_progress_event, ActionProgress{progress, item.path, std::string(label)});
+        const Announce announce = [&](std::string_view step) {
+            events.emit(action_progress_event, ActionProgress{progress, item.path, std::string(step)});
+        };
+        if (auto failure = operation(item, announce)) {
+            result.failed.emplace_back(item.path, std::move(*failure));
         } else {
-            result.successful.push_back(path);
+            result.successful.push_back(item.path);
         }
     }
     events.emit(action_progress_event, ActionProgress{100, "Done", "Finished"});
     return result;
+}
+
+int look_up(const std::string& path, FolderEntry& entry) {
+    os::PathParts parts = os::split_path(path);
+    if (parts.name.empty()) return EISDIR;
+    if (const int error = entry.folder.open(parts.folder); error != 0) return error;
+    entry.name = std::move(parts.name);
+    return entry.folder.status_of(entry.name, entry.status);
+}
+
+bool matches(const FileStamp& stamp, const os::FileStatus& status) {
+    if (stamp.empty()) return true;
+    // The list only ever shows regular files: anything else in its place
+    // (a link above all) is not what was shown.
+    if (status.kind != os::FileKind::regular) return false;
+    if (stamp.size && *stamp.size != status.size) return false;
+    if (stamp.modified && *stamp.modified != os::modification_seconds(status)) return false;
+    if (stamp.file_id && *stamp.file_id != os::file_id_text(status)) return false;
+    return true;
+}
+
+bool same_file(const os::FileStatus& a, const os::FileStatus& b) { return a.device == b.device && a.inode == b.inode; }
+
+bool same_state(const os::FileStatus& a, const os::FileStatus& b) {
+    return a.kind == b.kind && same_file(a, b) && a.size == b.size && a.modified_seconds == b.modified_seconds &&
+           a.modified_nanoseconds == b.modified_nanoseconds;
 }
 
 }  // namespace tws

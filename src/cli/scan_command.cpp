@@ -173,10 +173,10 @@ void print_groups(const ScanResult& result) {
             write_out();
         }
     }
-    for (const std::string& skipped : result.skipped_files) {
+    for (const SkippedItem& skipped : result.skipped_items) {
         out.append("skipped: ");
-        append_printable(out, skipped);
-        out.push_back('\n');
+        append_printable(out, skipped.path);
+        out.append(" (").append(skipped.reason).append(")\n");
     }
     out.append(std::to_string(result.groups.size())).append(result.groups.size() == 1 ? " group, " : " groups, ");
     out.append(format_size(reclaimable)).append(" reclaimable\n");

@@ -43,18 +43,107 @@ Expected<std::vector<std::string>> string_list_argument(const Json& args, std::s
         return value.error();
     }
     if (!(*value)->is_array()) {
-        return argument_error(command, key, "expected an array of strings, found " + std::string((*value)->type_name()));
+        return argument_error(command, key,
+                              "expected an array of strings, found " + std::string((*value)->type_name()));
     }
     std::vector<std::string> list;
     list.reserve((*value)->size());
     for (const auto& item : **value) {
         if (!item.is_string()) {
-            return argument_error(command, key, "expected an array of strings, found an element of type " +
-                                                    std::string(item.type_name()));
+            return argument_error(
+                command, key,
+                "expected an array of strings, found an element of type " + std::string(item.type_name()));
         }
         list.push_back(item.get<std::string>());
     }
     return list;
+}
+
+namespace {
+
+constexpr std::string_view nul_in_path = "path contains a NUL byte";
+
+bool has_nul(std::string_view path) { return path.find('\0') != std::string_view::npos; }
+
+// Reads one file object's path and stamp; the error detail on failure.
+std::optional<std::string> read_stamped_path(const Json& object, std::string& path, FileStamp& stamp) {
+    const auto found_path = object.find("path");
+    if (found_path == object.end() || !found_path->is_string()) {
+        return std::string("a file object needs a string \"path\"");
+    }
+    path = found_path->get<std::string>();
+    if (has_nul(path)) return std::string(nul_in_path);
+    if (const auto size = object.find("size"); size != object.end() && !size->is_null()) {
+        if (!size->is_number_unsigned()) return std::string("\"size\" of a file must be a whole number of bytes");
+        stamp.size = size->get<std::uint64_t>();
+    }
+    if (const auto modified = object.find("modified"); modified != object.end() && !modified->is_null()) {
+        if (!modified->is_number()) return std::string("\"modified\" of a file must be a number");
+        stamp.modified = modified->get<double>();
+    }
+    if (const auto file_id = object.find("fileId"); file_id != object.end() && !file_id->is_null()) {
+        if (!file_id->is_string()) return std::string("\"fileId\" of a file must be a string");
+        stamp.file_id = file_id->get<std::string>();
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> read_file_item(const Json& element, FileItem& item) {
+    if (element.is_string()) {
+        item.path = element.get<std::string>();
+        return has_nul(item.path) ? std::optional<std::string>(nul_in_path) : std::nullopt;
+    }
+    if (!element.is_object()) {
+        return "expected an array of paths or file objects, found an element of type " +
+               std::string(element.type_name());
+    }
+    if (auto failure = read_stamped_path(element, item.path, item.stamp)) return failure;
+    if (!element.contains("keptCopies")) return std::nullopt;
+    const Json& kept = element.at("keptCopies");
+    if (kept.is_null()) return std::nullopt;
+    if (!kept.is_array()) return std::string("\"keptCopies\" must be an array of file objects");
+    item.kept_copies.emplace();
+    for (const Json& copy : kept.get_ref<const Json::array_t&>()) {
+        if (!copy.is_object()) return std::string("\"keptCopies\" must be an array of file objects");
+        KeptCopy& kept_copy = item.kept_copies->emplace_back();
+        if (auto failure = read_stamped_path(copy, kept_copy.path, kept_copy.stamp)) return failure;
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+Expected<std::string> path_argument(const Json& args, std::string_view command, std::string_view key) {
+    auto path = string_argument(args, command, key);
+    if (path && has_nul(*path)) {
+        return argument_error(command, key, nul_in_path);
+    }
+    return path;
+}
+
+std::vector<FileItem> file_items(const std::vector<std::string>& paths) {
+    std::vector<FileItem> items;
+    items.reserve(paths.size());
+    for (const std::string& path : paths) items.push_back(FileItem{.path = path, .stamp = {}, .kept_copies = {}});
+    return items;
+}
+
+Expected<std::vector<FileItem>> file_list_argument(const Json& args, std::string_view command, std::string_view key) {
+    auto value = required(args, command, key);
+    if (!value) {
+        return value.error();
+    }
+    if (!(*value)->is_array()) {
+        return argument_error(
+            command, key, "expected an array of paths or file objects, found " + std::string((*value)->type_name()));
+    }
+    std::vector<FileItem> items((*value)->size());
+    for (std::size_t index = 0; index < items.size(); ++index) {
+        if (auto failure = read_file_item((**value)[index], items[index])) {
+            return argument_error(command, key, *failure);
+        }
+    }
+    return items;
 }
 
 }  // namespace tws

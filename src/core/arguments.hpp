@@ -1,10 +1,14 @@
 #pragma once
 // Typed access to a command's JSON arguments. A missing or ill-typed key is an
 // argument error that names the command and the key, before any work starts.
+// A path that contains a NUL byte is refused the same way: the system would
+// read only the part before it, which is another path than the one checked.
 
 #include "core/error.hpp"
 #include "core/event_sink.hpp"
 
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -17,5 +21,40 @@ Error argument_error(std::string_view command, std::string_view key, std::string
 Expected<std::string> string_argument(const Json& args, std::string_view command, std::string_view key);
 Expected<std::vector<std::string>> string_list_argument(const Json& args, std::string_view command,
                                                         std::string_view key);
+
+// A string argument that names a path: a NUL byte in it is an argument error.
+Expected<std::string> path_argument(const Json& args, std::string_view command, std::string_view key);
+
+// What the result list showed of a file. Each part that is given must still
+// hold before the file is touched.
+struct FileStamp {
+    std::optional<std::uint64_t> size;
+    std::optional<double> modified;      // seconds since the epoch, as the scan records them
+    std::optional<std::string> file_id;  // opaque identity, as the scan records it
+
+    [[nodiscard]] bool empty() const { return !size && !modified && !file_id; }
+};
+
+struct KeptCopy {
+    std::string path;
+    FileStamp stamp;
+};
+
+// One element of a file action's list: a bare path (no checks), or a path with
+// the stamp the list showed and, for a removal, the copies that stay.
+struct FileItem {
+    std::string path;
+    FileStamp stamp;
+    // Given: the file may go only when its content equals one of these.
+    std::optional<std::vector<KeptCopy>> kept_copies;
+};
+
+// Bare paths as file items, without checks.
+std::vector<FileItem> file_items(const std::vector<std::string>& paths);
+
+// An array whose elements are path strings or objects {"path", "size",
+// "modified", "fileId", "keptCopies": [{"path", "size", "modified", "fileId"}]}
+// where only "path" is required (a null counts as not given).
+Expected<std::vector<FileItem>> file_list_argument(const Json& args, std::string_view command, std::string_view key);
 
 }  // namespace tws

@@ -33,9 +33,9 @@ Json json_or_null(const std::optional<T>& value) {
 }
 
 Handler file_action(std::string_view name,
-                    ActionResult (*action)(const std::vector<std::string>&, EventSink&, std::atomic<bool>&)) {
+                    ActionResult (*action)(const std::vector<FileItem>&, EventSink&, std::atomic<bool>&)) {
     return [name, action](const Json& args, CommandContext& context) -> Expected<Json> {
-        auto files = string_list_argument(args, name, "files");
+        auto files = file_list_argument(args, name, "files");
         if (!files) return files.error();
         // Held here so the flag outlives the call whatever happens to the state.
         const CancelFlag flag = context.state.cancel_flag;
@@ -63,16 +63,16 @@ std::array<Command, 10> make_registry() {
         guarded("move_files_to_folder", background,
                 [](const Json& args, CommandContext& context) -> Expected<Json> {
                     constexpr std::string_view name = "move_files_to_folder";
-                    auto files = string_list_argument(args, name, "files");
+                    auto files = file_list_argument(args, name, "files");
                     if (!files) return files.error();
-                    auto target_dir = string_argument(args, name, "targetDir");
+                    auto target_dir = path_argument(args, name, "targetDir");
                     if (!target_dir) return target_dir.error();
                     const CancelFlag flag = context.state.cancel_flag;
                     return Json(move_files_to_folder(*files, *target_dir, context.events, *flag));
                 }),
         guarded("get_path_info", inline_call,
                 [](const Json& args, CommandContext&) -> Expected<Json> {
-                    auto path = string_argument(args, "get_path_info", "path");
+                    auto path = path_argument(args, "get_path_info", "path");
                     if (!path) return path.error();
                     return json_or_null(get_path_info(*path));
                 }),
@@ -86,7 +86,7 @@ std::array<Command, 10> make_registry() {
                 }),
         guarded("get_system_icon", background,
                 [](const Json& args, CommandContext&) -> Expected<Json> {
-                    auto path = string_argument(args, "get_system_icon", "path");
+                    auto path = path_argument(args, "get_system_icon", "path");
                     if (!path) return path.error();
                     return json_or_null(get_system_icon(*path));
                 }),

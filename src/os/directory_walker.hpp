@@ -14,7 +14,9 @@
 //      is yielded but not entered.
 //   5. A folder that cannot be opened or listed yields one error and the walk
 //      goes on with the rest; one bad folder never stops it.
-//   6. At most max_open_folders folders are held open; deeper trees are
+//   6. The visitor may pass over a folder: enter_folder is asked before each
+//      folder below the root is entered.
+//   7. At most max_open_folders folders are held open; deeper trees are
 //      walked by reading an ancestor's remaining entries into memory.
 
 #include "os/file_status.hpp"
@@ -46,6 +48,10 @@ struct WalkEntry {
     // The listing called it a regular file (not a link) and, as asked, its
     // metadata was not read; status is then empty.
     bool listed_file = false;
+    // errno of the metadata query when it failed, for an entry that the
+    // listing did not call a folder (a folder that cannot be entered comes
+    // as an error instead); 0 otherwise.
+    int status_error = 0;
 };
 
 struct WalkError {
@@ -58,6 +64,9 @@ public:
     virtual ~WalkVisitor() = default;
     virtual void on_entry(const WalkEntry& entry) = 0;
     virtual void on_error(const WalkError& error) = 0;
+    // Asked for each folder entry (never a link) that the walk would enter
+    // next, after on_entry; false passes over its content.
+    virtual bool enter_folder(const WalkEntry& /*folder*/) { return true; }
 };
 
 // Precondition: root names a folder (or a link to one); otherwise one error.

@@ -1,23 +1,104 @@
 #pragma once
-// The file operations of the file actions. Each answers 0 on success or the
-// errno of the failure, so callers can tell a taken name (EEXIST) from a real
-// failure and render the text themselves (os_error_text).
+// The file operations of the file actions. Each acts on an entry named by an
+// open folder and a name in it: the folder is looked up once, so a folder of
+// the path that is swapped for a link afterwards is never followed, and the
+// entry itself is never followed when it is a link.
+//
+// Each operation answers 0 on success or the errno of the failure, so callers
+// can tell a taken name (EEXIST) from a real failure and render the text
+// themselves (os_error_text).
+
+#include "os/file_status.hpp"
 
 #include <string>
+#include <string_view>
 
 namespace tws::os {
 
-// unlink: removes a file or a link, never a folder (EISDIR).
-int remove_file(const std::string& path);
+// The folder part and the last component of a path. Trailing slashes are not
+// a component; name is empty when there is none ("/", "", a path ending in
+// "." or "..").
+struct PathParts {
+    std::string folder;
+    std::string name;
+};
+PathParts split_path(std::string_view path);
 
-// Renames within one file system; never replaces an existing destination
-// (EEXIST), fails across file systems (EXDEV).
-int rename_no_replace(const std::string& from, const std::string& to);
+class Folder;
 
-// Copies a regular file to a destination that must not exist yet (EEXIST).
-// The copy keeps the permission bits and the access and modification times,
-// and is flushed to disk before this returns success. A copy that fails
-// part-way is removed again. A folder fails with EISDIR.
-int copy_file_exclusive(const std::string& from, const std::string& to);
+// A complete copy of a file, inside its target folder but without a name yet
+// (or under a hidden temporary one), so no partial copy ever carries a real
+// name. Dropped without a name, it disappears.
+class PendingCopy {
+public:
+    PendingCopy() = default;
+    ~PendingCopy();
+    PendingCopy(PendingCopy&& other) noexcept;
+    PendingCopy& operator=(PendingCopy&& other) noexcept;
+    PendingCopy(const PendingCopy&) = delete;
+    PendingCopy& operator=(const PendingCopy&) = delete;
+
+    // Gives the copy its name; EEXIST when the name is taken (try another),
+    // and the copy is on disk under that name when this answers 0.
+    int publish(const std::string& name);
+
+private:
+    friend class Folder;
+    void discard();
+    int m_folder_fd = -1;     // the target folder, O_PATH
+    int m_file_fd = -1;       // the unnamed copy (O_TMPFILE)
+    std::string m_temp_name;  // or the hidden name of the copy
+};
+
+// The leftover copies of an interrupted move carry names of this form.
+inline constexpr std::string_view partial_copy_prefix = ".twinsweep-partial-";
+
+// An open folder (a descriptor that only locates it).
+class Folder {
+public:
+    Folder() = default;
+    ~Folder();
+    Folder(Folder&& other) noexcept;
+    Folder& operator=(Folder&& other) noexcept;
+    Folder(const Folder&) = delete;
+    Folder& operator=(const Folder&) = delete;
+
+    // Opens a folder with links in its path followed.
+    [[nodiscard]] int open(const std::string& path);
+    [[nodiscard]] int fd() const { return m_fd; }
+
+    // The folder's own metadata.
+    [[nodiscard]] int status(FileStatus& status) const;
+    // An entry's metadata; a link is not followed.
+    [[nodiscard]] int status_of(const std::string& name, FileStatus& status) const;
+
+    // Removes a file or a link; a folder fails (EISDIR).
+    [[nodiscard]] int remove(const std::string& name) const;
+    // Renames within one file system; never replaces an existing destination
+    // (EEXIST), fails across file systems (EXDEV).
+    [[nodiscard]] int rename_no_replace(const std::string& name, const Folder& target,
+                                        const std::string& target_name) const;
+    // Copies a regular file into the target folder as a pending copy: the
+    // content, the permission bits and the access and modification times,
+    // flushed to disk. The entry must still be the file described by
+    // expected (ESTALE otherwise); a folder fails with EISDIR.
+    [[nodiscard]] int copy_file(const std::string& name, const FileStatus& expected, const Folder& target,
+                                PendingCopy& copy) const;
+    // Makes a link in the target folder with the same target as the link
+    // given; never replaces an existing entry (EEXIST).
+    [[nodiscard]] int copy_link(const std::string& name, const Folder& target, const std::string& target_name) const;
+
+    // Removes the pending copies that an interrupted move left here: regular
+    // files of this process's user named partial_copy_prefix + 6 characters.
+    void remove_partial_copies() const;
+
+    // A path that reaches the entry through this opened folder, whatever
+    // happened to the folder's own path, for readers that take a path. They
+    // must open it without following a link (O_NOFOLLOW).
+    [[nodiscard]] std::string entry_path(const std::string& name) const;
+
+private:
+    int m_fd = -1;
+};
 
 }  // namespace tws::os

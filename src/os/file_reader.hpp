@@ -2,6 +2,7 @@
 // Sequential reading of a regular file from its start.
 
 #include "core/error.hpp"
+#include "os/file_status.hpp"
 
 #include <cstddef>
 #include <span>
@@ -13,8 +14,9 @@ class FileReader {
 public:
     // Opens for reading. Anything but a regular file (checked on the open
     // handle, so a swap after sizing is caught) fails, as a FIFO or a device
-    // could block or never end.
-    static Expected<FileReader> open_regular(const std::string& path);
+    // could block or never end; so does a link in the last component, which
+    // is not followed. error_code, when given, receives the errno of a failure.
+    static Expected<FileReader> open_regular(const std::string& path, int* error_code = nullptr);
 
     FileReader(FileReader&& other) noexcept;
     FileReader& operator=(FileReader&& other) noexcept;
@@ -25,8 +27,13 @@ public:
     // A hint for reading a large file to its end: a larger read-ahead.
     void expect_sequential_reads();
 
-    // Bytes read into buffer, 0 at the end of the file. Interrupted reads are retried.
-    Expected<std::size_t> read(std::span<std::byte> buffer);
+    // Bytes read into buffer, 0 at the end of the file. Interrupted reads are
+    // retried. error_code as above.
+    Expected<std::size_t> read(std::span<std::byte> buffer, int* error_code = nullptr);
+
+    // The open file's metadata as it is now: what was read belongs to this
+    // identity, size and modification time.
+    Expected<FileStatus> status(int* error_code = nullptr) const;
 
 private:
     explicit FileReader(int fd) : m_fd(fd) {}

@@ -1,5 +1,5 @@
 #pragma once
-// Metadata of a path, as the scan asks for it: with links followed.
+// Metadata of a path: its kind, identity, size and modification time.
 
 #include <cstdint>
 #include <optional>
@@ -8,25 +8,46 @@
 
 namespace tws::os {
 
-enum class FileKind : unsigned char { regular, folder, other };
+// link only comes from a query that does not follow links.
+enum class FileKind : unsigned char { regular, folder, link, other };
 
 struct FileStatus {
     FileKind kind = FileKind::other;
     std::uint64_t device = 0;
     std::uint64_t inode = 0;
     std::uint64_t size = 0;
+    std::int64_t modified_seconds = 0;  // since the Unix epoch
+    std::uint32_t modified_nanoseconds = 0;
 };
 
 // Metadata with links followed; nullopt (and errno set) when it cannot be read.
 std::optional<FileStatus> status_of(const std::string& path);
 
+// Metadata of the path itself: a link is not followed (its kind is link).
+// nullopt (and errno set) when it cannot be read.
+std::optional<FileStatus> link_status_of(const std::string& path);
+
+// The path with every link resolved, absolute; nullopt (and errno set) when
+// it does not exist or cannot be resolved.
+std::optional<std::string> real_path(const std::string& path);
+
+// The modification time as seconds since the Unix epoch with fraction. The
+// records and every later check against a record use this one conversion, so
+// a value that went through JSON (and JavaScript) compares exactly equal.
+double modification_seconds(const FileStatus& status);
+
+// The file's identity as opaque text, "<device>:<inode>" in decimal. Two
+// paths with the same text name one file.
+std::string file_id_text(const FileStatus& status);
+
 // True for the kernel's pseudo file systems (proc, sysfs, cgroup, debugfs and
 // the like), whose files state sizes that are not their content.
 bool on_pseudo_file_system(const std::string& path);
 
-// Sizes many paths one after another. Paths that share a folder are looked up
-// relative to that folder, which keeps the kernel from walking the whole path
-// again for each of them. The answer is the same as status_of's.
+// Metadata of many paths one after another. Paths that share a folder are
+// looked up relative to that folder, which keeps the kernel from walking the
+// whole path again for each of them. The answer is the same as
+// link_status_of's: a link in the last component is not followed.
 class SiblingStatus {
 public:
     SiblingStatus() = default;

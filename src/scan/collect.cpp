@@ -3,8 +3,10 @@
 #include "core/path_text.hpp"
 #include "os/directory_walker.hpp"
 #include "os/file_status.hpp"
+#include "os/trash_folders.hpp"
 
 #include <algorithm>
+#include <cerrno>
 
 namespace tws::scan {
 
@@ -54,6 +56,9 @@ bool ExtensionFilter::passes(std::string_view name, bool is_root) const {
 
 namespace {
 
+// What a lossy conversion of an invalid name leaves in its place.
+constexpr std::string_view replacement_character = "\xEF\xBF\xBD";
+
 class Collector final : public os::WalkVisitor {
 public:
     Collector(const ScanRequest& request, Progress& progress)
@@ -68,13 +73,33 @@ public:
         }
         const auto status = os::status_of(root);
         if (!status) {
+            const int error = errno;
+            if (error != ENOENT && error != ENOTDIR) {
+                skip(root, skip_reason_for_error(error));
+            } else if (root.find(replacement_character) != std::string::npos) {
+                skip(root, std::string(skip_reason::invalid_name));
+            }
             return;
         }
         if (status->kind == os::FileKind::regular) {
-            if (!os::on_pseudo_file_system(root) && m_filter.passes(file_name(root), true)) {
+            if (os::on_pseudo_file_system(root) || !m_filter.passes(file_name(root), true)) {
+                return;
+            }
+            const auto own = os::link_status_of(root);
+            if (own && own->kind == os::FileKind::link) {
+                skip(root, std::string(skip_reason::symbolic_link));
+            } else if (m_trash.holds(root)) {
+                skip(root, std::string(skip_reason::trash_folder));
+            } else {
                 m_files.add(root);
             }
         } else if (status->kind == os::FileKind::folder) {
+            if (m_trash.holds(root)) {
+                skip(root, std::string(skip_reason::trash_folder));
+                return;
+            }
+            const auto real = os::real_path(root);
+            m_root_name = real ? std::string(file_name(*real)) : std::string(file_name(root));
             os::walk_directory(root, m_options, *this);
         }
     }
@@ -82,10 +107,17 @@ public:
     void set_max_depth(std::size_t depth) { m_options.max_depth = depth; }
 
     void on_entry(const os::WalkEntry& entry) override {
-        const bool regular = entry.status ? entry.status->kind == os::FileKind::regular : entry.listed_file;
-        if (regular && m_filter.passes(file_name(entry.path), false) &&
-            !(entry.is_link && os::on_pseudo_file_system(std::string(entry.path)))) {
-            m_files.add(entry.path);
+        if (!entry.is_link && entry.depth > 0) {
+            const bool regular = entry.status ? entry.status->kind == os::FileKind::regular : entry.listed_file;
+            if (regular || (!entry.status && entry.status_error != 0)) {
+                if (m_filter.passes(file_name(entry.path), false)) {
+                    if (regular) {
+                        m_files.add(entry.path);
+                    } else {
+                        skip(entry.path, skip_reason_for_error(entry.status_error));
+                    }
+                }
+            }
         }
         if (m_progress.due()) {
             m_progress.send(5, "Collecting files... " + std::to_string(m_files.size()) + " found");
@@ -93,20 +125,33 @@ public:
         }
     }
 
-    void on_error(const os::WalkError& /*error*/) override {}
+    bool enter_folder(const os::WalkEntry& folder) override {
+        const std::string_view parent =
+            folder.depth == 1 ? std::string_view(m_root_name) : file_name(parent_path(folder.path));
+        return !m_trash.is_trash_folder(file_name(folder.path), parent, folder.status);
+    }
 
-    CollectedFiles finish() { return std::move(m_files); }
+    void on_error(const os::WalkError& error) override { skip(error.path, skip_reason_for_error(error.error)); }
+
+    Collection finish() { return Collection{std::move(m_files), std::move(m_skipped)}; }
 
 private:
+    void skip(std::string_view path, std::string reason) {
+        m_skipped.push_back(SkippedItem{path_text(path), std::move(reason)});
+    }
+
     ExtensionFilter m_filter;
     Progress& m_progress;
     os::WalkOptions m_options;
+    os::TrashFolders m_trash;
+    std::string m_root_name;  // the real name of the folder root being walked
     CollectedFiles m_files;
+    std::vector<SkippedItem> m_skipped;
 };
 
 }  // namespace
 
-CollectedFiles collect_files(const ScanRequest& request, Progress& progress) {
+Collection collect_files(const ScanRequest& request, Progress& progress) {
     Collector collector(request, progress);
     if (request.scan_depth == "top") {
         collector.set_max_depth(1);

@@ -41,9 +41,21 @@ private:
 // Upper case by full Unicode case mapping, ASCII without a library call.
 std::string upper_case(std::string_view text);
 
-// Walks the roots in order. Only regular files (or links to them) are taken.
-// The same file can be collected under several paths (overlapping roots,
-// links, hard links); sizing keeps the first of them.
-CollectedFiles collect_files(const ScanRequest& request, Progress& progress);
+struct Collection {
+    CollectedFiles files;
+    std::vector<SkippedItem> skipped;  // in the order met
+};
+
+// Walks the roots in order. Only regular files are taken: never a link, in a
+// walk or as a root (a root folder given as a link is walked), and nothing in
+// a trash folder. The same file can be collected under several paths
+// (overlapping roots, hard links); sizing keeps the first of them.
+//
+// Skipped, with the reason: a root that is a trash folder or lies in one, a
+// root file that is a link, a folder that cannot be read, an entry whose
+// metadata cannot be read, and a missing root whose name was not valid UTF-8
+// before it reached us (it holds U+FFFD). Other missing roots, and links and
+// trash folders met in a walk, are passed over without a word.
+Collection collect_files(const ScanRequest& request, Progress& progress);
 
 }  // namespace tws::scan

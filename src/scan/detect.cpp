@@ -5,13 +5,15 @@
 #include "scan/sha256.hpp"
 
 #include <algorithm>
+#include <cerrno>
 #include <limits>
 #include <optional>
 #include <span>
 
 namespace tws::scan {
 
-DuplicateFile describe_file(std::string_view path, std::uint64_t size) {
+DuplicateFile describe_file(std::string_view path, const os::FileStatus& status) {
+    const std::uint64_t size = status.size;
     DuplicateFile file;
     file.id = path;
     const std::string_view name = file_name(path);
@@ -24,6 +26,8 @@ DuplicateFile describe_file(std::string_view path, std::uint64_t size) {
     if (extension.present) {
         file.extension = upper_case(extension.text);
     }
+    file.modified = os::modification_seconds(status);
+    file.file_id = os::file_id_text(status);
     return file;
 }
 
@@ -60,14 +64,30 @@ void for_each_run(const Items& items, Equal equal, Form form) {
     }
 }
 
+// What sizing saw of one file, kept until the records are built.
+struct Identity {
+    std::uint64_t device;
+    std::uint64_t inode;
+    std::size_t index;
+    std::int64_t modified_seconds;
+    std::uint32_t modified_nanoseconds;
+    auto operator<=>(const Identity&) const = default;
+};
+
 class Detector {
 public:
-    Detector(const CollectedFiles& files, Comparison comparison, Progress& progress)
-        : m_files(files), m_comparison(comparison), m_progress(progress) {}
+    Detector(const CollectedFiles& files, std::vector<SkippedItem> skipped, Comparison comparison, Progress& progress)
+        : m_files(files), m_comparison(comparison), m_progress(progress) {
+        m_result.skipped_items = std::move(skipped);
+    }
 
     ScanResult run() {
-        size_files();
-        const auto size_groups = find_size_groups();
+        const auto size_groups = [this] {
+            std::vector<Identity> identities = size_files();
+            auto groups = find_size_groups();
+            keep_stamps(identities, groups);
+            return groups;
+        }();
         for (std::size_t g = 0; g < size_groups.size(); ++g) {
             const auto group = std::span(m_by_size).subspan(size_groups[g].first,
                                                             size_groups[g].second - size_groups[g].first);
@@ -103,18 +123,25 @@ private:
     }
 
     std::string path(std::size_t index) const { return std::string(m_files[index]); }
-    void skip(std::size_t index) { m_result.skipped_files.push_back(path_text(m_files[index])); }
+    void skip(std::size_t index, std::string reason) {
+        m_result.skipped_items.push_back(SkippedItem{path_text(m_files[index]), std::move(reason)});
+    }
 
-    void size_files() {
+    std::string hash_failure_reason() {
+        const FileHasher::Failure& failure = hasher().last_failure();
+        if (failure.changed) {
+            return std::string(skip_reason::read_error) + ": it changed while it was compared";
+        }
+        if (failure.error == ELOOP) {
+            return std::string(skip_reason::symbolic_link);  // a link swapped in after sizing
+        }
+        return skip_reason_for_error(failure.error);
+    }
+
+    std::vector<Identity> size_files() {
         const std::size_t n = m_files.size();
         m_sizes.assign(n, 0);
         m_grouped.assign(n, false);
-        struct Identity {
-            std::uint64_t device;
-            std::uint64_t inode;
-            std::size_t index;
-            auto operator<=>(const Identity&) const = default;
-        };
         std::vector<Identity> identities;
         identities.reserve(n);
         os::SiblingStatus status_reader;
@@ -126,25 +153,83 @@ private:
             }
             // A name that cannot be written exactly could lead an action to another file.
             if (!is_valid_utf8(file)) {
-                skip(k);
+                skip(k, std::string(skip_reason::invalid_name));
                 continue;
             }
+            // Collection took no link; one here was swapped in since and is not followed.
             const auto status = status_reader.status_of(file);
-            if (!status || status->kind != os::FileKind::regular) {
-                skip(k);
+            if (!status) {
+                skip(k, skip_reason_for_error(errno));
+                continue;
+            }
+            if (status->kind != os::FileKind::regular) {
+                skip(k, std::string(status->kind == os::FileKind::link ? skip_reason::symbolic_link
+                                                                       : skip_reason::vanished));
                 continue;
             }
             m_sizes[k] = status->size;
-            identities.push_back(Identity{status->device, status->inode, k});
+            identities.push_back(
+                Identity{status->device, status->inode, k, status->modified_seconds, status->modified_nanoseconds});
         }
-        // One file reached by several paths (overlapping roots, links, hard
-        // links) would be its own duplicate: the first path met stands for it.
+        // One file reached by several paths (overlapping roots, hard links)
+        // would be its own duplicate: the first path met stands for it.
         std::sort(identities.begin(), identities.end());
         for (std::size_t i = 1; i < identities.size(); ++i) {
             if (identities[i].device == identities[i - 1].device && identities[i].inode == identities[i - 1].inode) {
                 m_sizes[identities[i].index] = 0;
             }
         }
+        return identities;
+    }
+
+    // Keeps what sizing saw only of the files that can end in a group: those
+    // of a size group and, in the quick scan, those whose name another file
+    // shares. The records carry it, so that an action later finds the file
+    // as it was compared.
+    void keep_stamps(const std::vector<Identity>& identities,
+                     const std::vector<std::pair<std::size_t, std::size_t>>& size_groups) {
+        std::vector<bool> needed(m_sizes.size(), false);
+        for (const auto& [begin, end] : size_groups) {
+            for (std::size_t i = begin; i < end; ++i) {
+                needed[m_by_size[i]] = true;
+            }
+        }
+        if (m_comparison == Comparison::quick) {
+            std::vector<std::pair<std::string_view, std::size_t>> names;
+            for (std::size_t k = 0; k < m_sizes.size(); ++k) {
+                if (m_sizes[k] != 0) {
+                    names.emplace_back(file_name(m_files[k]), k);
+                }
+            }
+            std::sort(names.begin(), names.end());
+            for_each_run(
+                names, [](const auto& a, const auto& b) { return a.first == b.first; },
+                [&](std::size_t begin, std::size_t end) {
+                    for (std::size_t i = begin; i < end; ++i) {
+                        needed[names[i].second] = true;
+                    }
+                });
+        }
+        for (const Identity& identity : identities) {
+            if (needed[identity.index] && m_sizes[identity.index] != 0) {
+                os::FileStatus status;
+                status.kind = os::FileKind::regular;
+                status.device = identity.device;
+                status.inode = identity.inode;
+                status.size = m_sizes[identity.index];
+                status.modified_seconds = identity.modified_seconds;
+                status.modified_nanoseconds = identity.modified_nanoseconds;
+                m_stamps.emplace_back(identity.index, status);
+            }
+        }
+        std::sort(m_stamps.begin(), m_stamps.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    }
+
+    // Precondition: keep_stamps kept the file.
+    const os::FileStatus& stamp(std::size_t index) const {
+        const auto found = std::lower_bound(m_stamps.begin(), m_stamps.end(), index,
+                                            [](const auto& entry, std::size_t wanted) { return entry.first < wanted; });
+        return found->second;
     }
 
     // Sizes shared by two or more files, largest size first; each a range of m_by_size.
@@ -173,10 +258,10 @@ private:
         std::vector<Hashed> heads;
         heads.reserve(group.size());
         for (const std::size_t index : group) {
-            if (const auto head = hasher().head(path(index))) {
+            if (const auto head = hasher().head(path(index), stamp(index))) {
                 heads.push_back(Hashed{head->digest, index, head->whole_file});
             } else {
-                skip(index);
+                skip(index, hash_failure_reason());
             }
         }
         const auto by_digest = [](const Hashed& a, const Hashed& b) { return a.digest < b.digest; };
@@ -188,10 +273,10 @@ private:
                 // A head that met the end of the file already is the whole file's digest.
                 if (heads[i].whole_file) {
                     wholes.push_back(heads[i]);
-                } else if (const auto digest = hasher().whole(path(heads[i].index))) {
+                } else if (const auto digest = hasher().whole(path(heads[i].index), stamp(heads[i].index))) {
                     wholes.push_back(Hashed{*digest, heads[i].index, true});
                 } else {
-                    skip(heads[i].index);
+                    skip(heads[i].index, hash_failure_reason());
                 }
             }
             std::stable_sort(wholes.begin(), wholes.end(), by_digest);
@@ -240,7 +325,7 @@ private:
                 std::uint64_t largest = 0;
                 for (std::size_t i = begin; i < end; ++i) {
                     const std::uint64_t size = m_sizes[names[i].second];
-                    group.files.push_back(describe_file(m_files[names[i].second], size));
+                    group.files.push_back(describe_file(m_files[names[i].second], stamp(names[i].second)));
                     sum = saturating_add(sum, size);
                     largest = std::max(largest, size);
                 }
@@ -264,7 +349,7 @@ private:
         DuplicateGroup group = new_group(file_name(m_files[members.front()]), members.size(), kind);
         group.files.reserve(members.size());
         for (const std::size_t index : members) {
-            group.files.push_back(describe_file(m_files[index], size));
+            group.files.push_back(describe_file(m_files[index], stamp(index)));
             m_grouped[index] = true;
         }
         const std::uint64_t copies = members.size() - 1;
@@ -298,6 +383,7 @@ private:
     std::optional<FileHasher> m_hasher;  // made on first use: a quick scan opens no file
     std::vector<std::uint64_t> m_sizes;  // 0: not taking part (empty, skipped, a repeated path)
     std::vector<std::size_t> m_by_size;
+    std::vector<std::pair<std::size_t, os::FileStatus>> m_stamps;  // by index; see keep_stamps
     std::vector<bool> m_grouped;
     ScanResult m_result;
     std::size_t m_flushed = 0;
@@ -306,8 +392,9 @@ private:
 
 }  // namespace
 
-ScanResult detect_duplicates(const CollectedFiles& files, Comparison comparison, Progress& progress) {
-    return Detector(files, comparison, progress).run();
+ScanResult detect_duplicates(const CollectedFiles& files, std::vector<SkippedItem> skipped, Comparison comparison,
+                             Progress& progress) {
+    return Detector(files, std::move(skipped), comparison, progress).run();
 }
 
 }  // namespace tws::scan

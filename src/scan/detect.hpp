@@ -3,6 +3,7 @@
 // size (by content or by name), the quick scan's name-only pass, batches of
 // groups at the throttled points, and the final sort.
 
+#include "os/file_status.hpp"
 #include "scan/collect.hpp"
 #include "scan/progress.hpp"
 #include "scan/records.hpp"
@@ -11,11 +12,14 @@ namespace tws::scan {
 
 enum class Comparison { quick, deep };
 
-// Sends the closing batches and the final progress event.
+// Sends the closing batches and the final progress event. The files skipped
+// here follow those of collection, given as skipped.
 // Precondition: files is not empty.
-ScanResult detect_duplicates(const CollectedFiles& files, Comparison comparison, Progress& progress);
+ScanResult detect_duplicates(const CollectedFiles& files, std::vector<SkippedItem> skipped, Comparison comparison,
+                             Progress& progress);
 
-// The record of one file as the front-end sees it. Precondition: the path is valid UTF-8.
-DuplicateFile describe_file(std::string_view path, std::uint64_t size);
+// The record of one file as the front-end sees it, from the metadata that
+// the scan's comparison saw. Precondition: the path is valid UTF-8.
+DuplicateFile describe_file(std::string_view path, const os::FileStatus& status);
 
 }  // namespace tws::scan

@@ -1,6 +1,9 @@
 #include "scan/records.hpp"
 
+#include "core/error.hpp"
+
 #include <array>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 
@@ -15,6 +18,8 @@ void to_json(Json& json, const DuplicateFile& file) {
     json["size"] = file.size;
     json["formatted_size"] = file.formatted_size;
     json["extension"] = file.extension;
+    json["modified"] = file.modified;
+    json["file_id"] = file.file_id;
 }
 
 void to_json(Json& json, const DuplicateGroup& group) {
@@ -35,10 +40,35 @@ void to_json(Json& json, const ScanProgress& progress) {
     json["current_file"] = progress.current_file;
 }
 
+std::string skip_reason_for_error(int error) {
+    switch (error) {
+        case EACCES:
+        case EPERM:
+            return std::string(skip_reason::permission_denied);
+        case ENOENT:
+        case ENOTDIR:
+        case ESTALE:
+            return std::string(skip_reason::vanished);
+        default:
+            return std::string(skip_reason::read_error) + ": " + os_error_text(error);
+    }
+}
+
+void to_json(Json& json, const SkippedItem& item) {
+    json = Json::object();
+    json["path"] = item.path;
+    json["reason"] = item.reason;
+}
+
 void to_json(Json& json, const ScanResult& result) {
     json = Json::object();
     json["groups"] = result.groups;
-    json["skipped_files"] = result.skipped_files;
+    Json paths = Json::array();
+    for (const SkippedItem& item : result.skipped_items) {
+        paths.push_back(item.path);
+    }
+    json["skipped_files"] = std::move(paths);
+    json["skipped_items"] = result.skipped_items;
 }
 
 std::string format_size(std::uint64_t bytes) {

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace tws {
@@ -24,6 +25,8 @@ struct DuplicateFile {
     std::uint64_t size = 0;
     std::string formatted_size;
     std::string extension;
+    double modified = 0;  // os::modification_seconds of the file as the scan saw it
+    std::string file_id;  // os::file_id_text, the identity the scan saw
 };
 
 struct DuplicateGroup {
@@ -42,14 +45,36 @@ struct ScanProgress {
     std::string current_file;
 };
 
+// A path the scan had to leave out, and why: a short lower-case text that
+// begins with one of the reasons below, with detail after ": " at times.
+struct SkippedItem {
+    std::string path;  // path text
+    std::string reason;
+};
+
+namespace skip_reason {
+inline constexpr std::string_view permission_denied = "permission denied";
+inline constexpr std::string_view invalid_name = "name is not valid UTF-8";
+inline constexpr std::string_view vanished = "vanished during the scan";
+inline constexpr std::string_view read_error = "read error";
+inline constexpr std::string_view trash_folder = "trash folder";
+inline constexpr std::string_view symbolic_link = "symbolic link";
+}  // namespace skip_reason
+
+// The reason for an operating-system failure (an errno value).
+std::string skip_reason_for_error(int error);
+
+// Its JSON has the skipped items twice: "skipped_files", the paths alone, and
+// after it "skipped_items", the paths with their reasons, in the same order.
 struct ScanResult {
     std::vector<DuplicateGroup> groups;
-    std::vector<std::string> skipped_files;
+    std::vector<SkippedItem> skipped_items;
 };
 
 void to_json(Json& json, const DuplicateFile& file);
 void to_json(Json& json, const DuplicateGroup& group);
 void to_json(Json& json, const ScanProgress& progress);
+void to_json(Json& json, const SkippedItem& item);
 void to_json(Json& json, const ScanResult& result);
 
 // "0 Bytes", "1.50 KB", "16.00 EB": two decimals, units in steps of 1024.

@@ -1,7 +1,5 @@
 #include "scan/sha256.hpp"
 
-#include "os/file_reader.hpp"
-
 #include <openssl/evp.h>
 
 #include <new>
@@ -38,15 +36,36 @@ FileHasher::FileHasher() : m_context(std::make_unique<Context>()), m_buffer(chun
 
 FileHasher::~FileHasher() = default;
 
-std::optional<HeadDigest> FileHasher::head(const std::string& path) {
-    auto reader = os::FileReader::open_regular(path);
+std::optional<os::FileReader> FileHasher::open(const std::string& path) {
+    m_failure = Failure{};
+    auto reader = os::FileReader::open_regular(path, &m_failure.error);
     if (!reader || !m_context->begin()) {
+        return std::nullopt;
+    }
+    return std::move(*reader);
+}
+
+// Read after the content, so a change while reading is caught as well.
+bool FileHasher::still_expected(const os::FileReader& reader, const os::FileStatus& expected) {
+    const auto now = reader.status(&m_failure.error);
+    if (!now) {
+        return false;
+    }
+    m_failure.changed = now->kind != expected.kind || now->device != expected.device || now->inode != expected.inode ||
+                        now->size != expected.size || now->modified_seconds != expected.modified_seconds ||
+                        now->modified_nanoseconds != expected.modified_nanoseconds;
+    return !m_failure.changed;
+}
+
+std::optional<HeadDigest> FileHasher::head(const std::string& path, const os::FileStatus& expected) {
+    auto reader = open(path);
+    if (!reader) {
         return std::nullopt;
     }
     HeadDigest result;
     std::size_t filled = 0;
     while (filled < head_bytes) {
-        auto count = reader->read(std::span(m_buffer).subspan(filled, head_bytes - filled));
+        auto count = reader->read(std::span(m_buffer).subspan(filled, head_bytes - filled), &m_failure.error);
         if (!count) {
             return std::nullopt;
         }
@@ -56,20 +75,21 @@ std::optional<HeadDigest> FileHasher::head(const std::string& path) {
         }
         filled += *count;
     }
-    if (!m_context->feed(std::span(m_buffer).first(filled)) || !m_context->finish(result.digest)) {
+    if (!m_context->feed(std::span(m_buffer).first(filled)) || !m_context->finish(result.digest) ||
+        !still_expected(*reader, expected)) {
         return std::nullopt;
     }
     return result;
 }
 
-std::optional<Digest> FileHasher::whole(const std::string& path) {
-    auto reader = os::FileReader::open_regular(path);
-    if (!reader || !m_context->begin()) {
+std::optional<Digest> FileHasher::whole(const std::string& path, const os::FileStatus& expected) {
+    auto reader = open(path);
+    if (!reader) {
         return std::nullopt;
     }
     reader->expect_sequential_reads();
     for (;;) {
-        auto count = reader->read(m_buffer);
+        auto count = reader->read(m_buffer, &m_failure.error);
         if (!count) {
             return std::nullopt;
         }
@@ -81,7 +101,7 @@ std::optional<Digest> FileHasher::whole(const std::string& path) {
         }
     }
     Digest digest{};
-    if (!m_context->finish(digest)) {
+    if (!m_context->finish(digest) || !still_expected(*reader, expected)) {
         return std::nullopt;
     }
     return digest;

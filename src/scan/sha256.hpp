@@ -2,6 +2,9 @@
 // SHA-256 of a file's first bytes or of the whole file, through OpenSSL's EVP
 // interface with one context and one buffer reused for every file.
 
+#include "os/file_reader.hpp"
+#include "os/file_status.hpp"
+
 #include <array>
 #include <memory>
 #include <optional>
@@ -30,15 +33,29 @@ public:
     FileHasher& operator=(const FileHasher&) = delete;
 
     // Digest of the first head_bytes (fewer for a shorter file); nullopt when
-    // the file cannot be opened or read.
-    std::optional<HeadDigest> head(const std::string& path);
+    // the file cannot be opened or read (a link in the last component is not
+    // followed), or when, after reading, the open file is no longer the one
+    // described by expected (identity, size, modification time).
+    std::optional<HeadDigest> head(const std::string& path, const os::FileStatus& expected);
     // Digest of every byte up to the end of the file; nullopt as above.
-    std::optional<Digest> whole(const std::string& path);
+    std::optional<Digest> whole(const std::string& path, const os::FileStatus& expected);
+
+    // Why the last head() or whole() gave no digest: the errno of the failed
+    // open or read, or changed when the file was not the expected one.
+    struct Failure {
+        int error = 0;
+        bool changed = false;
+    };
+    [[nodiscard]] const Failure& last_failure() const { return m_failure; }
 
 private:
+    std::optional<os::FileReader> open(const std::string& path);
+    bool still_expected(const os::FileReader& reader, const os::FileStatus& expected);
+
     struct Context;
     std::unique_ptr<Context> m_context;
     std::vector<std::byte> m_buffer;
+    Failure m_failure;
 };
 
 }  // namespace tws::scan

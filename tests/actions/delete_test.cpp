@@ -14,7 +14,7 @@ using test::TempTree;
 ActionResult delete_quietly(const std::vector<std::string>& files) {
     NullEventSink sink;
     std::atomic<bool> cancel{false};
-    return permanently_delete_files(files, sink, cancel);
+    return permanently_delete_files(file_items(files), sink, cancel);
 }
 
 TEST(PermanentDelete, RemovesFilesAndReportsEachFailureWithTheOsText) {

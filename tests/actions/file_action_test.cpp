@@ -27,7 +27,7 @@ TEST(FileAction, SendsProgressBeforeEachPathAndClosesWithDone) {
     RecordingSink sink;
     std::atomic<bool> cancel{false};
 
-    const ActionResult result = permanently_delete_files(files, sink, cancel);
+    const ActionResult result = permanently_delete_files(file_items(files), sink, cancel);
 
     EXPECT_EQ(result.successful, files);
     EXPECT_TRUE(result.failed.empty());
@@ -59,7 +59,7 @@ TEST(FileAction, CancelDuringTheSecondPathStopsBeforeTheThird) {
         if (event.payload["current_file"] == files[1]) cancel.store(true);
     });
 
-    const ActionResult result = permanently_delete_files(files, sink, cancel);
+    const ActionResult result = permanently_delete_files(file_items(files), sink, cancel);
 
     EXPECT_EQ(result.successful.size() + result.failed.size(), 2U);
     EXPECT_EQ(progress_values(sink), (std::vector<double>{0, 20, 100}));
@@ -72,7 +72,7 @@ TEST(FileAction, CancellationSentBeforeTheStartHasNoEffect) {
     TempTree tree("a = 1\nb = 2\n");
     RecordingSink sink;
     std::atomic<bool> cancel{true};
-    const ActionResult result = permanently_delete_files({tree.path("a"), tree.path("b")}, sink, cancel);
+    const ActionResult result = permanently_delete_files(file_items({tree.path("a"), tree.path("b")}), sink, cancel);
     EXPECT_EQ(result.successful.size(), 2U);
     EXPECT_EQ(progress_values(sink), (std::vector<double>{0, 50, 100}));
 }

@@ -19,7 +19,7 @@ using Failure = std::pair<std::string, std::string>;
 ActionResult move_quietly(const std::vector<std::string>& files, const std::string& target) {
     NullEventSink sink;
     std::atomic<bool> cancel{false};
-    return move_files_to_folder(files, target, sink, cancel);
+    return move_files_to_folder(file_items(files), target, sink, cancel);
 }
 
 struct stat stat_of(const std::string& path) {
@@ -139,7 +139,7 @@ TEST(MoveToFolder, MissingTargetFailsAtOnceWithoutAnyEvent) {
     TempTree tree("a = 1\n");
     test::RecordingSink sink;
     std::atomic<bool> cancel{true};
-    const ActionResult result = move_files_to_folder({tree.path("a")}, tree.path("missing"), sink, cancel);
+    const ActionResult result = move_files_to_folder(file_items({tree.path("a")}), tree.path("missing"), sink, cancel);
     EXPECT_EQ(Json(result).dump(), R"({"successful":[],"failed":[["","Target directory does not exist"]]})");
     EXPECT_TRUE(sink.events().empty());
     EXPECT_FALSE(cancel.load());

@@ -32,7 +32,7 @@ TEST(Trash, MovesFilesAndFoldersToTheTrashWithRestoreInformation) {
     std::atomic<bool> cancel{false};
     const std::vector<std::string> files = {tree.path("twinsweep-trash-file.txt"), tree.path("twinsweep-trash-folder")};
 
-    const ActionResult result = delete_files(files, sink, cancel);
+    const ActionResult result = delete_files(file_items(files), sink, cancel);
 
     EXPECT_EQ(result.successful, files);
     EXPECT_TRUE(result.failed.empty());
@@ -51,7 +51,7 @@ TEST(Trash, AMissingPathFailsWithTheReasonAndThePath) {
     NullEventSink sink;
     std::atomic<bool> cancel{false};
     const std::string missing = tree.path("missing.txt");
-    const ActionResult result = delete_files({missing}, sink, cancel);
+    const ActionResult result = delete_files(file_items({missing}), sink, cancel);
     ASSERT_EQ(result.failed.size(), 1U);
     const std::string& message = result.failed[0].second;
     EXPECT_TRUE(message.starts_with("Failed to move to trash: ")) << message;
@@ -73,7 +73,7 @@ TEST(Trash, AFileNoTrashCanTakeIsLeftInPlace) {
 
     NullEventSink sink;
     std::atomic<bool> cancel{false};
-    const ActionResult result = delete_files({file}, sink, cancel);
+    const ActionResult result = delete_files(file_items({file}), sink, cancel);
 
     ::unlink(blocker.c_str());
     ASSERT_EQ(result.failed.size(), 1U);

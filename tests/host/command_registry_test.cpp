@@ -49,7 +49,8 @@ TEST(CommandRegistry, RejectsUnknownNamesAndBadArgumentsBeforeAnyWork) {
          "invalid args `targetDir` for command `move_files_to_folder`: expected a string, found number"},
         {"permanently_delete_files",
          {{"files", file}},
-         "invalid args `files` for command `permanently_delete_files`: expected an array of strings, found string"},
+         "invalid args `files` for command `permanently_delete_files`: expected an array of paths or file objects, "
+         "found string"},
         {"get_path_info", Json::object(), "invalid args `path` for command `get_path_info`: missing required key path"},
         {"open_url", {{"url", nullptr}}, "invalid args `url` for command `open_url`: expected a string, found null"},
         {"scan_duplicates",

@@ -59,16 +59,23 @@ TEST(ScanCli, UsageErrorsExitWithTwo) {
 }
 
 TEST(ScanCli, JsonIsTheResultAndNothingElse) {
-    const TempTree tree("in/a.jpg = 2000*a\nin/sub/b.jpg = 2000*a\nin/c.txt = 2000*a\n");
+    const TempTree tree("in/a.jpg = 2000*a\nin/sub/b.jpg = 2000*a\nin/c.txt = 2000*a\nlink.jpg -> in/a.jpg\n");
     const TempTree scratch;
-    const CliRun run = run_cli(scratch, {"--deep", "--ext", "JPG", "--json", tree.path("in"), tree.path("missing")});
+    const CliRun run = run_cli(
+        scratch, {"--deep", "--ext", "JPG", "--json", tree.path("in"), tree.path("missing"), tree.path("link.jpg")});
     ASSERT_EQ(run.status, 0) << run.err;
     const Json result = Json::parse(run.out);
-    ASSERT_EQ(result.size(), 2U);
-    EXPECT_EQ(result["skipped_files"], Json::array());
+    ASSERT_EQ(result.size(), 3U);
+    EXPECT_EQ(result["skipped_files"], Json::array({tree.path("link.jpg")}));
+    EXPECT_EQ(result["skipped_items"],
+              Json::parse(R"([{"path": ")" + tree.path("link.jpg") + R"(", "reason": "symbolic link"}])"));
     ASSERT_EQ(result["groups"].size(), 1U);
     EXPECT_EQ(result["groups"][0]["comparison_method"], "Byte-by-Byte (SHA-256)");
-    EXPECT_EQ(result["groups"][0]["files"].size(), 2U);
+    ASSERT_EQ(result["groups"][0]["files"].size(), 2U);
+    for (const auto& file : result["groups"][0]["files"]) {
+        EXPECT_TRUE(file["modified"].is_number_float());
+        EXPECT_TRUE(file["file_id"].is_string());
+    }
     EXPECT_TRUE(run.err.empty());  // no progress bar when stderr is not a terminal
 }
 

@@ -5,19 +5,37 @@
 
 #include <sys/stat.h>
 
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+
 namespace tws::test {
 namespace {
 
-std::vector<std::string> collected(const TempTree& tree, const std::vector<std::string>& roots,
-                                   const std::string& depth = "all", const std::vector<std::string>& extensions = {}) {
+struct Collected {
+    std::vector<std::string> files;
+    std::vector<std::string> skipped;  // "relative path: reason"
+};
+
+Collected collect(const TempTree& tree, const std::vector<std::string>& roots, const std::string& depth = "all",
+                  const std::vector<std::string>& extensions = {},
+                  scan::Clock clock = &std::chrono::steady_clock::now) {
     std::vector<std::string> paths;
     for (const auto& root : roots) paths.push_back(!root.empty() && root.front() == '/' ? root : tree.path(root));
     NullEventSink events;
-    scan::Progress progress(events, &std::chrono::steady_clock::now);
-    const auto files = scan::collect_files(request_for(paths, "deep", depth, extensions), progress);
-    std::vector<std::string> result;
-    for (std::size_t i = 0; i < files.size(); ++i) result.push_back(relative(tree, std::string(files[i])));
+    scan::Progress progress(events, std::move(clock));
+    const auto collection = scan::collect_files(request_for(paths, "deep", depth, extensions), progress);
+    Collected result;
+    for (std::size_t i = 0; i < collection.files.size(); ++i) {
+        result.files.push_back(relative(tree, std::string(collection.files[i])));
+    }
+    result.skipped = skipped_with_reasons(tree, collection.skipped);
     return result;
+}
+
+std::vector<std::string> collected(const TempTree& tree, const std::vector<std::string>& roots,
+                                   const std::string& depth = "all", const std::vector<std::string>& extensions = {}) {
+    return collect(tree, roots, depth, extensions).files;
 }
 
 std::vector<std::string> sorted(std::vector<std::string> list) {
@@ -63,9 +81,14 @@ TEST(Collect, RootsThatAreFilesOrNothing) {
     // A root needs a real extension; one ending in a dot has the empty one.
     EXPECT_EQ(collected(tree, {"README", "ends."}, "all", {""}), std::vector<std::string>{"ends."});
     EXPECT_EQ(collected(tree, {"missing", "all", std::string("a.txt\0x", 7)}), std::vector<std::string>{});
+    // A missing root that holds U+FFFD was a name that is not valid UTF-8,
+    // converted on its way here: the person is told why it was not scanned.
+    const Collected lossy = collect(tree, {"missing", "lost\xEF\xBF\xBD.txt"});
+    EXPECT_EQ(lossy.files, std::vector<std::string>{});
+    EXPECT_EQ(lossy.skipped, std::vector<std::string>{"lost\xEF\xBF\xBD.txt: name is not valid UTF-8"});
 }
 
-TEST(Collect, LinksBelowTheRootAreNotEnteredButARootLinkIs) {
+TEST(Collect, LinksAreNeverCollectedButARootFolderLinkIsWalked) {
     const TempTree tree(R"(
         outside/target.txt = 1
         outside/folder/inner.txt = 1
@@ -74,10 +97,77 @@ TEST(Collect, LinksBelowTheRootAreNotEnteredButARootLinkIs) {
         in/folder-link -> ../outside/folder
         in/dangling -> ../outside/nothing
         root-link -> in
+        file-link -> outside/target.txt
+        dangling -> outside/nothing
     )");
-    EXPECT_EQ(sorted(collected(tree, {"in"})), (std::vector<std::string>{"in/file-link", "in/own.txt"}));
-    EXPECT_EQ(sorted(collected(tree, {"root-link"})), (std::vector<std::string>{"root-link/file-link", "root-link/own.txt"}));
-    EXPECT_EQ(sorted(collected(tree, {"in/"})), (std::vector<std::string>{"in/file-link", "in/own.txt"}));
+    struct Case {
+        std::vector<std::string> roots;
+        Collected expected;
+    };
+    const std::vector<Case> cases{
+        // Links met in a walk are passed over without a word.
+        {{"in"}, {{"in/own.txt"}, {}}},
+        {{"in/"}, {{"in/own.txt"}, {}}},
+        {{"root-link"}, {{"root-link/own.txt"}, {}}},
+        // A link named as a file is not a copy either; it is listed as skipped.
+        {{"file-link", "outside/target.txt"}, {{"outside/target.txt"}, {"file-link: symbolic link"}}},
+        {{"dangling"}, {{}, {}}},
+    };
+    for (const auto& c : cases) {
+        const Collected got = collect(tree, c.roots);
+        EXPECT_EQ(sorted(got.files), c.expected.files) << ::testing::PrintToString(c.roots);
+        EXPECT_EQ(got.skipped, c.expected.skipped) << ::testing::PrintToString(c.roots);
+    }
+}
+
+TEST(Collect, TrashFoldersAreNeverCollected) {
+    const TempTree tree(R"(
+        data/Trash/files/thrown.txt = 1
+        data/Trash/info/thrown.txt.trashinfo = 1
+        data/kept.txt = 1
+        vol/.Trash-1000/files/a.txt = 1
+        vol/.Trash/1000/files/b.txt = 1
+        vol/.Trash/0/c.txt = 1
+        vol/deep/er/.Trash-0/files/d.txt = 1
+        vol/.Trash-me/e.txt = 1
+        vol/Trash/f.txt = 1
+        vol/.Trash-12a/g.txt = 1
+        vol/own.txt = 1
+        trash-link -> vol/.Trash-1000
+        volume-trash-link -> vol/.Trash
+    )");
+    // The home trash is where XDG_DATA_HOME says, here inside the tree.
+    const char* saved = std::getenv("XDG_DATA_HOME");
+    const std::optional<std::string> saved_data_home = saved ? std::optional<std::string>(saved) : std::nullopt;
+    ASSERT_EQ(::setenv("XDG_DATA_HOME", tree.path("data").c_str(), 1), 0);
+    struct Case {
+        std::vector<std::string> roots;
+        Collected expected;
+    };
+    const std::vector<Case> cases{
+        {{""},
+         {{"data/kept.txt", "vol/.Trash-12a/g.txt", "vol/.Trash-me/e.txt", "vol/Trash/f.txt", "vol/own.txt"}, {}}},
+        {{"data"}, {{"data/kept.txt"}, {}}},
+        // .Trash itself is an ordinary folder; the user folders in it are trash.
+        {{"vol/.Trash"}, {{}, {}}},
+        {{"volume-trash-link"}, {{}, {}}},
+        // A trash folder given as a root, or a root inside one, says why it yields nothing.
+        {{"data/Trash", "vol/own.txt"}, {{"vol/own.txt"}, {"data/Trash: trash folder"}}},
+        {{"data/Trash/files"}, {{}, {"data/Trash/files: trash folder"}}},
+        {{"vol/.Trash/1000/files/b.txt"}, {{}, {"vol/.Trash/1000/files/b.txt: trash folder"}}},
+        {{"vol/deep/er/.Trash-0"}, {{}, {"vol/deep/er/.Trash-0: trash folder"}}},
+        {{"trash-link"}, {{}, {"trash-link: trash folder"}}},
+    };
+    for (const auto& c : cases) {
+        const Collected got = collect(tree, c.roots);
+        EXPECT_EQ(sorted(got.files), c.expected.files) << ::testing::PrintToString(c.roots);
+        EXPECT_EQ(got.skipped, c.expected.skipped) << ::testing::PrintToString(c.roots);
+    }
+    if (saved_data_home) {
+        ::setenv("XDG_DATA_HOME", saved_data_home->c_str(), 1);
+    } else {
+        ::unsetenv("XDG_DATA_HOME");
+    }
 }
 
 TEST(Collect, OnlyRegularFilesAreTaken) {
@@ -92,16 +182,38 @@ TEST(Collect, OnlyRegularFilesAreTaken) {
               std::vector<std::string>{"plain.txt"});
 }
 
-TEST(Collect, UnreadableFolderDropsOnlyItself) {
+TEST(Collect, UnreadableFolderDropsOnlyItselfAndIsListed) {
     const TempTree tree("top.txt = 1\nlocked/hidden.txt = 1\nlist-only/named.txt = 1\nopen/seen.txt = 1\n");
     open_to_others(tree.root());
     ASSERT_EQ(::chmod(tree.path("locked").c_str(), 0), 0);
     // Names can be listed, but nothing about the files can be read.
     ASSERT_EQ(::chmod(tree.path("list-only").c_str(), 0444), 0);
     const int status = run_unprivileged([&] {
-        return sorted(collected(tree, {""})) == std::vector<std::string>{"open/seen.txt", "top.txt"} ? 0 : 1;
+        const Collected below = collect(tree, {""});
+        if (sorted(below.files) != std::vector<std::string>{"open/seen.txt", "top.txt"}) return 1;
+        if (sorted(below.skipped) !=
+            std::vector<std::string>{"list-only/named.txt: permission denied", "locked: permission denied"}) {
+            return 2;
+        }
+        // The same folder named as a root.
+        const Collected root = collect(tree, {"locked"});
+        return root.files.empty() && root.skipped == std::vector<std::string>{"locked: permission denied"} ? 0 : 3;
     });
     EXPECT_EQ(status, 0);
+}
+
+TEST(Collect, FolderThatVanishesDuringTheWalkIsListed) {
+    const TempTree tree("gone/sub/a.txt = 1\ngone/b.txt = 1\n");
+    // The throttle's clock is read once per entry: on the entry of "gone"
+    // (the first after the root's) the folder is removed before it is entered.
+    int reads = 0;
+    const scan::Clock clock = [&] {
+        if (++reads == 3) std::filesystem::remove_all(tree.path("gone"));
+        return std::chrono::steady_clock::time_point{};
+    };
+    const Collected got = collect(tree, {""}, "all", {}, clock);
+    EXPECT_EQ(got.files, std::vector<std::string>{});
+    EXPECT_EQ(got.skipped, std::vector<std::string>{"gone: vanished during the scan"});
 }
 
 }  // namespace

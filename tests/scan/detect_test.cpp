@@ -1,9 +1,18 @@
+#include "os/file_status.hpp"
+#include "scan/sha256.hpp"
 #include "scan_fixture.hpp"
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <filesystem>
+#include <functional>
+#include <map>
 
 namespace tws::test {
 namespace {
@@ -36,7 +45,7 @@ TEST(DeepScan, ContentDecidesAfterTheHead) {
     )");
     const ScanResult result = scan(tree, "deep");
     EXPECT_EQ(sorted_groups(tree, result), (Groups{{"a.bin", "b/a.bin"}, {"full1", "full2"}, {"small1", "small2"}}));
-    EXPECT_TRUE(result.skipped_files.empty());
+    EXPECT_TRUE(result.skipped_items.empty());
     ASSERT_EQ(result.groups.size(), 3U);
     const DuplicateGroup& big = result.groups[0];
     EXPECT_EQ(big.total_size, 10000U);
@@ -64,7 +73,7 @@ TEST(QuickScan, SizeAndNameThenNameOnly) {
     )");
     const ScanResult result = scan(tree, "quick");
     ASSERT_EQ(result.groups.size(), 2U);
-    EXPECT_TRUE(result.skipped_files.empty());
+    EXPECT_TRUE(result.skipped_items.empty());
     const DuplicateGroup& by_size = result.groups[0];
     EXPECT_EQ(sorted_groups(tree, ScanResult{{by_size}, {}}), (Groups{{"x/report.pdf", "y/report.pdf"}}));
     EXPECT_EQ(by_size.match_percentage, "Potentially 90%");
@@ -94,7 +103,7 @@ TEST(Scan, NoGroupHoldsOneFileTwice) {
         for (const auto& roots : root_sets) {
             const ScanResult result = scan(tree, type, roots);
             EXPECT_EQ(result.groups.size(), 0U) << type << " " << ::testing::PrintToString(roots);
-            EXPECT_TRUE(result.skipped_files.empty());
+            EXPECT_TRUE(result.skipped_items.empty());
         }
     }
 }
@@ -109,6 +118,7 @@ TEST(Scan, FirstPathMetStandsForAFile) {
     struct Case {
         std::vector<std::string> roots;
         std::vector<std::string> group;  // sorted
+        std::vector<std::string> skipped = {};
     };
     const std::vector<Case> cases{
         {{"d", "d", "copy.txt"}, {"copy.txt", "d/a.txt"}},
@@ -116,12 +126,13 @@ TEST(Scan, FirstPathMetStandsForAFile) {
         {{"d/a.txt", "d", "copy.txt"}, {"copy.txt", "d/a.txt"}},
         {{"hard", "d", "copy.txt"}, {"copy.txt", "hard"}},
         {{"d", "hard", "copy.txt"}, {"copy.txt", "d/a.txt"}},
-        {{"link", "d", "copy.txt"}, {"copy.txt", "link"}},
+        // A link is never a copy, not even when named as a root.
+        {{"link", "d", "copy.txt"}, {"copy.txt", "d/a.txt"}, {"link: symbolic link"}},
     };
     for (const auto& c : cases) {
         const ScanResult result = scan(tree, "deep", c.roots);
         EXPECT_EQ(sorted_groups(tree, result), Groups{c.group}) << ::testing::PrintToString(c.roots);
-        EXPECT_TRUE(result.skipped_files.empty());
+        EXPECT_EQ(skipped_with_reasons(tree, result.skipped_items), c.skipped);
     }
 }
 
@@ -130,7 +141,7 @@ TEST(Scan, FifoNeitherHangsNorTakesPart) {
     ASSERT_EQ(::mkfifo(tree.path("pipe").c_str(), 0644), 0);
     const ScanResult result = scan(tree, "deep", {"", "pipe"});
     EXPECT_EQ(sorted_groups(tree, result), (Groups{{"a", "b"}}));
-    EXPECT_TRUE(result.skipped_files.empty());
+    EXPECT_TRUE(result.skipped_items.empty());
 }
 
 TEST(Scan, NameThatIsNotUtf8IsSkippedNotGrouped) {
@@ -139,20 +150,110 @@ TEST(Scan, NameThatIsNotUtf8IsSkippedNotGrouped) {
     for (const auto& type : {"deep", "quick"}) {
         const ScanResult result = scan(tree, type);
         EXPECT_TRUE(result.groups.empty()) << type;
-        EXPECT_EQ(skipped(tree, result), std::vector<std::string>{"bad\xEF\xBF\xBD.txt"}) << type;
+        EXPECT_EQ(skipped_with_reasons(tree, result.skipped_items),
+                  std::vector<std::string>{"bad\xEF\xBF\xBD.txt: name is not valid UTF-8"})
+            << type;
     }
 }
 
-TEST(Scan, FileGoneBeforeSizingIsSkipped) {
-    TempTree tree("a.txt = 1\nb.txt = 2\ngone.txt = 3\n");
-    for (const auto& type : {"deep", "quick"}) {
-        RecordingSink events;
-        ScanSeams seams;
-        seams.after_collection = [&] { ::unlink(tree.path("gone.txt").c_str()); };
-        const ScanResult result = run_scan(request_for({tree.root()}, type), events, seams);
-        EXPECT_EQ(skipped(tree, result), std::vector<std::string>{"gone.txt"}) << type;
-        EXPECT_TRUE(result.groups.empty()) << type;  // names differ, contents equal
-        tree.write("gone.txt", "3");
+TEST(Scan, FileGoneOrSwappedBeforeSizingIsSkipped) {
+    struct Case {
+        std::function<void(TempTree&)> change;
+        std::string skipped;
+    };
+    const std::vector<Case> cases{
+        {[](TempTree& tree) { ::unlink(tree.path("gone.txt").c_str()); }, "gone.txt: vanished during the scan"},
+        // A link swapped in is not followed to the file it names.
+        {[](TempTree& tree) {
+             ::unlink(tree.path("gone.txt").c_str());
+             tree.symlink("gone.txt", "a.txt");
+         },
+         "gone.txt: symbolic link"},
+    };
+    for (const auto& c : cases) {
+        for (const auto& type : {"deep", "quick"}) {
+            TempTree tree("a.txt = 1\nb.txt = 2\ngone.txt = 3\n");
+            RecordingSink events;
+            ScanSeams seams;
+            seams.after_collection = [&] { c.change(tree); };
+            const ScanResult result = run_scan(request_for({tree.root()}, type), events, seams);
+            EXPECT_EQ(skipped_with_reasons(tree, result.skipped_items), std::vector<std::string>{c.skipped}) << type;
+            EXPECT_TRUE(result.groups.empty()) << type;  // names differ, contents equal
+        }
+    }
+}
+
+TEST(Scan, RecordsCarryTheIdentityAndTimeThatWereCompared) {
+    TempTree tree(R"(
+        x/same.bin = 3000*s
+        y/same.bin = 3000*s
+        x/notes.txt = 100*n
+        y/notes.txt = 200*n
+    )");
+    // Times with nanoseconds, a different one for each file.
+    const std::vector<std::string> files{"x/same.bin", "y/same.bin", "x/notes.txt", "y/notes.txt"};
+    std::map<std::string, double> set_to;
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        const timespec time{1'700'000'000 + static_cast<time_t>(i), 123'456'789};
+        const std::array<timespec, 2> times{time, time};
+        ASSERT_EQ(::utimensat(AT_FDCWD, tree.path(files[i]).c_str(), times.data(), 0), 0);
+        set_to[files[i]] = 1'700'000'000.123456789 + static_cast<double>(i);
+    }
+    for (const auto& [type, count] : {std::pair{"deep", 2U}, std::pair{"quick", 4U}}) {
+        const ScanResult result = scan(tree, type);
+        std::size_t seen = 0;
+        for (const auto& group : result.groups) {
+            for (const auto& file : group.files) {
+                const std::string name = relative(tree, file.full_path);
+                struct stat st {};
+                ASSERT_EQ(::lstat(file.full_path.c_str(), &st), 0);
+                EXPECT_EQ(file.file_id, std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino)) << name;
+                EXPECT_NEAR(file.modified, set_to[name], 1e-6) << name;
+                // What an action compares: the same conversion of the file's
+                // current state, and the value after a trip through JSON.
+                EXPECT_EQ(file.modified, os::modification_seconds(*os::link_status_of(file.full_path))) << name;
+                EXPECT_EQ(Json::parse(Json(file).dump())["modified"].get<double>(), file.modified) << name;
+                ++seen;
+            }
+        }
+        EXPECT_EQ(seen, count) << type;
+    }
+}
+
+TEST(FileHasher, DigestsOnlyTheFileThatWasSized) {
+    struct Case {
+        std::string what;
+        std::function<void(TempTree&)> change;
+        bool changed;
+        int error;
+    };
+    const std::vector<Case> cases{
+        {"rewritten", [](TempTree& tree) { tree.write("a.bin", std::string(5000, 'c')); }, true, 0},
+        {"renamed over", [](TempTree& tree) { std::filesystem::rename(tree.path("b.bin"), tree.path("a.bin")); }, true,
+         0},
+        {"link swapped in",
+         [](TempTree& tree) {
+             ::unlink(tree.path("a.bin").c_str());
+             tree.symlink("a.bin", "b.bin");
+         },
+         false, ELOOP},
+        {"removed", [](TempTree& tree) { ::unlink(tree.path("a.bin").c_str()); }, false, ENOENT},
+    };
+    for (const auto& c : cases) {
+        TempTree tree("a.bin = 5000*a\nb.bin = 5000*b\n");
+        // A time the rewrite cannot keep.
+        const std::array<timespec, 2> past{timespec{1'000'000'000, 0}, timespec{1'000'000'000, 0}};
+        ASSERT_EQ(::utimensat(AT_FDCWD, tree.path("a.bin").c_str(), past.data(), 0), 0);
+        const os::FileStatus sized = *os::link_status_of(tree.path("a.bin"));
+        scan::FileHasher hasher;
+        ASSERT_TRUE(hasher.head(tree.path("a.bin"), sized).has_value());
+        ASSERT_TRUE(hasher.whole(tree.path("a.bin"), sized).has_value());
+        c.change(tree);
+        EXPECT_FALSE(hasher.head(tree.path("a.bin"), sized).has_value()) << c.what;
+        EXPECT_EQ(hasher.last_failure().changed, c.changed) << c.what;
+        EXPECT_EQ(hasher.last_failure().error, c.error) << c.what;
+        EXPECT_FALSE(hasher.whole(tree.path("a.bin"), sized).has_value()) << c.what;
+        EXPECT_EQ(hasher.last_failure().changed, c.changed) << c.what;
     }
 }
 
@@ -163,10 +264,11 @@ TEST(Scan, UnreadableFileIsSkippedByTheDeepScanOnly) {
     const int status = run_unprivileged([&] {
         NullEventSink events;
         const ScanResult deep = run_scan(request_for({tree.root()}, "deep"), events);
-        if (skipped(tree, deep) != std::vector<std::string>{"locked"}) return 1;
+        if (skipped_with_reasons(tree, deep.skipped_items) != std::vector<std::string>{"locked: permission denied"})
+            return 1;
         if (sorted_groups(tree, deep) != Groups{{"a", "b", "sub/locked"}}) return 2;
         const ScanResult quick = run_scan(request_for({tree.root()}, "quick"), events);
-        if (!quick.skipped_files.empty()) return 3;
+        if (!quick.skipped_items.empty()) return 3;
         if (sorted_groups(tree, quick) != Groups{{"locked", "sub/locked"}}) return 4;
         return 0;
     });

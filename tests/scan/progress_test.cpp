@@ -72,7 +72,7 @@ TEST(ScanProgress, NothingCollectedEndsAfterCollection) {
     seams.clock = SteppingClock{};
     const ScanResult result = run_scan(request_for({tree.root(), "all"}, "deep", "all", {"jpg"}), events, seams);
     EXPECT_TRUE(result.groups.empty());
-    EXPECT_TRUE(result.skipped_files.empty());
+    EXPECT_TRUE(result.skipped_items.empty());
     EXPECT_EQ(progress_values(events), (std::vector<double>{1, 5, 5, 5, 5}));
     EXPECT_TRUE(payloads(events, "duplicates-batch").empty());
 }

@@ -41,8 +41,10 @@ TEST(DescribeFile, NameFolderAndExtensionFromThePath) {
         {"/data/README", "README", "/data", ""},
         {"/data/straße.groß", "straße.groß", "/data", "GROSS"},  // full case mapping
     };
+    os::FileStatus status;
+    status.size = 1536;
     for (const auto& c : cases) {
-        const DuplicateFile file = scan::describe_file(c.path, 1536);
+        const DuplicateFile file = scan::describe_file(c.path, status);
         EXPECT_EQ(file.id, c.path);
         EXPECT_EQ(file.full_path, c.path);
         EXPECT_EQ(file.name, c.name) << c.path;
@@ -54,19 +56,24 @@ TEST(DescribeFile, NameFolderAndExtensionFromThePath) {
 
 TEST(Records, JsonKeysInTheirFixedOrder) {
     DuplicateGroup group;
-    group.files.push_back(scan::describe_file("/d/a.txt", 5));
-    const Json result = ScanResult{{group}, {"/x"}};
+    group.files.push_back(scan::describe_file("/d/a.txt", os::FileStatus{}));
+    const Json result = ScanResult{{group}, {{"/x", "permission denied"}, {"/y", "symbolic link"}}};
     const auto keys = [](const Json& object) {
         std::vector<std::string> names;
         for (const auto& item : object.items()) names.push_back(item.key());
         return names;
     };
-    EXPECT_EQ(keys(result), (std::vector<std::string>{"groups", "skipped_files"}));
+    EXPECT_EQ(keys(result), (std::vector<std::string>{"groups", "skipped_files", "skipped_items"}));
+    EXPECT_EQ(result["skipped_files"], Json::parse(R"(["/x", "/y"])"));
+    EXPECT_EQ(result["skipped_items"], Json::parse(R"([{"path": "/x", "reason": "permission denied"},
+                                                       {"path": "/y", "reason": "symbolic link"}])"));
+    EXPECT_EQ(keys(result["skipped_items"][0]), (std::vector<std::string>{"path", "reason"}));
     EXPECT_EQ(keys(result["groups"][0]),
               (std::vector<std::string>{"id", "group_name", "size_matches", "match_percentage", "comparison_method",
                                         "total_size", "formatted_total_size", "files"}));
     EXPECT_EQ(keys(result["groups"][0]["files"][0]),
-              (std::vector<std::string>{"id", "name", "path", "full_path", "size", "formatted_size", "extension"}));
+              (std::vector<std::string>{"id", "name", "path", "full_path", "size", "formatted_size", "extension",
+                                        "modified", "file_id"}));
     EXPECT_EQ(Json(ScanProgress{5, "Collecting files... 0 found"}).dump(),
               R"({"progress":5.0,"current_file":"Collecting files... 0 found"})");
 }

@@ -49,10 +49,11 @@ inline std::vector<std::vector<std::string>> sorted_groups(const TempTree& tree,
     return groups;
 }
 
-inline std::vector<std::string> skipped(const TempTree& tree, const ScanResult& result) {
-    std::vector<std::string> paths;
-    for (const auto& path : result.skipped_files) paths.push_back(relative(tree, path));
-    return paths;
+// The skipped items as "relative path: reason", in order.
+inline std::vector<std::string> skipped_with_reasons(const TempTree& tree, const std::vector<SkippedItem>& items) {
+    std::vector<std::string> lines;
+    for (const auto& item : items) lines.push_back(relative(tree, item.path) + ": " + item.reason);
+    return lines;
 }
 
 }  // namespace tws::test

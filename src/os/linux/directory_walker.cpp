@@ -73,7 +73,7 @@ void Walker::run(const std::string& root) {
     struct stat link_st {};
     const bool root_is_link = ::lstat(root.c_str(), &link_st) == 0 && S_ISLNK(link_st.st_mode);
     const FileStatus root_status = to_file_status(st);
-    m_visitor.on_entry(WalkEntry{m_path, 0, root_is_link, root_status, false});
+    m_visitor.on_entry(WalkEntry{m_path, 0, root_is_link, root_status, false, 0});
     if (root_status.kind != FileKind::folder) {
         report_error(ENOTDIR);
         return;
@@ -110,13 +110,19 @@ void Walker::run(const std::string& root) {
         }
         const bool listed_file = type == DT_REG && !m_options.stat_listed_files && frame.searchable;
         std::optional<FileStatus> status;
-        if (!listed_file && ::fstatat(at_fd, at_path, &st, 0) == 0) {
-            status = to_file_status(st);
+        int status_error = 0;
+        if (!listed_file) {
+            if (::fstatat(at_fd, at_path, &st, 0) == 0) {
+                status = to_file_status(st);
+            } else if (type != DT_DIR) {
+                status_error = errno;
+            }
         }
-        m_visitor.on_entry(WalkEntry{m_path, depth, is_link, status, listed_file});
+        const WalkEntry entry{m_path, depth, is_link, status, listed_file, status_error};
+        m_visitor.on_entry(entry);
 
         const bool is_folder = status ? status->kind == FileKind::folder : type == DT_DIR;
-        if (is_folder && !is_link && depth < m_options.max_depth) {
+        if (is_folder && !is_link && depth < m_options.max_depth && m_visitor.enter_folder(entry)) {
             enter(depth, status);
         }
     }

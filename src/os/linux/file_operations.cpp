@@ -1,12 +1,18 @@
 #include "os/file_operations.hpp"
 
+#include "os/linux/status_conversion.hpp"
+
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>  // renameat2, RENAME_NOREPLACE
+#include <random>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace tws::os {
 
@@ -22,16 +28,16 @@ public:
     FileDescriptor& operator=(const FileDescriptor&) = delete;
     [[nodiscard]] int get() const { return m_fd; }
     [[nodiscard]] bool valid() const { return m_fd >= 0; }
-    // Closes now and reports the close's own failure (delayed write errors).
-    int close_checked() {
-        const int fd = m_fd;
-        m_fd = -1;
-        return ::close(fd) == 0 ? 0 : errno;
-    }
+    int release() { return std::exchange(m_fd, -1); }
 
 private:
     int m_fd;
 };
+
+void close_if_open(int& fd) {
+    if (fd >= 0) ::close(fd);
+    fd = -1;
+}
 
 int copy_bytes(int from, int to) {
     bool use_copy_file_range = true;
@@ -62,13 +68,6 @@ int copy_bytes(int from, int to) {
     }
 }
 
-std::string parent_folder(const std::string& path) {
-    const auto slash = path.rfind('/');
-    if (slash == std::string::npos) return ".";
-    if (slash == 0) return "/";
-    return path.substr(0, slash);
-}
-
 // Gives the destination its metadata and makes it durable.
 int finish_copy(int to, const struct stat& source) {
     if (::fchmod(to, source.st_mode & 07777) != 0) return errno;
@@ -78,39 +77,223 @@ int finish_copy(int to, const struct stat& source) {
     return 0;
 }
 
-}  // namespace
-
-int remove_file(const std::string& path) { return ::unlink(path.c_str()) == 0 ? 0 : errno; }
-
-int rename_no_replace(const std::string& from, const std::string& to) {
-    return ::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0 ? 0 : errno;
+void sync_folder(int folder_fd) {
+    const FileDescriptor folder(::openat(folder_fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (folder.valid()) ::fsync(folder.get());
 }
 
-int copy_file_exclusive(const std::string& from, const std::string& to) {
+constexpr std::size_t partial_suffix_length = 6;
+constexpr std::string_view name_characters = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+
+bool is_partial_copy_name(std::string_view name) {
+    if (!name.starts_with(partial_copy_prefix)) return false;
+    const std::string_view suffix = name.substr(partial_copy_prefix.size());
+    return suffix.size() == partial_suffix_length && suffix.find_first_not_of(name_characters) == std::string::npos;
+}
+
+std::string random_partial_copy_name() {
+    static thread_local std::mt19937 generator{std::random_device{}()};
+    std::uniform_int_distribution<std::size_t> pick(0, name_characters.size() - 1);
+    std::string name(partial_copy_prefix);
+    for (std::size_t i = 0; i < partial_suffix_length; ++i) name += name_characters[pick(generator)];
+    return name;
+}
+
+// A file for the copy in the target folder: unnamed where the file system
+// allows it, else under a fresh hidden name. Answers the descriptor or -errno.
+int create_copy_target(int folder_fd, std::string& temp_name) {
+    const int unnamed = ::openat(folder_fd, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+    if (unnamed >= 0) return unnamed;
+    if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) return -errno;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        std::string name = random_partial_copy_name();
+        const int fd = ::openat(folder_fd, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (fd >= 0) {
+            temp_name = std::move(name);
+            return fd;
+        }
+        if (errno != EEXIST) return -errno;
+    }
+    return -EEXIST;
+}
+
+}  // namespace
+
+PathParts split_path(std::string_view path) {
+    while (path.size() > 1 && path.back() == '/') path.remove_suffix(1);
+    const auto slash = path.rfind('/');
+    std::string_view folder = ".";
+    std::string_view name = path;
+    if (slash != std::string_view::npos) {
+        folder = slash == 0 ? path.substr(0, 1) : path.substr(0, slash);
+        name = path.substr(slash + 1);
+    }
+    if (name == "." || name == "..") name = {};
+    return PathParts{std::string(folder), std::string(name)};
+}
+
+// PendingCopy
+
+PendingCopy::~PendingCopy() { discard(); }
+
+PendingCopy::PendingCopy(PendingCopy&& other) noexcept
+    : m_folder_fd(std::exchange(other.m_folder_fd, -1)),
+      m_file_fd(std::exchange(other.m_file_fd, -1)),
+      m_temp_name(std::exchange(other.m_temp_name, {})) {}
+
+PendingCopy& PendingCopy::operator=(PendingCopy&& other) noexcept {
+    if (this != &other) {
+        discard();
+        m_folder_fd = std::exchange(other.m_folder_fd, -1);
+        m_file_fd = std::exchange(other.m_file_fd, -1);
+        m_temp_name = std::exchange(other.m_temp_name, {});
+    }
+    return *this;
+}
+
+void PendingCopy::discard() {
+    if (!m_temp_name.empty() && m_folder_fd >= 0) ::unlinkat(m_folder_fd, m_temp_name.c_str(), 0);
+    m_temp_name.clear();
+    close_if_open(m_file_fd);
+    close_if_open(m_folder_fd);
+}
+
+int PendingCopy::publish(const std::string& name) {
+    if (m_folder_fd < 0) return EBADF;
+    int rc = 0;
+    if (!m_temp_name.empty()) {
+        rc = ::renameat2(m_folder_fd, m_temp_name.c_str(), m_folder_fd, name.c_str(), RENAME_NOREPLACE);
+        if (rc == 0) m_temp_name.clear();
+    } else {
+        // linkat gives an O_TMPFILE file its name; through /proc it needs no
+        // special privilege, unlike AT_EMPTY_PATH.
+        const std::string self = "/proc/self/fd/" + std::to_string(m_file_fd);
+        rc = ::linkat(AT_FDCWD, self.c_str(), m_folder_fd, name.c_str(), AT_SYMLINK_FOLLOW);
+        if (rc != 0 && errno == ENOENT) {
+            rc = ::linkat(m_file_fd, "", m_folder_fd, name.c_str(), AT_EMPTY_PATH);
+        }
+    }
+    if (rc != 0) return errno;
+    // The new name must be on disk before the caller removes the source.
+    sync_folder(m_folder_fd);
+    discard();
+    return 0;
+}
+
+// Folder
+
+Folder::~Folder() { close_if_open(m_fd); }
+
+Folder::Folder(Folder&& other) noexcept : m_fd(std::exchange(other.m_fd, -1)) {}
+
+Folder& Folder::operator=(Folder&& other) noexcept {
+    if (this != &other) {
+        close_if_open(m_fd);
+        m_fd = std::exchange(other.m_fd, -1);
+    }
+    return *this;
+}
+
+int Folder::open(const std::string& path) {
+    close_if_open(m_fd);
+    m_fd = ::open(path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    return m_fd >= 0 ? 0 : errno;
+}
+
+int Folder::status(FileStatus& status) const {
+    struct stat st {};
+    if (::fstat(m_fd, &st) != 0) return errno;
+    status = to_file_status(st);
+    return 0;
+}
+
+int Folder::status_of(const std::string& name, FileStatus& status) const {
+    struct stat st {};
+    if (::fstatat(m_fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return errno;
+    status = to_file_status(st);
+    return 0;
+}
+
+int Folder::remove(const std::string& name) const { return ::unlinkat(m_fd, name.c_str(), 0) == 0 ? 0 : errno; }
+
+int Folder::rename_no_replace(const std::string& name, const Folder& target, const std::string& target_name) const {
+    return ::renameat2(m_fd, name.c_str(), target.m_fd, target_name.c_str(), RENAME_NOREPLACE) == 0 ? 0 : errno;
+}
+
+int Folder::copy_file(const std::string& name, const FileStatus& expected, const Folder& target,
+                      PendingCopy& copy) const {
     // O_NONBLOCK so that a FIFO does not hang the open; it is refused below.
-    FileDescriptor source(::open(from.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+    FileDescriptor source(::openat(m_fd, name.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY));
     if (!source.valid()) return errno;
     struct stat source_info {};
     if (::fstat(source.get(), &source_info) != 0) return errno;
     if (S_ISDIR(source_info.st_mode)) return EISDIR;
     if (!S_ISREG(source_info.st_mode)) return EINVAL;
+    if (source_info.st_dev != expected.device || source_info.st_ino != expected.inode) return ESTALE;
     if (::fcntl(source.get(), F_SETFL, 0) != 0) return errno;
 
+    PendingCopy pending;
+    pending.m_folder_fd = ::fcntl(target.m_fd, F_DUPFD_CLOEXEC, 0);
+    if (pending.m_folder_fd < 0) return errno;
     // Owner-only until the copy is complete; the source's mode comes last.
-    FileDescriptor target(::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
-    if (!target.valid()) return errno;
+    const int created = create_copy_target(pending.m_folder_fd, pending.m_temp_name);
+    if (created < 0) return -created;
+    pending.m_file_fd = created;
 
-    int failure = copy_bytes(source.get(), target.get());
-    if (failure == 0) failure = finish_copy(target.get(), source_info);
-    if (const int closed = target.close_checked(); failure == 0) failure = closed;
-    if (failure != 0) {
-        ::unlink(to.c_str());
-        return failure;
-    }
-    // The new name must be on disk too before the caller removes the source.
-    FileDescriptor folder(::open(parent_folder(to).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (folder.valid()) ::fsync(folder.get());
+    int failure = copy_bytes(source.get(), pending.m_file_fd);
+    if (failure == 0) failure = finish_copy(pending.m_file_fd, source_info);
+    if (failure != 0) return failure;  // the pending copy goes with it
+    copy = std::move(pending);
     return 0;
+}
+
+int Folder::copy_link(const std::string& name, const Folder& target, const std::string& target_name) const {
+    struct stat link_info {};
+    if (::fstatat(m_fd, name.c_str(), &link_info, AT_SYMLINK_NOFOLLOW) != 0) return errno;
+    if (!S_ISLNK(link_info.st_mode)) return EINVAL;
+    std::vector<char> text(static_cast<std::size_t>(link_info.st_size) + 2);
+    for (;;) {
+        const ssize_t length = ::readlinkat(m_fd, name.c_str(), text.data(), text.size());
+        if (length < 0) return errno;
+        if (static_cast<std::size_t>(length) < text.size()) {
+            text[static_cast<std::size_t>(length)] = '\0';
+            break;
+        }
+        text.resize(text.size() * 2);  // the link changed meanwhile
+    }
+    if (::symlinkat(text.data(), target.m_fd, target_name.c_str()) != 0) return errno;
+    const timespec times[2] = {link_info.st_atim, link_info.st_mtim};
+    ::utimensat(target.m_fd, target_name.c_str(), times, AT_SYMLINK_NOFOLLOW);
+    sync_folder(target.m_fd);
+    return 0;
+}
+
+void Folder::remove_partial_copies() const {
+    const int listing_fd = ::openat(m_fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (listing_fd < 0) return;
+    DIR* listing = ::fdopendir(listing_fd);
+    if (listing == nullptr) {
+        ::close(listing_fd);
+        return;
+    }
+    std::vector<std::string> leftovers;
+    while (const dirent* entry = ::readdir(listing)) {
+        if (is_partial_copy_name(entry->d_name)) leftovers.emplace_back(entry->d_name);
+    }
+    ::closedir(listing);
+    for (const std::string& name : leftovers) {
+        struct stat st {};
+        if (::fstatat(m_fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode) &&
+            st.st_uid == ::geteuid()) {
+            ::unlinkat(m_fd, name.c_str(), 0);
+        }
+    }
+}
+
+std::string Folder::entry_path(const std::string& name) const {
+    // The descriptor's entry in /proc is the opened folder itself, not a
+    // lookup of its former path.
+    return "/proc/self/fd/" + std::to_string(m_fd) + "/" + name;
 }
 
 }  // namespace tws::os

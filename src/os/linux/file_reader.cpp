@@ -1,4 +1,5 @@
 #include "os/file_reader.hpp"
+#include "os/linux/status_conversion.hpp"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -9,24 +10,43 @@
 
 namespace tws::os {
 
-Expected<FileReader> FileReader::open_regular(const std::string& path) {
+namespace {
+
+Error failure(int error, int* error_code, const std::string& path = {}) {
+    if (error_code != nullptr) {
+        *error_code = error;
+    }
+    return os_error(error, path);
+}
+
+}  // namespace
+
+Expected<FileReader> FileReader::open_regular(const std::string& path, int* error_code) {
     // O_NONBLOCK only guards the open itself against a FIFO swapped in; it has
     // no effect on reads of a regular file.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | O_NOFOLLOW);
     if (fd < 0) {
-        return os_error(errno, path);
+        return failure(errno, error_code, path);
     }
     struct stat st {};
     if (::fstat(fd, &st) != 0) {
         const int error = errno;
         ::close(fd);
-        return os_error(error, path);
+        return failure(error, error_code, path);
     }
     if (!S_ISREG(st.st_mode)) {
         ::close(fd);
-        return os_error(S_ISDIR(st.st_mode) ? EISDIR : EINVAL, path);
+        return failure(S_ISDIR(st.st_mode) ? EISDIR : EINVAL, error_code, path);
     }
     return FileReader(fd);
+}
+
+Expected<FileStatus> FileReader::status(int* error_code) const {
+    struct stat st {};
+    if (::fstat(m_fd, &st) != 0) {
+        return failure(errno, error_code);
+    }
+    return to_file_status(st);
 }
 
 void FileReader::expect_sequential_reads() { ::posix_fadvise(m_fd, 0, 0, POSIX_FADV_SEQUENTIAL); }
@@ -49,14 +69,14 @@ FileReader::~FileReader() {
     }
 }
 
-Expected<std::size_t> FileReader::read(std::span<std::byte> buffer) {
+Expected<std::size_t> FileReader::read(std::span<std::byte> buffer, int* error_code) {
     for (;;) {
         const ssize_t count = ::read(m_fd, buffer.data(), buffer.size());
         if (count >= 0) {
             return static_cast<std::size_t>(count);
         }
         if (errno != EINTR) {
-            return os_error(errno);
+            return failure(errno, error_code);
         }
     }
 }

@@ -9,6 +9,7 @@
 
 #include <array>
 #include <cerrno>
+#include <cstdlib>
 
 namespace tws::os {
 
@@ -40,6 +41,32 @@ std::optional<FileStatus> status_of(const std::string& path) {
     return to_file_status(st);
 }
 
+std::optional<FileStatus> link_status_of(const std::string& path) {
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0) {
+        return std::nullopt;
+    }
+    return to_file_status(st);
+}
+
+std::optional<std::string> real_path(const std::string& path) {
+    char* resolved = ::realpath(path.c_str(), nullptr);
+    if (resolved == nullptr) {
+        return std::nullopt;
+    }
+    std::string result(resolved);
+    std::free(resolved);  // NOLINT(cppcoreguidelines-no-malloc): realpath allocates with malloc
+    return result;
+}
+
+double modification_seconds(const FileStatus& status) {
+    return static_cast<double>(status.modified_seconds) + static_cast<double>(status.modified_nanoseconds) / 1e9;
+}
+
+std::string file_id_text(const FileStatus& status) {
+    return std::to_string(status.device) + ":" + std::to_string(status.inode);
+}
+
 bool on_pseudo_file_system(const std::string& path) {
     struct statfs fs {};
     if (::statfs(path.c_str(), &fs) != 0) {
@@ -61,7 +88,7 @@ std::optional<FileStatus> SiblingStatus::status_of(std::string_view path) {
     const auto slash = path.rfind('/');
     struct stat st {};
     if (slash == std::string_view::npos || slash == 0) {
-        if (::stat(std::string(path).c_str(), &st) != 0) {
+        if (::lstat(std::string(path).c_str(), &st) != 0) {
             return std::nullopt;
         }
         return to_file_status(st);
@@ -74,8 +101,8 @@ std::optional<FileStatus> SiblingStatus::status_of(std::string_view path) {
         m_folder_fd = ::open(m_folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
     }
     const std::string name(path.substr(slash + 1));
-    const int rc = m_folder_fd >= 0 ? ::fstatat(m_folder_fd, name.c_str(), &st, 0)
-                                    : ::stat(std::string(path).c_str(), &st);
+    const int rc = m_folder_fd >= 0 ? ::fstatat(m_folder_fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW)
+                                    : ::lstat(std::string(path).c_str(), &st);
     if (rc != 0) {
         return std::nullopt;
     }

@@ -13,10 +13,14 @@ inline FileStatus to_file_status(const struct stat& st) {
         status.kind = FileKind::regular;
     } else if (S_ISDIR(st.st_mode)) {
         status.kind = FileKind::folder;
+    } else if (S_ISLNK(st.st_mode)) {
+        status.kind = FileKind::link;
     }
     status.device = st.st_dev;
     status.inode = st.st_ino;
     status.size = static_cast<std::uint64_t>(st.st_size);
+    status.modified_seconds = st.st_mtim.tv_sec;
+    status.modified_nanoseconds = static_cast<std::uint32_t>(st.st_mtim.tv_nsec);
     return status;
 }
 

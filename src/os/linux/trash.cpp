@@ -1,24 +1,258 @@
 #include "os/trash.hpp"
 
 #include "core/path_text.hpp"
-#include "os/linux/glib_handles.hpp"
+#include "os/home.hpp"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>  // renameat2, RENAME_NOREPLACE
+#include <cstdlib>
+#include <ctime>
+#include <utility>
 
 namespace tws::os {
 
-Status move_to_trash(const std::string& path) {
-    const GObjectPtr<GFile> file(g_file_new_for_path(path.c_str()));
-    GErrorSlot error;
-    // g_file_trash never falls back to deleting: without a usable trash
-    // folder it fails with G_IO_ERROR_NOT_SUPPORTED.
-    if (g_file_trash(file.get(), nullptr, error.out())) {
-        return Ok{};
+namespace {
+
+constexpr unsigned max_name_attempts = 10000;
+
+class Descriptor {
+public:
+    Descriptor() = default;
+    explicit Descriptor(int fd) : m_fd(fd) {}
+    ~Descriptor() {
+        if (m_fd >= 0) ::close(m_fd);
     }
-    std::string message = error.message();
-    const std::string text = path_text(path);
-    if (message.find(text) == std::string::npos) {
-        message += ": " + text;
+    Descriptor(Descriptor&& other) noexcept : m_fd(std::exchange(other.m_fd, -1)) {}
+    Descriptor& operator=(Descriptor&& other) noexcept {
+        std::swap(m_fd, other.m_fd);
+        return *this;
     }
-    return Error{std::move(message)};
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    [[nodiscard]] int get() const { return m_fd; }
+    [[nodiscard]] bool valid() const { return m_fd >= 0; }
+
+private:
+    int m_fd = -1;
+};
+
+// A trash folder, opened: its files/ and info/ folders, and how the original
+// path is written into the restore records.
+struct TrashFolder {
+    Descriptor files;
+    Descriptor info;
+    std::string top;  // volume trash: the original path is written relative to this folder
+};
+
+// Opens (creating, owner-only) a folder below parent; refuses a link.
+Expected<Descriptor> open_private_folder(int parent_fd, const std::string& name, const std::string& shown) {
+    if (::mkdirat(parent_fd, name.c_str(), 0700) != 0 && errno != EEXIST) return os_error(errno, shown);
+    Descriptor folder(::openat(parent_fd, name.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (!folder.valid()) return os_error(errno, shown);
+    return folder;
+}
+
+Expected<TrashFolder> open_trash_parts(int trash_fd, const std::string& trash_path) {
+    auto files = open_private_folder(trash_fd, "files", trash_path + "/files");
+    if (!files) return files.error();
+    auto info = open_private_folder(trash_fd, "info", trash_path + "/info");
+    if (!info) return info.error();
+    return TrashFolder{std::move(*files), std::move(*info), {}};
+}
+
+// Creates the folders of a path that are missing, owner-only.
+bool make_folders(const std::string& path) {
+    for (std::size_t slash = path.find('/', 1);; slash = path.find('/', slash + 1)) {
+        const std::string prefix = slash == std::string::npos ? path : path.substr(0, slash);
+        if (::mkdir(prefix.c_str(), 0700) != 0 && errno != EEXIST) return false;
+        if (slash == std::string::npos) return true;
+    }
+}
+
+std::optional<std::string> home_trash_path() {
+    // NOLINTNEXTLINE(concurrency-mt-unsafe): the environment is not changed while the app runs
+    if (const char* data = std::getenv("XDG_DATA_HOME"); data != nullptr && data[0] == '/') {
+        return join_path(data, "Trash");
+    }
+    const auto home = home_dir();
+    if (!home) return std::nullopt;
+    return join_path(*home, ".local/share/Trash");
+}
+
+// The highest folder of the path still on the given device: the top of its
+// file system.
+std::string file_system_top(const std::string& folder, std::uint64_t device) {
+    std::string top = folder;
+    while (top != "/") {
+        const std::string_view above = parent_path(top);
+        std::string parent = above.empty() ? std::string(1, '/') : std::string(above);
+        struct stat st {};
+        if (::stat(parent.c_str(), &st) != 0 || st.st_dev != device) break;
+        top = std::move(parent);
+    }
+    return top;
+}
+
+// $top/.Trash/$uid when $top/.Trash is a real sticky folder, else
+// $top/.Trash-$uid; each must be a folder of ours, not a link.
+Expected<TrashFolder> open_volume_trash(const std::string& top, const std::string& shown) {
+    Descriptor top_fd(::open(top.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    if (!top_fd.valid()) return os_error(errno, top);
+    const uid_t uid = ::geteuid();
+    const std::string uid_text = std::to_string(uid);
+    auto owned_folder = [&](int parent, const std::string& name) -> Expected<Descriptor> {
+        auto folder = open_private_folder(parent, name, top + "/" + name);
+        if (!folder) return folder;
+        struct stat st {};
+        if (::fstat(folder->get(), &st) != 0) return os_error(errno, top + "/" + name);
+        if (st.st_uid != uid) return os_error(EPERM, top + "/" + name);
+        return folder;
+    };
+    struct stat shared {};
+    if (::fstatat(top_fd.get(), ".Trash", &shared, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(shared.st_mode) &&
+        (shared.st_mode & S_ISVTX) != 0) {
+        Descriptor shared_fd(::openat(top_fd.get(), ".Trash", O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        if (shared_fd.valid()) {
+            if (auto mine = owned_folder(shared_fd.get(), uid_text)) {
+                if (auto parts = open_trash_parts(mine->get(), top + "/.Trash/" + uid_text)) {
+                    parts->top = top;
+                    return parts;
+                }
+            }
+        }
+    }
+    auto own = owned_folder(top_fd.get(), ".Trash-" + uid_text);
+    if (!own) return Error{"no trash folder can take the file on its volume (" + own.error().message + "): " + shown};
+    auto parts = open_trash_parts(own->get(), top + "/.Trash-" + uid_text);
+    if (!parts) return parts.error();
+    parts->top = top;
+    return parts;
+}
+
+std::string folder_path_of(const Folder& folder) {
+    const std::string link = "/proc/self/fd/" + std::to_string(folder.fd());
+    std::string path(4096, '\0');
+    const ssize_t length = ::readlink(link.c_str(), path.data(), path.size());
+    if (length <= 0 || static_cast<std::size_t>(length) >= path.size()) return {};
+    path.resize(static_cast<std::size_t>(length));
+    return path.starts_with('/') ? path : std::string();
+}
+
+std::string deletion_date() {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    ::localtime_r(&now, &local);
+    char text[32];
+    std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%S", &local);
+    return text;
+}
+
+// The name at the given attempt: "a.txt", then "a.2.txt", "a.3.txt", ...
+std::string trash_name(const std::string& name, unsigned attempt) {
+    if (attempt <= 1) return name;
+    const Extension extension = file_extension(name);
+    const std::size_t stem_length = extension.present ? name.size() - extension.text.size() - 1 : name.size();
+    std::string numbered = name.substr(0, stem_length);
+    numbered.push_back('.');
+    numbered.append(std::to_string(attempt));
+    numbered.append(name, stem_length);
+    return numbered;
+}
+
+bool write_all(int fd, std::string_view text) {
+    while (!text.empty()) {
+        const ssize_t put = ::write(fd, text.data(), text.size());
+        if (put < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        text.remove_prefix(static_cast<std::size_t>(put));
+    }
+    return true;
+}
+
+}  // namespace
+
+std::string trash_path_text(std::string_view path) {
+    static constexpr char hex[] = "0123456789ABCDEF";
+    std::string text;
+    for (const char c : path) {
+        const auto byte = static_cast<unsigned char>(c);
+        const bool plain = (byte >= 'a' && byte <= 'z') || (byte >= 'A' && byte <= 'Z') ||
+                           (byte >= '0' && byte <= '9') || byte == '-' || byte == '_' || byte == '.' || byte == '~' ||
+                           byte == '/';
+        if (plain) {
+            text += c;
+        } else {
+            text += '%';
+            text += hex[byte >> 4];
+            text += hex[byte & 0x0F];
+        }
+    }
+    return text;
+}
+
+Status move_to_trash(const Folder& folder, const std::string& name, const std::string& path) {
+    const std::string shown = path_text(path);
+    if (name.empty()) return os_error(EISDIR, shown);
+    FileStatus entry;
+    if (const int error = folder.status_of(name, entry); error != 0) return os_error(error, shown);
+    const std::string folder_path = folder_path_of(folder);
+    if (folder_path.empty()) return os_error(ENOENT, shown);
+    const std::string original = join_path(folder_path, name);
+
+    Expected<TrashFolder> trash = Error{};
+    const auto home_trash = home_trash_path();
+    struct stat home_info {};
+    if (home_trash && make_folders(*home_trash) && ::stat(home_trash->c_str(), &home_info) == 0 &&
+        home_info.st_dev == entry.device) {
+        Descriptor trash_fd(::open(home_trash->c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+        if (!trash_fd.valid()) return os_error(errno, *home_trash);
+        trash = open_trash_parts(trash_fd.get(), *home_trash);
+    } else {
+        trash = open_volume_trash(file_system_top(folder_path, entry.device), shown);
+    }
+    if (!trash) return trash.error();
+
+    // The restore record names the original place: absolute in the home
+    // trash, relative to the top of the volume in a volume trash.
+    std::string recorded = original;
+    if (!trash->top.empty()) {
+        recorded = trash->top == "/" ? original.substr(1) : original.substr(trash->top.size() + 1);
+    }
+    const std::string record =
+        "[Trash Info]\nPath=" + trash_path_text(recorded) + "\nDeletionDate=" + deletion_date() + "\n";
+
+    for (unsigned attempt = 1; attempt <= max_name_attempts; ++attempt) {
+        const std::string trashed = trash_name(name, attempt);
+        const std::string info_name = trashed + ".trashinfo";
+        // The record first, claimed exclusively: a file in the trash without
+        // its record could not be restored.
+        Descriptor info(
+            ::openat(trash->info.get(), info_name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+        if (!info.valid()) {
+            if (errno == EEXIST) continue;
+            return os_error(errno, shown);
+        }
+        const bool written = write_all(info.get(), record) && ::fsync(info.get()) == 0;
+        const int write_error = errno;
+        info = Descriptor();
+        if (!written) {
+            ::unlinkat(trash->info.get(), info_name.c_str(), 0);
+            return os_error(write_error, shown);
+        }
+        if (::renameat2(folder.fd(), name.c_str(), trash->files.get(), trashed.c_str(), RENAME_NOREPLACE) == 0) {
+            return Ok{};
+        }
+        const int rename_error = errno;
+        ::unlinkat(trash->info.get(), info_name.c_str(), 0);
+        if (rename_error != EEXIST) return os_error(rename_error, shown);
+    }
+    return os_error(EEXIST, shown);
 }
 
 }  // namespace tws::os
