@@ -48,7 +48,8 @@ after(async () => {
 const byName = (name) => listed.find((group) => group[0].path.endsWith(`/${name}`)) ?? [];
 
 test('a name-only group is listed with no file marked', async () => {
-  assert.deepEqual(byName('notes.txt'), [
+  const byPath = (a, b) => a.path.localeCompare(b.path);
+  assert.deepEqual(byName('notes.txt').sort(byPath), [
     { path: join(root, 'notes/a/notes.txt'), marked: false },
     { path: join(root, 'notes/b/notes.txt'), marked: false },
   ]);
