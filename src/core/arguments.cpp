@@ -1,5 +1,7 @@
 #include "core/arguments.hpp"
 
+#include <algorithm>
+
 namespace tws {
 
 Error argument_error(std::string_view command, std::string_view key, std::string_view detail) {
@@ -119,6 +121,15 @@ Expected<std::string> path_argument(const Json& args, std::string_view command, 
         return argument_error(command, key, nul_in_path);
     }
     return path;
+}
+
+Expected<std::vector<std::string>> path_list_argument(const Json& args, std::string_view command,
+                                                      std::string_view key) {
+    auto paths = string_list_argument(args, command, key);
+    if (paths && std::any_of(paths->begin(), paths->end(), has_nul)) {
+        return argument_error(command, key, nul_in_path);
+    }
+    return paths;
 }
 
 std::vector<FileItem> file_items(const std::vector<std::string>& paths) {

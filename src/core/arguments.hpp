@@ -24,6 +24,8 @@ Expected<std::vector<std::string>> string_list_argument(const Json& args, std::s
 
 // A string argument that names a path: a NUL byte in it is an argument error.
 Expected<std::string> path_argument(const Json& args, std::string_view command, std::string_view key);
+// An array of such paths.
+Expected<std::vector<std::string>> path_list_argument(const Json& args, std::string_view command, std::string_view key);
 
 // What the result list showed of a file. Each part that is given must still
 // hold before the file is touched.

@@ -8,7 +8,13 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <filesystem>
 
 namespace tws {
 namespace {
@@ -133,6 +139,108 @@ TEST(MoveToFolder, ACopyThatFailsPartWayLeavesNoHalfFile) {
                                                     "Rename error: Invalid cross-device link (os error 18), "
                                                     "Copy error: Input/output error (os error 5)"}}));
     EXPECT_FALSE(tree.exists("target/mem"));
+}
+
+std::vector<std::string> entries_of(const std::string& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) names.push_back(entry.path().filename());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+TEST(MoveToFolder, AFileAlreadyInTheTargetFolderStaysWhereItIs) {
+    TempTree tree("target/a.txt = here\nelsewhere/b.txt = there\n");
+    tree.symlink("target-link", "target");
+    const struct stat before = stat_of(tree.path("target/a.txt"));
+    // The same folder, named three ways.
+    for (const std::string& target : {tree.path("target"), tree.path("target/"), tree.path("target-link")}) {
+        const ActionResult result =
+            move_quietly({tree.path("target/a.txt"), tree.path("elsewhere/../target/a.txt")}, target);
+        EXPECT_TRUE(result.successful.empty()) << target;
+        EXPECT_EQ(result.failed, (std::vector<Failure>{
+                                     {tree.path("target/a.txt"), "already in the destination folder"},
+                                     {tree.path("elsewhere/../target/a.txt"), "already in the destination folder"},
+                                 }));
+    }
+    EXPECT_EQ(entries_of(tree.path("target")), std::vector<std::string>{"a.txt"});
+    EXPECT_EQ(stat_of(tree.path("target/a.txt")).st_ino, before.st_ino);
+}
+
+TEST(MoveToFolder, ACopyAcrossFileSystemsThatIsKilledLeavesNothingUnderTheFinalName) {
+    TempTree tree("big.bin = 1000000*z\n");
+    const auto other = test::shm_tree("target/\n");
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // Writing past 64 KiB kills the process (SIGXFSZ) in the middle of the copy.
+        const rlimit limit{64 * 1024, 64 * 1024};
+        ::signal(SIGXFSZ, SIG_DFL);
+        if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(2);
+        move_quietly({tree.path("big.bin")}, other->path("target"));
+        ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "the copy was expected to be cut short";
+    EXPECT_EQ(WTERMSIG(status), SIGXFSZ);
+
+    // At most a hidden partial copy, which the next move into the folder clears.
+    for (const std::string& name : entries_of(other->path("target"))) {
+        EXPECT_TRUE(name.starts_with(".twinsweep-partial-")) << name;
+    }
+    EXPECT_EQ(tree.read("big.bin"), std::string(1000000, 'z'));
+    const ActionResult retried = move_quietly({tree.path("big.bin")}, other->path("target"));
+    EXPECT_EQ(retried.successful, std::vector<std::string>{tree.path("big.bin")});
+    EXPECT_EQ(entries_of(other->path("target")), std::vector<std::string>{"big.bin"});
+    EXPECT_EQ(other->read("target/big.bin"), std::string(1000000, 'z'));
+}
+
+TEST(MoveToFolder, ALeftoverPartialCopyIsRemovedByTheNextMoveIntoThatFolder) {
+    TempTree tree("a.txt = moved\n");
+    const auto other = test::shm_tree(R"(
+        target/.twinsweep-partial-Ab12Cd = half a copy
+        target/.twinsweep-partial-Ab12Cde = not that pattern
+        target/.twinsweep-partial-Folder/
+        target/.twinsweep-partial-Theirs = another user's
+        target/twinsweep-partial-Ab12Cd = not hidden
+        target/keep.txt = mine
+    )");
+    other->symlink("target/.twinsweep-partial-Link01", "keep.txt");
+    // Another user's only where this test may give a file away (as root, as in CI).
+    if (::geteuid() == 0) {
+        ASSERT_EQ(::lchown(other->path("target/.twinsweep-partial-Theirs").c_str(), 65534, 65534), 0);
+    } else {
+        ::unlink(other->path("target/.twinsweep-partial-Theirs").c_str());
+    }
+
+    const ActionResult result = move_quietly({tree.path("a.txt")}, other->path("target"));
+
+    EXPECT_EQ(result.successful, std::vector<std::string>{tree.path("a.txt")});
+    std::vector<std::string> expected = {
+        ".twinsweep-partial-Ab12Cde", ".twinsweep-partial-Folder", ".twinsweep-partial-Link01", "a.txt", "keep.txt",
+        "twinsweep-partial-Ab12Cd"};
+    if (::geteuid() == 0) expected.insert(expected.begin() + 3, ".twinsweep-partial-Theirs");
+    EXPECT_EQ(entries_of(other->path("target")), expected);
+}
+
+TEST(MoveToFolder, ALinkMovedAcrossFileSystemsStaysALink) {
+    TempTree tree("data/file.txt = content\n");
+    tree.symlink("link", "data/file.txt");
+    tree.symlink("dangling", "data/missing.txt");
+    const auto other = test::shm_tree("target/link = taken\n");
+
+    const ActionResult result = move_quietly({tree.path("link"), tree.path("dangling")}, other->path("target"));
+
+    EXPECT_EQ(result.successful, (std::vector<std::string>{tree.path("link"), tree.path("dangling")}));
+    for (const std::string& moved : {other->path("target/link (2)"), other->path("target/dangling")}) {
+        ASSERT_TRUE(S_ISLNK(stat_of(moved).st_mode)) << moved;
+    }
+    EXPECT_EQ(std::filesystem::read_symlink(other->path("target/link (2)")), "data/file.txt");
+    EXPECT_EQ(std::filesystem::read_symlink(other->path("target/dangling")), "data/missing.txt");
+    EXPECT_EQ(other->read("target/link"), "taken");
+    EXPECT_FALSE(std::filesystem::is_symlink(tree.path("link")));
+    EXPECT_FALSE(std::filesystem::is_symlink(tree.path("dangling")));
+    EXPECT_EQ(tree.read("data/file.txt"), "content");
 }
 
 TEST(MoveToFolder, MissingTargetFailsAtOnceWithoutAnyEvent) {

@@ -9,7 +9,9 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
+#include <regex>
 #include <sstream>
 
 namespace tws {
@@ -44,6 +46,129 @@ TEST(Trash, MovesFilesAndFoldersToTheTrashWithRestoreInformation) {
     EXPECT_NE(info.find("[Trash Info]"), std::string::npos);
     EXPECT_NE(info.find("Path=" + tree.path("twinsweep-trash-file.txt")), std::string::npos) << info;
     EXPECT_NE(info.find("DeletionDate="), std::string::npos);
+}
+
+std::string percent_decoded(std::string_view text) {
+    std::string decoded;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '%' && i + 2 < text.size()) {
+            decoded += static_cast<char>(std::stoi(std::string(text.substr(i + 1, 2)), nullptr, 16));
+            i += 2;
+        } else {
+            decoded += text[i];
+        }
+    }
+    return decoded;
+}
+
+// What a file manager does to restore an item: the record's Path, decoded,
+// relative to the top of the volume for a volume trash.
+void restore(const std::string& trash, const std::string& name, const std::string& top = {}) {
+    const std::string record = read_text(trash + "/info/" + name + ".trashinfo");
+    const std::smatch match = [&] {
+        std::smatch found;
+        std::regex_search(record, found, std::regex("\nPath=([^\n]*)\n"));
+        return found;
+    }();
+    ASSERT_FALSE(match.empty()) << record;
+    const std::string original = top + percent_decoded(match[1].str());
+    ASSERT_EQ(::rename((trash + "/files/" + name).c_str(), original.c_str()), 0) << original;
+    ASSERT_EQ(::unlink((trash + "/info/" + name + ".trashinfo").c_str()), 0);
+}
+
+TEST(Trash, TheRestoreRecordLetsAFileManagerPutTheFileBack) {
+    TempTree tree("one/a b%ü.txt = first\ntwo/a b%ü.txt = second\n");
+    ASSERT_TRUE(std::regex_match(tree.root(), std::regex("[/A-Za-z0-9._-]+")));
+    NullEventSink sink;
+    std::atomic<bool> cancel{false};
+    const std::vector<std::string> files = {tree.path("one/a b%ü.txt"), tree.path("two/a b%ü.txt")};
+
+    const ActionResult result = delete_files(file_items(files), sink, cancel);
+
+    ASSERT_EQ(result.successful, files);
+    const std::string record = read_text(trash_folder() + "/info/a b%ü.txt.trashinfo");
+    EXPECT_TRUE(std::regex_match(record, std::regex("\\[Trash Info\\]\nPath=" + tree.root() +
+                                                    "/one/a%20b%25%C3%BC\\.txt\nDeletionDate="
+                                                    "[0-9]{4}-[0-9]{2}-[0-9]{2}T[0-9]{2}:[0-9]{2}:[0-9]{2}\n")))
+        << record;
+    // The second of the same name takes the next free name, with its own record.
+    EXPECT_EQ(read_text(trash_folder() + "/files/a b%ü.2.txt"), "second");
+    EXPECT_NE(read_text(trash_folder() + "/info/a b%ü.2.txt.trashinfo").find("/two/a%20b%25%C3%BC.txt\n"),
+              std::string::npos);
+
+    restore(trash_folder(), "a b%ü.txt");
+    restore(trash_folder(), "a b%ü.2.txt");
+    EXPECT_EQ(tree.read("one/a b%ü.txt"), "first");
+    EXPECT_EQ(tree.read("two/a b%ü.txt"), "second");
+}
+
+TEST(Trash, AFileOnAnotherFileSystemGoesToThatVolumesTrash) {
+    const std::string top = "/dev/shm";
+    const std::string uid = std::to_string(::geteuid());
+    struct stat existing {};
+    if (::lstat((top + "/.Trash").c_str(), &existing) == 0 ||
+        ::lstat((top + "/.Trash-" + uid).c_str(), &existing) == 0) {
+        GTEST_SKIP() << "a trash folder already exists on /dev/shm";
+    }
+    struct Case {
+        std::string shared_trash;  // how $top/.Trash is made ("" for not at all)
+        std::string used;          // the trash folder expected to take the file
+    };
+    const std::vector<Case> cases = {
+        {"", top + "/.Trash-" + uid},
+        {"sticky folder", top + "/.Trash/" + uid},
+        {"folder without the sticky bit", top + "/.Trash-" + uid},
+        {"link to a sticky folder", top + "/.Trash-" + uid},
+    };
+    for (const auto& [shared_trash, used] : cases) {
+        SCOPED_TRACE(shared_trash);
+        const auto tree = test::shm_tree("keep me.txt = volume\nsticky/\n");
+        if (shared_trash == "sticky folder") {
+            ASSERT_EQ(::mkdir((top + "/.Trash").c_str(), 01777), 0);
+            ASSERT_EQ(::chmod((top + "/.Trash").c_str(), 01777), 0);
+        } else if (shared_trash == "folder without the sticky bit") {
+            ASSERT_EQ(::mkdir((top + "/.Trash").c_str(), 0777), 0);
+        } else if (shared_trash == "link to a sticky folder") {
+            ASSERT_EQ(::chmod(tree->path("sticky").c_str(), 01777), 0);
+            ASSERT_EQ(::symlink(tree->path("sticky").c_str(), (top + "/.Trash").c_str()), 0);
+        }
+        NullEventSink sink;
+        std::atomic<bool> cancel{false};
+
+        const ActionResult result = delete_files(file_items({tree->path("keep me.txt")}), sink, cancel);
+
+        EXPECT_EQ(result.successful.size(), 1U);
+        EXPECT_EQ(read_text(used + "/files/keep me.txt"), "volume");
+        // Relative to the top of the volume, as a volume trash records it.
+        const std::string relative = tree->root().substr(top.size() + 1) + "/keep%20me.txt";
+        EXPECT_NE(read_text(used + "/info/keep me.txt.trashinfo").find("\nPath=" + relative + "\n"), std::string::npos);
+        restore(used, "keep me.txt", top + "/");
+        EXPECT_EQ(tree->read("keep me.txt"), "volume");
+        std::error_code ignored;
+        std::filesystem::remove_all(top + "/.Trash", ignored);
+        std::filesystem::remove_all(top + "/.Trash-" + uid, ignored);
+    }
+}
+
+TEST(Trash, AFolderSwappedForALinkAfterTheScanIsNotFollowed) {
+    TempTree tree("shared/sub/notes.txt = same\nvictim/notes.txt = same\n");
+    const std::string marked = tree.path("shared/sub/notes.txt");
+    struct stat shown {};
+    ASSERT_EQ(::stat(marked.c_str(), &shown), 0);
+    const FileItem item{marked,
+                        {static_cast<std::uint64_t>(shown.st_size), std::nullopt,
+                         std::to_string(shown.st_dev) + ":" + std::to_string(shown.st_ino)},
+                        {}};
+    ASSERT_EQ(::rename(tree.path("shared/sub").c_str(), tree.path("shared/sub-was").c_str()), 0);
+    tree.symlink("shared/sub", "../victim");
+    NullEventSink sink;
+    std::atomic<bool> cancel{false};
+
+    const ActionResult result = delete_files({item}, sink, cancel);
+
+    EXPECT_EQ(result.failed, (std::vector<std::pair<std::string, std::string>>{{marked, "changed since the scan"}}));
+    EXPECT_EQ(tree.read("victim/notes.txt"), "same");
+    EXPECT_FALSE(std::filesystem::exists(trash_folder() + "/files/notes.txt"));
 }
 
 TEST(Trash, AMissingPathFailsWithTheReasonAndThePath) {

@@ -68,6 +68,9 @@ TEST(CliInvoke, ReportsErrorsAsJsonWithExitStatusOne) {
          R"({"error":"invalid args `targetDir` for command `move_files_to_folder`: missing required key targetDir"})"},
         {"open_url", R"({"url":"file:///etc/passwd"})",
          R"({"error":"Refused to open file:///etc/passwd: only http, https and mailto addresses are opened"})"},
+        // The system would read the path only up to the NUL, which names a.
+        {"permanently_delete_files", R"({"files":[")" + tree.path("a") + R"(\u0000/d/dup.txt"]})",
+         R"({"error":"invalid args `files` for command `permanently_delete_files`: path contains a NUL byte"})"},
     };
     for (const auto& [name, json, out] : cases) {
         const CliRun run = invoke(tree, name, json);

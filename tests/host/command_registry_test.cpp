@@ -66,6 +66,43 @@ TEST(CommandRegistry, RejectsUnknownNamesAndBadArgumentsBeforeAnyWork) {
     EXPECT_TRUE(tree.exists("a"));
 }
 
+TEST(CommandRegistry, APathWithANulByteRefusesTheCallBeforeAnyWork) {
+    TempTree tree("victim.txt = unique\nd/dup.txt = copy\nd/keep.txt = copy\ntarget/\n");
+    test::RecordingSink sink;
+    AppState state;
+    CommandContext context{sink, state};
+    // The system would stop reading at the NUL and act on victim.txt.
+    const std::string victim = tree.path("victim.txt") + std::string(1, '\0') + "/d/dup.txt";
+    const std::string dup = tree.path("d/dup.txt");
+    const std::string target = tree.path("target");
+    struct Case {
+        std::string name;
+        std::string key;
+        Json args;
+    };
+    const std::vector<Case> cases = {
+        {"delete_files", "files", {{"files", {dup, victim}}}},
+        {"permanently_delete_files", "files", {{"files", {victim}}}},
+        {"permanently_delete_files", "files", {{"files", {Json{{"path", victim}, {"size", 6}}}}}},
+        {"permanently_delete_files",
+         "files",
+         {{"files", {Json{{"path", dup}, {"keptCopies", {Json{{"path", victim}}}}}}}}},
+        {"move_files_to_folder", "files", {{"files", {dup, victim}}, {"targetDir", target}}},
+        {"move_files_to_folder", "targetDir", {{"files", {dup}}, {"targetDir", target + std::string(1, '\0') + "/x"}}},
+        {"get_path_info", "path", {{"path", victim}}},
+        {"get_system_icon", "path", {{"path", victim}}},
+    };
+    for (const auto& [name, key, args] : cases) {
+        const auto answer = invoke_command(name, args, context);
+        ASSERT_FALSE(answer) << name << " " << key;
+        EXPECT_EQ(answer.error().message,
+                  "invalid args `" + key + "` for command `" + name + "`: path contains a NUL byte");
+    }
+    EXPECT_TRUE(sink.events().empty());
+    EXPECT_EQ(tree.read("victim.txt"), "unique");
+    EXPECT_TRUE(tree.exists("d/dup.txt"));
+}
+
 TEST(CommandRegistry, RunsCommandsWithTheSharedCancelFlag) {
     TempTree tree("a = 1\ntarget/\n");
     test::RecordingSink sink;
