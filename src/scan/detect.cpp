@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <functional>
+#include <iterator>
 #include <limits>
 #include <optional>
 #include <span>
@@ -195,10 +197,13 @@ private:
             }
         }
         if (m_comparison == Comparison::quick) {
-            std::vector<std::pair<std::string_view, std::size_t>> names;
+            // By a hash of the name: sorting numbers is much cheaper than
+            // sorting names, and a rare collision only keeps a stamp too many.
+            std::vector<std::pair<std::size_t, std::size_t>> names;
+            const std::hash<std::string_view> hash;
             for (std::size_t k = 0; k < m_sizes.size(); ++k) {
                 if (m_sizes[k] != 0) {
-                    names.emplace_back(file_name(m_files[k]), k);
+                    names.emplace_back(hash(file_name(m_files[k])), k);
                 }
             }
             std::sort(names.begin(), names.end());
@@ -210,26 +215,28 @@ private:
                     }
                 });
         }
-        for (const Identity& identity : identities) {
-            if (needed[identity.index] && m_sizes[identity.index] != 0) {
-                os::FileStatus status;
-                status.kind = os::FileKind::regular;
-                status.device = identity.device;
-                status.inode = identity.inode;
-                status.size = m_sizes[identity.index];
-                status.modified_seconds = identity.modified_seconds;
-                status.modified_nanoseconds = identity.modified_nanoseconds;
-                m_stamps.emplace_back(identity.index, status);
-            }
-        }
-        std::sort(m_stamps.begin(), m_stamps.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+        const auto kept = [&](const Identity& identity) {
+            return needed[identity.index] && m_sizes[identity.index] != 0;
+        };
+        m_stamps.reserve(static_cast<std::size_t>(std::count_if(identities.begin(), identities.end(), kept)));
+        std::copy_if(identities.begin(), identities.end(), std::back_inserter(m_stamps), kept);
+        std::sort(m_stamps.begin(), m_stamps.end(),
+                  [](const Identity& a, const Identity& b) { return a.index < b.index; });
     }
 
     // Precondition: keep_stamps kept the file.
-    const os::FileStatus& stamp(std::size_t index) const {
-        const auto found = std::lower_bound(m_stamps.begin(), m_stamps.end(), index,
-                                            [](const auto& entry, std::size_t wanted) { return entry.first < wanted; });
-        return found->second;
+    os::FileStatus stamp(std::size_t index) const {
+        const auto found =
+            std::lower_bound(m_stamps.begin(), m_stamps.end(), index,
+                             [](const Identity& kept, std::size_t wanted) { return kept.index < wanted; });
+        os::FileStatus status;
+        status.kind = os::FileKind::regular;
+        status.device = found->device;
+        status.inode = found->inode;
+        status.size = m_sizes[index];
+        status.modified_seconds = found->modified_seconds;
+        status.modified_nanoseconds = found->modified_nanoseconds;
+        return status;
     }
 
     // Sizes shared by two or more files, largest size first; each a range of m_by_size.
@@ -383,7 +390,7 @@ private:
     std::optional<FileHasher> m_hasher;  // made on first use: a quick scan opens no file
     std::vector<std::uint64_t> m_sizes;  // 0: not taking part (empty, skipped, a repeated path)
     std::vector<std::size_t> m_by_size;
-    std::vector<std::pair<std::size_t, os::FileStatus>> m_stamps;  // by index; see keep_stamps
+    std::vector<Identity> m_stamps;  // by index; see keep_stamps
     std::vector<bool> m_grouped;
     ScanResult m_result;
     std::size_t m_flushed = 0;

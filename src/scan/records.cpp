@@ -11,15 +11,20 @@ namespace tws {
 
 void to_json(Json& json, const DuplicateFile& file) {
     json = Json::object();
-    json["id"] = file.id;
-    json["name"] = file.name;
-    json["path"] = file.path;
-    json["full_path"] = file.full_path;
-    json["size"] = file.size;
-    json["formatted_size"] = file.formatted_size;
-    json["extension"] = file.extension;
-    json["modified"] = file.modified;
-    json["file_id"] = file.file_id;
+    // A scan's answer can hold a million of these. The keys are appended in
+    // their fixed order directly, without the map's search for an existing
+    // key, into room for exactly nine.
+    auto& fields = static_cast<Json::object_t::Container&>(json.get_ref<Json::object_t&>());
+    fields.reserve(9);
+    fields.emplace_back("id", file.id);
+    fields.emplace_back("name", file.name);
+    fields.emplace_back("path", file.path);
+    fields.emplace_back("full_path", file.full_path);
+    fields.emplace_back("size", file.size);
+    fields.emplace_back("formatted_size", file.formatted_size);
+    fields.emplace_back("extension", file.extension);
+    fields.emplace_back("modified", file.modified);
+    fields.emplace_back("file_id", file.file_id);
 }
 
 void to_json(Json& json, const DuplicateGroup& group) {

@@ -38,6 +38,32 @@ std::vector<std::string> collected(const TempTree& tree, const std::vector<std::
     return collect(tree, roots, depth, extensions).files;
 }
 
+// Sets (or, given nullopt, unsets) an environment variable for one scope.
+class ScopedEnv {
+public:
+    ScopedEnv(const char* name, const std::optional<std::string>& value) : m_name(name) {
+        if (const char* old = std::getenv(name)) m_old = old;
+        if (value) {
+            ::setenv(name, value->c_str(), 1);
+        } else {
+            ::unsetenv(name);
+        }
+    }
+    ~ScopedEnv() {
+        if (m_old) {
+            ::setenv(m_name, m_old->c_str(), 1);
+        } else {
+            ::unsetenv(m_name);
+        }
+    }
+    ScopedEnv(const ScopedEnv&) = delete;
+    ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+private:
+    const char* m_name;
+    std::optional<std::string> m_old;
+};
+
 std::vector<std::string> sorted(std::vector<std::string> list) {
     std::sort(list.begin(), list.end());
     return list;
@@ -137,9 +163,7 @@ TEST(Collect, TrashFoldersAreNeverCollected) {
         volume-trash-link -> vol/.Trash
     )");
     // The home trash is where XDG_DATA_HOME says, here inside the tree.
-    const char* saved = std::getenv("XDG_DATA_HOME");
-    const std::optional<std::string> saved_data_home = saved ? std::optional<std::string>(saved) : std::nullopt;
-    ASSERT_EQ(::setenv("XDG_DATA_HOME", tree.path("data").c_str(), 1), 0);
+    const ScopedEnv data_home("XDG_DATA_HOME", tree.path("data"));
     struct Case {
         std::vector<std::string> roots;
         Collected expected;
@@ -163,10 +187,19 @@ TEST(Collect, TrashFoldersAreNeverCollected) {
         EXPECT_EQ(sorted(got.files), c.expected.files) << ::testing::PrintToString(c.roots);
         EXPECT_EQ(got.skipped, c.expected.skipped) << ::testing::PrintToString(c.roots);
     }
-    if (saved_data_home) {
-        ::setenv("XDG_DATA_HOME", saved_data_home->c_str(), 1);
-    } else {
-        ::unsetenv("XDG_DATA_HOME");
+}
+
+TEST(Collect, HomeTrashWithoutXdgDataHomeIsUnderHome) {
+    const TempTree tree(R"(
+        home/.local/share/Trash/files/thrown.txt = 1
+        home/kept.txt = 1
+    )");
+    const ScopedEnv home("HOME", tree.path("home"));
+    // A relative XDG_DATA_HOME is ignored, as if it were not set.
+    for (const char* data_home : {static_cast<const char*>(nullptr), "relative/share"}) {
+        const ScopedEnv xdg("XDG_DATA_HOME", data_home ? std::optional<std::string>(data_home) : std::nullopt);
+        EXPECT_EQ(collected(tree, {"home"}), std::vector<std::string>{"home/kept.txt"})
+            << (data_home ? data_home : "unset");
     }
 }
 
