@@ -95,16 +95,20 @@ export async function saveAs(path) {
   await waitForClosed(dialog, path);
 }
 
-// Imports `folder` through the folder dialog, keeps "All Files", chooses the
-// method (its card's title) and scans; resolves when the results are shown.
-export async function scanFolder(session, folder, method) {
+// Imports `folders` (one path or several) through the folder dialog, keeps
+// "All Files", chooses the method (its card's title) and scans; resolves
+// when the results are shown.
+export async function scanFolder(session, folders, method) {
+  const list = Array.isArray(folders) ? folders : [folders];
   await waitForMainWindow();
   await clickButton(session, 'Scan Folder');
-  await clickButton(session, 'Browse Folder');
-  await pickFolder(folder);
-  await waitFor(() => session.execute('return !!document.querySelector(".import-row");'), {
-    what: 'the folder in the import list',
-  });
+  for (const [index, folder] of list.entries()) {
+    await clickButton(session, index === 0 ? 'Browse Folder' : '+ Add Folders');
+    await pickFolder(folder);
+    await waitFor(() => session.execute('return document.querySelectorAll(".import-row").length === arguments[0];', index + 1), {
+      what: `${folder} in the import list`,
+    });
+  }
   await clickButton(session, 'Next →');
   await click(session, '[role="radio"]', method);
   await clickButton(session, 'Start Scan');
@@ -113,7 +117,7 @@ export async function scanFolder(session, folder, method) {
     timeout: 20000,
     what: 'the scan to end',
   });
-  // The automatic marks come with the final list (every group has a copy to mark).
+  // The automatic marks come with the final list (each test's list has a copy to mark).
   await waitFor(
     () => session.execute('return !!document.querySelector(".remove-selected-button:enabled, .results-empty");'),
     { what: 'the final list with its marks' },
@@ -139,23 +143,40 @@ export function resultList(session) {
   );
 }
 
-// Opens "Remove Selected", chooses `entry` and answers the confirmation
-// with `button`; resolves with what the confirmation showed (its
-// destination is null but for a move).
-export async function removeMarked(session, entry, button) {
+// Opens "Remove Selected" and chooses `entry`; resolves with what the
+// confirmation shows (its destination is null but for a move).
+export async function openConfirmation(session, entry) {
   await clickButton(session, /^Remove Selected/);
   await click(session, '[role="menuitem"]', entry);
   await waitFor(() => session.execute('return !!document.querySelector(".confirm-title");'), {
     what: 'the confirmation',
   });
-  const shown = {
+  return {
     title: await textOf(session, '.confirm-title'),
     description: await textOf(session, '.confirm-description'),
     destination: await textOf(session, '.confirm-destination-path'),
   };
+}
+
+// Opens "Remove Selected", chooses `entry` and answers the confirmation
+// with `button`; resolves with what the confirmation showed.
+export async function removeMarked(session, entry, button) {
+  const shown = await openConfirmation(session, entry);
   await clickButton(session, button);
   return shown;
 }
+
+// Ticks or unticks the row of the file `path` in the result list.
+export const toggleMark = (session, path) => click(session, 'input.file-check', `Mark ${path}`);
+
+// The lines of the notice headed `heading` ("Files Skipped", "Files Left in
+// Place"), each "path — reason", in order; [] when it is not shown.
+export const noticeEntries = (session, heading) =>
+  session.execute(
+    `const note = [...document.querySelectorAll('[role="note"]')].find((n) => n.getAttribute('aria-label') === arguments[0]);
+     return note ? [...note.querySelectorAll('li')].map((line) => line.textContent) : [];`,
+    heading,
+  );
 
 // Waits until no modal is left: the confirmation is replaced by the progress
 // overlay in the click's own update, and the overlay goes with the answer.

@@ -69,7 +69,7 @@ test('deep scan of a picked folder, automatic marks to the trash', async () => {
 
   assert.match(await textOf(session, '.skipped-text'), /^1 file\(s\) could not be scanned/);
   await click(session, '.skipped-details summary', 'View Skipped Files (1)');
-  assert.equal(await textOf(session, '.skipped-list'), `${root}/bad-\uFFFD.jpg`);
+  assert.equal(await textOf(session, '.skipped-list'), `${root}/bad-\uFFFD.jpg — name is not valid UTF-8`);
 
   const marked = groups.flatMap((group) => group.filter((file) => file.marked).map((file) => file.path));
   const kept = groups.map((group) => group[0].path);

@@ -1,7 +1,7 @@
 // A permanent delete in which one marked file cannot be removed: after the
-// scan it was replaced by a folder with content, which unlink refuses even
-// for root. The rest goes, the footer counts the failure, and the file stays
-// listed and marked.
+// scan it was replaced by a folder with content, which is no longer the file
+// the list showed. The rest goes, the footer counts the failure, the notice
+// says why, and the file stays listed and marked.
 
 import assert from 'node:assert/strict';
 import { existsSync, mkdirSync, mkdtempSync, rmSync, statSync, writeFileSync } from 'node:fs';
@@ -9,7 +9,16 @@ import { join } from 'node:path';
 import { after, before, test } from 'node:test';
 
 import { launchApp } from '../lib/app.mjs';
-import { footerMessage, markedCounter, removeMarked, resultList, scanFolder, textOf, waitForNoModal } from '../lib/ui.mjs';
+import {
+  footerMessage,
+  markedCounter,
+  noticeEntries,
+  removeMarked,
+  resultList,
+  scanFolder,
+  textOf,
+  waitForNoModal,
+} from '../lib/ui.mjs';
 import { waitFor } from '../lib/webdriver.mjs';
 
 let root;
@@ -50,7 +59,8 @@ test('a file that cannot be deleted stays listed and marked, the footer counts i
   });
   await waitForNoModal(session, 'the delete to end');
   await waitFor(async () => (await footerMessage(session)) !== '', { what: 'the footer message' });
-  assert.equal(await footerMessage(session), 'Failed to process 1 file(s). They might be in use by another program.');
+  assert.equal(await footerMessage(session), 'Failed to process 1 file(s): see the list above for why.');
+  assert.deepEqual(await noticeEntries(session, 'Files Left in Place'), [`${stubborn} — changed since the scan`]);
 
   // The pair is gone; the triple keeps its first file and the failed one,
   // which the automatic marking marks again.

@@ -29,15 +29,13 @@ export function ActionProgressOverlay({ isOpen, progressData, onCancel }: Action
         <ProgressBar label="Action progress" value={progress} minimum={2} className="action-overlay" />
         <div className="action-overlay-status">
           <span>{`${Math.floor(progress)}% Complete`}</span>
-          <span className="action-overlay-wait">{cancelling ? 'Cancelling...' : 'Please wait...'}</span>
+          <span className="action-overlay-wait">{cancelling ? 'Cancelling…' : 'Please wait...'}</span>
         </div>
-        {!cancelling && (
-          <div className="action-overlay-actions">
-            <button type="button" className="action-overlay-cancel" onClick={onCancel}>
-              Cancel
-            </button>
-          </div>
-        )}
+        <div className="action-overlay-actions">
+          <button type="button" className="action-overlay-cancel" onClick={onCancel} disabled={cancelling}>
+            Cancel
+          </button>
+        </div>
       </div>
     </ModalCard>
   );

@@ -1,5 +1,5 @@
 import { ModalCard } from '../shared/modal-card';
-import { confirmationText, type ActionMode } from './file-actions';
+import { confirmationText, lostGroupsWarning, type ActionMode } from './file-actions';
 import './file-actions.css';
 
 export interface ConfirmActionDialogProps {
@@ -12,6 +12,11 @@ export interface ConfirmActionDialogProps {
   targetPath: string;
   onBrowse: () => void;
   binName: string;
+  // Groups whose every file is marked; the confirm button waits for a tick
+  // that accepts losing them.
+  lostGroupCount?: number;
+  lossAcknowledged?: boolean;
+  onAcknowledgeLoss?: (acknowledged: boolean) => void;
 }
 
 const MODE_ICONS: Record<ActionMode, string> = {
@@ -30,9 +35,13 @@ export function ConfirmActionDialog({
   targetPath,
   onBrowse,
   binName,
+  lostGroupCount = 0,
+  lossAcknowledged = false,
+  onAcknowledgeLoss = () => {},
 }: ConfirmActionDialogProps) {
   if (!isOpen) return null;
   const text = confirmationText(mode, fileCount, totalSize, binName);
+  const blocked = lostGroupCount > 0 && !lossAcknowledged;
   return (
     <ModalCard label={text.title} dim={0.4} width={380} layer="dialog">
       <div className="confirm-body">
@@ -42,6 +51,19 @@ export function ConfirmActionDialog({
         </div>
         <h2 className="confirm-title">{text.title}</h2>
         <p className="confirm-description">{text.description}</p>
+        {lostGroupCount > 0 && (
+          <div className="confirm-loss">
+            <p className="confirm-loss-text">{lostGroupsWarning(lostGroupCount)}</p>
+            <label className="confirm-loss-tick">
+              <input
+                type="checkbox"
+                checked={lossAcknowledged}
+                onChange={(event) => onAcknowledgeLoss(event.target.checked)}
+              />
+              {lostGroupCount === 1 ? 'Remove every copy of this group' : 'Remove every copy of these groups'}
+            </label>
+          </div>
+        )}
         {mode === 'move' && (
           <div className="confirm-destination">
             <div className="confirm-destination-line">
@@ -64,6 +86,7 @@ export function ConfirmActionDialog({
         <button
           type="button"
           className={`confirm-ok${mode === 'permanent' ? ' confirm-ok-danger' : ''}`}
+          disabled={blocked}
           onClick={onConfirm}
         >
           {text.confirmLabel}

@@ -1,12 +1,16 @@
-import { useCallback, useEffect, useState } from 'react';
+import { useCallback, useEffect, useMemo, useState, type Dispatch, type SetStateAction } from 'react';
+import { flushSync } from 'react-dom';
 import { currentWindow, dialog, fs, invoke, listen } from '@shell';
+import { groupsLosingEveryCopy, marksAfterAction } from '../selection/selection';
 import type { ActionProgress, ActionResult, DuplicateGroup } from '../shared/scan-records';
 import { subscribeForEffect } from '../shared/subscription';
 import {
   ACTION_COMMANDS,
-  collectMarkedPaths,
+  buildActionRequest,
   failureMessage,
   removeProcessedFiles,
+  warnsOfLostGroups,
+  type ActionFailure,
   type ActionMode,
 } from './file-actions';
 
@@ -18,10 +22,28 @@ export interface FileActionsOptions {
   groups: DuplicateGroup[];
   setGroups: (groups: DuplicateGroup[]) => void;
   selectedFiles: ReadonlySet<string>;
-  setSelectedFiles: (selection: Set<string>) => void;
+  setSelectedFiles: Dispatch<SetStateAction<Set<string>>>;
   setErrorMessage: (message: string) => void;
   destinationFolder: string;
   setDestinationFolder: (folder: string) => void;
+}
+
+const STARTING: ActionProgress = { progress: 0, current_file: 'Preparing...', action: 'Starting...' };
+// Longest wait for a frame before the work starts anyway (a hidden window
+// may never draw one).
+const PAINT_WAIT_MS = 100;
+
+// Resolves once the browser has drawn what is in the page now.
+function afterNextPaint(): Promise<void> {
+  return new Promise((resolve) => {
+    const fallback = setTimeout(resolve, PAINT_WAIT_MS);
+    requestAnimationFrame(() =>
+      setTimeout(() => {
+        clearTimeout(fallback);
+        resolve();
+      }, 0),
+    );
+  });
 }
 
 export function useFileActions({
@@ -36,8 +58,13 @@ export function useFileActions({
   const [menuOpen, setMenuOpen] = useState(false);
   const [actionMode, setActionMode] = useState<ActionMode>('trash');
   const [confirmOpen, setConfirmOpen] = useState(false);
+  const [lossAcknowledged, setLossAcknowledged] = useState(false);
   const [actionRunning, setActionRunning] = useState(false);
-  const [actionProgress, setActionProgress] = useState<ActionProgressRecord | null>(null);
+  const [actionProgress, setActionProgress] = useState<ActionProgress | null>(null);
+  // Kept apart from the progress record, which every event replaces: once
+  // asked, the cancel stands until the command returns.
+  const [cancelling, setCancelling] = useState(false);
+  const [failures, setFailures] = useState<ActionFailure[]>([]);
 
   useEffect(
     () =>
@@ -48,6 +75,11 @@ export function useFileActions({
     [],
   );
 
+  const lostGroupCount = useMemo(
+    () => (confirmOpen && warnsOfLostGroups(actionMode) ? groupsLosingEveryCopy(groups, selectedFiles) : 0),
+    [confirmOpen, actionMode, groups, selectedFiles],
+  );
+
   const toggleMenu = useCallback(() => setMenuOpen((open) => !open), []);
   const closeMenu = useCallback(() => setMenuOpen(false), []);
 
@@ -56,6 +88,7 @@ export function useFileActions({
       setMenuOpen(false);
       if (selectedFiles.size === 0) return;
       setActionMode(mode);
+      setLossAcknowledged(false);
       setConfirmOpen(true);
     },
     [selectedFiles],
@@ -73,14 +106,23 @@ export function useFileActions({
   }, [setDestinationFolder]);
 
   const handleConfirmAction = useCallback(async () => {
-    setConfirmOpen(false);
-    const { paths, idByPath } = collectMarkedPaths(groups, selectedFiles);
-    setActionRunning(true);
-    setActionProgress({ progress: 0, current_file: 'Preparing...', action: 'Starting...' });
+    // Groups that would keep no copy need the person's tick first.
+    if (lostGroupCount > 0 && !lossAcknowledged) return;
+    // The overlay goes up before any other work, and is drawn before the
+    // request for a long list is built and sent.
+    flushSync(() => {
+      setConfirmOpen(false);
+      setFailures([]);
+      setCancelling(false);
+      setActionProgress(STARTING);
+      setActionRunning(true);
+    });
+    await afterNextPaint();
+    const { files, idByPath } = buildActionRequest(groups, selectedFiles, actionMode);
     let result: ActionResult;
     try {
       // The backend finds its calling window by itself; the label only names it.
-      const common = { window: currentWindow().label, files: paths };
+      const common = { window: currentWindow().label, files };
       if (actionMode === 'move') {
         const existing = await invoke<unknown>('get_path_info', { path: destinationFolder });
         if (existing === null || existing === undefined) await fs.mkdir(destinationFolder, { recursive: true });
@@ -94,27 +136,47 @@ export function useFileActions({
       setErrorMessage(`Failed to ${actionMode === 'move' ? 'move' : 'delete'} selected files.`);
       return;
     }
-    setActionRunning(false);
-
     const processed = new Set<string>();
     for (const donePath of result.successful ?? []) {
       const id = idByPath.get(donePath);
       if (id !== undefined) processed.add(id);
     }
-    setGroups(removeProcessedFiles(groups, processed));
-    setSelectedFiles(new Set([...selectedFiles].filter((id) => !processed.has(id))));
-    const failedCount = result.failed?.length ?? 0;
-    setErrorMessage(failedCount > 0 ? failureMessage(failedCount) : '');
-  }, [actionMode, destinationFolder, groups, selectedFiles, setErrorMessage, setGroups, setSelectedFiles]);
+    const failed = (result.failed ?? []).map(([path, reason]) => ({ path, reason }));
+    const groupsAfter = removeProcessedFiles(groups, processed);
+    // One update: the overlay goes, and the list, its marks and the report
+    // change together.
+    setActionRunning(false);
+    setGroups(groupsAfter);
+    setSelectedFiles(marksAfterAction(groupsAfter, selectedFiles, processed));
+    setFailures(failed);
+    setErrorMessage(failed.length > 0 ? failureMessage(failed) : '');
+  }, [
+    lostGroupCount,
+    lossAcknowledged,
+    actionMode,
+    destinationFolder,
+    groups,
+    selectedFiles,
+    setErrorMessage,
+    setGroups,
+    setSelectedFiles,
+  ]);
 
   const cancelAction = useCallback(async () => {
-    setActionProgress((record) => (record ? { ...record, cancelling: true } : record));
+    setCancelling(true);
     try {
       await invoke('cancel_action');
     } catch (error) {
       console.error('Failed to cancel action', error);
     }
   }, []);
+
+  const clearFailures = useCallback(() => setFailures([]), []);
+
+  const shownProgress = useMemo<ActionProgressRecord | null>(
+    () => (actionProgress ? { ...actionProgress, cancelling } : null),
+    [actionProgress, cancelling],
+  );
 
   return {
     menuOpen,
@@ -124,11 +186,17 @@ export function useFileActions({
     chooseAction,
     confirmOpen,
     closeConfirm,
+    lostGroupCount,
+    lossAcknowledged,
+    setLossAcknowledged,
     browseDestination,
     handleConfirmAction,
     actionRunning,
-    actionProgress,
+    actionProgress: shownProgress,
+    cancelling,
     cancelAction,
+    failures,
+    clearFailures,
   };
 }
 

@@ -61,6 +61,7 @@ export function App() {
     destinationFolder,
     setDestinationFolder,
   });
+  const { clearFailures } = actions;
   const binName = recycleBinName();
   const reclaimBytes = markedBytes(scan.duplicateGroups, selectedFiles);
   const toggleMarked = useCallback((id: string) => setSelectedFiles((marked) => toggleFile(marked, id)), []);
@@ -91,16 +92,18 @@ export function App() {
       roots = importedItems.map((item) => item.fullPath);
     }
     const depth = importSource === 'system' ? 'all' : scanDepth;
+    clearFailures();
     void scan.startScan(roots, scanType, depth, selectionMode, setErrorMessage);
-  }, [screen, importSource, importedItems, systemOption, scanDepth, scanType, selectionMode, scan]);
+  }, [screen, importSource, importedItems, systemOption, scanDepth, scanType, selectionMode, scan, clearFailures]);
 
   const handleBack = useCallback(() => {
     if (screen === 'FILTER') setScreen('IMPORT');
     if (screen === 'ANALYSIS') {
       setScreen('FILTER');
       scan.resetScan();
+      clearFailures();
     }
-  }, [screen, scan]);
+  }, [screen, scan, clearFailures]);
 
   const handleExit = useCallback(async () => {
     await openUrl(PRODUCT_PAGE_URL);
@@ -175,7 +178,8 @@ export function App() {
             selectedFiles={selectedFiles}
             onToggleFile={toggleMarked}
             reclaimableBytes={reclaimBytes}
-            skippedFiles={scan.skippedFiles}
+            skippedItems={scan.skippedItems}
+            actionFailures={actions.failures}
             scanType={scanType}
           />
         )}
@@ -224,6 +228,9 @@ export function App() {
         targetPath={destinationFolder}
         onBrowse={() => void actions.browseDestination()}
         binName={binName}
+        lostGroupCount={actions.lostGroupCount}
+        lossAcknowledged={actions.lossAcknowledged}
+        onAcknowledgeLoss={actions.setLossAcknowledged}
       />
       <ExportProgressDialog
         isOpen={exporter.exportState.open}

@@ -3,7 +3,7 @@ import userEvent, { type UserEvent } from '@testing-library/user-event';
 import { VirtuosoMockContext } from 'react-virtuoso';
 import { beforeEach, expect, it, vi } from 'vitest';
 import { dialog, fakeShell, type RecordedCall } from '../test/fake-shell';
-import { dupFile, dupGroup } from '../test/duplicate-groups';
+import { dupFile, dupGroup, recorded } from '../test/duplicate-groups';
 import { App } from './app';
 
 const photos = '/home/me/Photos';
@@ -16,8 +16,8 @@ beforeEach(() => {
   fakeShell.respond('get_path_info', () => ({ is_dir: true, size: 4096 }));
 });
 
-// Picks one folder, chooses the deep scan and starts it; answers the scan call.
-async function startDeepScan(user: UserEvent): Promise<RecordedCall> {
+// Picks one folder, chooses the method and starts the scan; gives the scan call.
+async function startScan(user: UserEvent, method = 'Deep Content Scan'): Promise<RecordedCall> {
   render(
     <VirtuosoMockContext.Provider value={{ viewportHeight: 4000, itemHeight: 120 }}>
       <App />
@@ -28,7 +28,7 @@ async function startDeepScan(user: UserEvent): Promise<RecordedCall> {
   await user.click(screen.getByRole('button', { name: 'Browse Folder' }));
   await waitFor(() => expect(screen.getByRole('button', { name: 'Next →' })).toBeEnabled());
   await user.click(screen.getByRole('button', { name: 'Next →' }));
-  await user.click(screen.getByRole('radio', { name: 'Deep Content Scan' }));
+  await user.click(screen.getByRole('radio', { name: method }));
   await user.click(screen.getByRole('button', { name: 'Start Scan' }));
   await waitFor(() => expect(fakeShell.pendingCalls('scan_duplicates')).toHaveLength(1));
   return fakeShell.pendingCalls('scan_duplicates')[0]!;
@@ -39,7 +39,7 @@ const footerMessage = () => screen.queryByRole('alert')?.textContent ?? '';
 
 it('runs the road of one deep scan: stream, final list, automatic marks, trash, shrunken list', { timeout: 20000 }, async () => {
   const user = userEvent.setup();
-  const scan = await startDeepScan(user);
+  const scan = await startScan(user);
   expect(scan.args).toMatchObject({ paths: [photos], scanType: 'deep', allowedExtensions: [] });
   expect(screen.getByText('Deep Analyzing Data Payload...')).toBeInTheDocument();
   expect(screen.getByRole('button', { name: '✕ Cancel' })).toBeInTheDocument();
@@ -71,7 +71,11 @@ it('runs the road of one deep scan: stream, final list, automatic marks, trash, 
   await user.click(within(confirm).getByRole('button', { name: 'Yes, Move' }));
 
   await waitFor(() => expect(footerMessage()).toBe('Failed to process 1 file(s). They might be in use by another program.'));
-  expect(fakeShell.callsOf('delete_files')[0]?.args?.files).toEqual([`${photos}/b.jpg`, `${photos}/c.jpg`, `${photos}/e.png`]);
+  expect(fakeShell.callsOf('delete_files')[0]?.args?.files).toEqual([
+    { path: `${photos}/b.jpg`, size: 1024 },
+    { path: `${photos}/c.jpg`, size: 1024 },
+    { path: `${photos}/e.png`, size: 2048 },
+  ]);
   expect(screen.queryByRole('article', { name: /d\.png/ })).toBeNull();
   expect(screen.getByRole('article', { name: 'Group 1: a.jpg' })).toBeInTheDocument();
   expect(checkbox('c.jpg')).toBeChecked();
@@ -81,7 +85,7 @@ it('runs the road of one deep scan: stream, final list, automatic marks, trash, 
 
 it('keeps and marks the groups shown when the scan is cancelled, and ignores its late result', async () => {
   const user = userEvent.setup();
-  const scan = await startDeepScan(user);
+  const scan = await startScan(user);
   act(() => fakeShell.emit('duplicates-batch', [groupA], scan.callId));
   await screen.findByRole('article', { name: 'Group 1: a.jpg' });
   await user.click(screen.getByRole('button', { name: '✕ Cancel' }));
@@ -91,4 +95,45 @@ it('keeps and marks the groups shown when the scan is cancelled, and ignores its
   await act(async () => scan.resolve({ groups: [groupB], skipped_files: ['/late'] }));
   expect(screen.getByRole('article', { name: 'Group 1: a.jpg' })).toBeInTheDocument();
   expect(screen.queryByText('Files Skipped')).toBeNull();
+});
+
+it('leaves name-only groups unmarked, has quick copies checked against the kept ones, and lists what stayed and what was skipped', async () => {
+  const user = userEvent.setup();
+  const scan = await startScan(user, 'Quick Scan');
+  const quick = dupGroup('1', [recorded(f('a.jpg')), recorded(dupFile(`${photos}/copy/a.jpg`, 1024))], 'quick');
+  const nameOnly = dupGroup('2', [recorded(f('n.txt', 10)), recorded(dupFile(`${photos}/old/n.txt`, 20))], 'name-only');
+  await act(async () =>
+    scan.resolve({
+      groups: [quick, nameOnly],
+      skipped_files: [`${photos}/.Trash-0`],
+      skipped_items: [{ path: `${photos}/.Trash-0`, reason: 'trash folder' }],
+    }),
+  );
+  expect(screen.getByText('1 Items Marked')).toBeInTheDocument();
+  expect(screen.getByRole('checkbox', { name: `Mark ${photos}/copy/a.jpg` })).toBeChecked();
+  for (const box of within(screen.getByRole('article', { name: 'Group 2: n.txt' })).getAllByRole('checkbox')) {
+    expect(box).not.toBeChecked();
+  }
+  expect(screen.getByRole('note', { name: 'Files Skipped' })).toHaveTextContent(`${photos}/.Trash-0 — trash folder`);
+
+  const differs = 'not removed: its content differs from the copy you keep';
+  fakeShell.respond('delete_files', () => ({ successful: [], failed: [[`${photos}/copy/a.jpg`, differs]] }));
+  await user.click(screen.getByRole('button', { name: /Remove Selected/ }));
+  await user.click(screen.getByRole('menuitem', { name: 'Move to Trash' }));
+  await user.click(screen.getByRole('button', { name: 'Yes, Move' }));
+  await waitFor(() => expect(footerMessage()).toBe('Failed to process 1 file(s): see the list above for why.'));
+  const [kept, marked] = quick.files.map((file) => ({
+    path: file.full_path,
+    size: file.size,
+    modified: file.modified,
+    fileId: file.file_id,
+  }));
+  expect(fakeShell.callsOf('delete_files')[0]?.args?.files).toEqual([{ ...marked, keptCopies: [kept] }]);
+  expect(screen.getByRole('note', { name: 'Files Left in Place' })).toHaveTextContent(`${photos}/copy/a.jpg — ${differs}`);
+  expect(screen.getByRole('checkbox', { name: `Mark ${photos}/copy/a.jpg` })).toBeChecked();
+  expect(screen.getByRole('checkbox', { name: `Mark ${photos}/old/n.txt` })).not.toBeChecked();
+
+  await user.click(screen.getByRole('button', { name: '← Back' }));
+  await user.click(screen.getByRole('button', { name: 'Start Scan' }));
+  expect(screen.queryByRole('note', { name: 'Files Left in Place' })).toBeNull();
 });

@@ -57,9 +57,15 @@ describe('useDuplicateScan', () => {
     expect(shownIds(hook)).toEqual(['1', '2', '3']);
 
     act(() => fakeShell.emit('duplicates-batch', [groupOf('4', 'g', 'h')], call.callId));
-    await act(async () => call.resolve({ groups: [groupOf('3', 'e', 'f'), groupOf('1', 'a', 'b')], skipped_files: ['/x'] }));
+    await act(async () =>
+      call.resolve({
+        groups: [groupOf('3', 'e', 'f'), groupOf('1', 'a', 'b')],
+        skipped_files: ['/x'],
+        skipped_items: [{ path: '/x', reason: 'permission denied' }],
+      }),
+    );
     expect(shownIds(hook)).toEqual(['3', '1']);
-    expect(hook.result.current.skippedFiles).toEqual(['/x']);
+    expect(hook.result.current.skippedItems).toEqual([{ path: '/x', reason: 'permission denied' }]);
     expect(hook.result.current.isScanning).toBe(false);
     expect(fakeShell.listenerCount('scan-progress') + fakeShell.listenerCount('duplicates-batch')).toBe(0);
     await tick();
@@ -79,9 +85,19 @@ describe('useDuplicateScan', () => {
     const call = await start(hook, onError);
     await act(async () => call.resolve({}));
     expect(hook.result.current.duplicateGroups).toEqual([]);
-    expect(hook.result.current.skippedFiles).toEqual([]);
+    expect(hook.result.current.skippedItems).toEqual([]);
     expect(hook.result.current.isScanning).toBe(false);
     expect(onError).not.toHaveBeenCalled();
+  });
+
+  it('takes the skipped paths of an answer without reasons', async () => {
+    const { hook } = renderScan();
+    const call = await start(hook);
+    await act(async () => call.resolve({ groups: [], skipped_files: ['/a', '/b'] }));
+    expect(hook.result.current.skippedItems).toEqual([
+      { path: '/a', reason: '' },
+      { path: '/b', reason: '' },
+    ]);
   });
 
   it('ignores events of other calls', async () => {
@@ -113,7 +129,7 @@ describe('useDuplicateScan', () => {
 
     await act(async () => call.resolve({ groups: [groupOf('9', 'x', 'y')], skipped_files: ['/z'] }));
     expect(shownIds(hook)).toEqual(['1']);
-    expect(hook.result.current.skippedFiles).toEqual([]);
+    expect(hook.result.current.skippedItems).toEqual([]);
     expect(hook.result.current.scanProgress).toBe(100);
   });
 
@@ -136,6 +152,22 @@ describe('useDuplicateScan', () => {
     act(() => fakeShell.emit('duplicates-batch', [groupOf('2', 'q', 'r')], fresh.callId));
     await tick();
     expect(shownIds(hook)).toEqual(['1', '2']);
+  });
+
+  it('keeps the late failure of an abandoned run out of the footer of the next', async () => {
+    const { hook } = renderScan();
+    const oldError = vi.fn();
+    vi.spyOn(console, 'error').mockImplementation(() => {});
+    const old = await start(hook, oldError);
+    act(() => hook.result.current.stopScan());
+    const freshError = vi.fn();
+    const fresh = await start(hook, freshError);
+    await act(async () => old.reject('worker died'));
+    expect(oldError).not.toHaveBeenCalled();
+    expect(freshError).not.toHaveBeenCalled();
+    expect(hook.result.current.isScanning).toBe(true);
+    await act(async () => fresh.resolve({ groups: [groupOf('1', 'a', 'b')] }));
+    expect(shownIds(hook)).toEqual(['1']);
   });
 
   it('reports a failed scan in the footer and keeps what was shown', async () => {

@@ -2,7 +2,7 @@ import { useCallback, useEffect, useRef, useState } from 'react';
 import { invokeWithId, listen, type ShellEvent, type UnlistenFn } from '@shell';
 import { extensionsForCategories, type FileTypes } from '../shared/categories';
 import type { ScanDepth, ScanType, SelectionMode } from '../shared/imported-item';
-import type { DuplicateGroup, ScanProgress, ScanResult } from '../shared/scan-records';
+import { skippedItemsOf, type DuplicateGroup, type ScanProgress, type ScanResult, type SkippedItem } from '../shared/scan-records';
 
 export const SCAN_ERROR_MESSAGE = 'An error occurred during scanning. See console.';
 const FLUSH_INTERVAL_MS = 500;
@@ -48,7 +48,7 @@ export function useDuplicateScan(fileTypes: FileTypes) {
   const [isScanning, setIsScanning] = useState(false);
   const [scanProgress, setScanProgress] = useState(0);
   const [duplicateGroups, setDuplicateGroups] = useState<DuplicateGroup[]>([]);
-  const [skippedFiles, setSkippedFiles] = useState<string[]>([]);
+  const [skippedItems, setSkippedItems] = useState<SkippedItem[]>([]);
   const currentRun = useRef<ScanRun | null>(null);
   const fileTypesRef = useRef(fileTypes);
   fileTypesRef.current = fileTypes;
@@ -76,7 +76,7 @@ export function useDuplicateScan(fileTypes: FileTypes) {
       setIsScanning(true);
       setScanProgress(0);
       setDuplicateGroups([]);
-      setSkippedFiles([]);
+      setSkippedItems([]);
 
       run.timer = setInterval(() => {
         if (run.pending.length === 0 || !isCurrent()) return;
@@ -115,11 +115,12 @@ export function useDuplicateScan(fileTypes: FileTypes) {
         if (isCurrent()) {
           releaseRun(run);
           setDuplicateGroups(result?.groups ?? []);
-          setSkippedFiles(result?.skipped_files ?? []);
+          setSkippedItems(skippedItemsOf(result));
         }
       } catch (error) {
         console.error('Scan error:', error);
-        onError(SCAN_ERROR_MESSAGE);
+        // An abandoned run fails in silence, as it would succeed.
+        if (isCurrent()) onError(SCAN_ERROR_MESSAGE);
       } finally {
         releaseRun(run);
         if (isCurrent()) {
@@ -143,14 +144,14 @@ export function useDuplicateScan(fileTypes: FileTypes) {
     setIsScanning(false);
     setScanProgress(0);
     setDuplicateGroups([]);
-    setSkippedFiles([]);
+    setSkippedItems([]);
   }, [abandonCurrentRun]);
 
   return {
     isScanning,
     scanProgress,
     duplicateGroups,
-    skippedFiles,
+    skippedItems,
     setDuplicateGroups,
     startScan,
     stopScan,

@@ -1,14 +1,28 @@
 import { renderHook } from '@testing-library/react';
 import { describe, expect, it, vi } from 'vitest';
-import { dupFile, dupGroup, groupOf } from '../test/duplicate-groups';
+import type { SetStateAction } from 'react';
+import { dupFile, dupGroup, groupOf, quickGroupOf } from '../test/duplicate-groups';
 import type { DuplicateGroup } from '../shared/scan-records';
-import { markedBytes, toggleFile } from './selection';
+import { groupsLosingEveryCopy, markedBytes, toggleFile } from './selection';
 import { useAutomaticMarking } from './use-automatic-marking';
 
 const abc = groupOf('1', 'A', 'B', 'C');
 const pair = groupOf('2', 'P', 'Q');
 const five = ['1', '2', '3', '4', '5'].map((id) => groupOf(id, 'x', 'y', 'z'));
 const id = (group: string, name: string) => `/data/${group}/${name}`;
+const nameOnly = quickGroupOf('3', 'name-only', 'N1', 'N2');
+const sameName = quickGroupOf('4', 'quick', 'S1', 'S2');
+// A group that claims a size match but whose sizes differ.
+const unequal = dupGroup('6', [dupFile('/data/6/U1', 10), dupFile('/data/6/U2', 11)], 'quick');
+
+// A selection setter as React gives it: a set, or a function of the old one.
+function selectionState(initial: string[]) {
+  const state = { selection: new Set(initial) };
+  const set = vi.fn((next: SetStateAction<Set<string>>) => {
+    state.selection = typeof next === 'function' ? next(state.selection) : next;
+  });
+  return { state, set };
+}
 
 describe('automatic marking', () => {
   it.each<{ case: string; scanning: boolean; groups: DuplicateGroup[]; before: string[]; after: string[] }>([
@@ -30,32 +44,51 @@ describe('automatic marking', () => {
     },
     { case: 'a running scan leaves the selection', scanning: true, groups: [abc], before: [id('1', 'A')], after: [id('1', 'A')] },
     { case: 'an empty list leaves the selection', scanning: false, groups: [], before: ['/gone'], after: ['/gone'] },
+    {
+      case: 'a name-only group is left unmarked beside a size-and-name group',
+      scanning: false,
+      groups: [nameOnly, sameName],
+      before: [id('3', 'N2')],
+      after: [id('4', 'S2')],
+    },
+    { case: 'a group of differing sizes is left unmarked', scanning: false, groups: [unequal], before: [], after: [] },
   ])('$case', ({ scanning, groups, before, after }) => {
-    let selection = new Set(before);
-    const setSelection = vi.fn((next: Set<string>) => {
-      selection = next;
-    });
-    renderHook(() => useAutomaticMarking(scanning, groups, setSelection));
-    expect([...selection]).toEqual(after);
+    const { state, set } = selectionState(before);
+    renderHook(() => useAutomaticMarking(scanning, groups, set));
+    expect([...state.selection]).toEqual(after);
+  });
+
+  it('keeps the set it has when the marks it would set are the same', () => {
+    const { state, set } = selectionState([id('2', 'Q')]);
+    const before = state.selection;
+    renderHook(() => useAutomaticMarking(false, [pair], set));
+    expect(state.selection).toBe(before);
   });
 
   it('marks again when the list is replaced after a scan, not while it streams', () => {
-    const setSelection = vi.fn();
-    const { rerender } = renderHook(({ scanning, groups }) => useAutomaticMarking(scanning, groups, setSelection), {
+    const { state, set } = selectionState([]);
+    const { rerender } = renderHook(({ scanning, groups }) => useAutomaticMarking(scanning, groups, set), {
       initialProps: { scanning: true, groups: [abc] },
     });
     rerender({ scanning: true, groups: [abc, pair] });
-    expect(setSelection).not.toHaveBeenCalled();
+    expect(set).not.toHaveBeenCalled();
     rerender({ scanning: false, groups: [abc, pair] });
+    expect([...state.selection]).toEqual([id('1', 'B'), id('1', 'C'), id('2', 'Q')]);
     rerender({ scanning: false, groups: [pair] });
-    expect(setSelection.mock.calls.map(([marks]) => [...(marks as Set<string>)])).toEqual([
-      [id('1', 'B'), id('1', 'C'), id('2', 'Q')],
-      [id('2', 'Q')],
-    ]);
+    expect([...state.selection]).toEqual([id('2', 'Q')]);
   });
 });
 
 describe('selection figures', () => {
+  it.each<{ case: string; marks: string[]; lost: number }>([
+    { case: 'one kept copy in each group', marks: [id('1', 'B'), id('1', 'C'), id('2', 'Q')], lost: 0 },
+    { case: 'every file of one group', marks: [id('1', 'A'), id('1', 'B'), id('1', 'C'), id('2', 'Q')], lost: 1 },
+    { case: 'every file of both groups', marks: [id('1', 'A'), id('1', 'B'), id('1', 'C'), id('2', 'P'), id('2', 'Q')], lost: 2 },
+    { case: 'nothing marked', marks: [], lost: 0 },
+  ])('counts the groups that would lose every copy: $case', ({ marks, lost }) => {
+    expect(groupsLosingEveryCopy([abc, pair], new Set(marks))).toBe(lost);
+  });
+
   it('toggles one file without changing the old set', () => {
     const before = new Set(['a']);
     expect([...toggleFile(before, 'b')]).toEqual(['a', 'b']);

@@ -9,7 +9,15 @@ export interface DuplicateFile {
   size: number;
   formatted_size: string;
   extension: string;
+  // Seconds since the epoch, with fraction; absent in answers of older backends.
+  modified?: number;
+  // Opaque identity of the file; only the backend reads it.
+  file_id?: string;
 }
+
+// The backend's `comparison_method` texts.
+export const CONTENT_MATCH = 'Byte-by-Byte (SHA-256)';
+export const NAME_ONLY_MATCH = 'Name-Only Match';
 
 export interface DuplicateGroup {
   id: string; // unique within one scan only
@@ -22,9 +30,26 @@ export interface DuplicateGroup {
   files: DuplicateFile[];
 }
 
+// A path and why it is shown apart from the groups.
+export interface PathWithReason {
+  path: string;
+  reason: string;
+}
+
+// A path the scan left out, and why ("permission denied", "trash folder"...).
+export type SkippedItem = PathWithReason;
+
 export interface ScanResult {
   groups?: DuplicateGroup[];
   skipped_files?: string[];
+  skipped_items?: SkippedItem[];
+}
+
+// The skipped entries of an answer with their reasons; an older answer
+// without `skipped_items` gives its paths with an empty reason.
+export function skippedItemsOf(result: ScanResult | null | undefined): SkippedItem[] {
+  if (Array.isArray(result?.skipped_items)) return result.skipped_items;
+  return (result?.skipped_files ?? []).map((path) => ({ path, reason: '' }));
 }
 
 export interface ScanProgress {
@@ -41,4 +66,18 @@ export interface ActionProgress {
 export interface ActionResult {
   successful: string[];
   failed: [string, string][];
+}
+
+// What the file actions send for one file: the state the list showed, so the
+// backend leaves a file that changed since the scan; for removals of
+// unverified copies, the copies kept in its group to compare contents with.
+export interface FileReference {
+  path: string;
+  size?: number;
+  modified?: number;
+  fileId?: string;
+}
+
+export interface FileActionRequest extends FileReference {
+  keptCopies?: FileReference[];
 }

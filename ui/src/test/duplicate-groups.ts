@@ -17,15 +17,23 @@ export function dupFile(fullPath: string, size = 1024, formattedSize = `${size} 
   };
 }
 
-export function dupGroup(id: string, files: DuplicateFile[], kind: 'deep' | 'quick' = 'deep'): DuplicateGroup {
+const KINDS = {
+  deep: ['100%', 'Byte-by-Byte (SHA-256)'],
+  quick: ['Potentially 90%', 'Size & Name Meta Match'],
+  'name-only': ['Potentially 75%', 'Name-Only Match'],
+} as const;
+
+export type GroupKind = keyof typeof KINDS;
+
+export function dupGroup(id: string, files: DuplicateFile[], kind: GroupKind = 'deep'): DuplicateGroup {
   const first = files[0];
   const copies = files.slice(1).reduce((sum, file) => sum + file.size, 0);
   return {
     id,
     group_name: first ? first.name : '',
     size_matches: `${files.length} ITEMS`,
-    match_percentage: kind === 'deep' ? '100%' : 'Potentially 90%',
-    comparison_method: kind === 'deep' ? 'Byte-by-Byte (SHA-256)' : 'Size & Name Meta Match',
+    match_percentage: KINDS[kind][0],
+    comparison_method: KINDS[kind][1],
     total_size: copies,
     formatted_total_size: `${copies} B`,
     files,
@@ -38,4 +46,20 @@ export function groupOf(id: string, ...names: string[]): DuplicateGroup {
     id,
     names.map((name) => dupFile(`/data/${id}/${name}`)),
   );
+}
+
+// A quick-scan group of the given kind; its files, named as given under
+// /data/<id>/, carry the state a scan records (size 1024 unless a name-only
+// group, whose sizes differ; modification time and identity).
+export function quickGroupOf(id: string, kind: 'quick' | 'name-only', ...names: string[]): DuplicateGroup {
+  return dupGroup(
+    id,
+    names.map((name, index) => recorded(dupFile(`/data/${id}/${name}`, kind === 'quick' ? 1024 : 1024 * (index + 1)))),
+    kind,
+  );
+}
+
+// The file with a modification time and identity as a scan records them.
+export function recorded(file: DuplicateFile): DuplicateFile {
+  return { ...file, modified: 1700000000.123456, file_id: `2049:${file.full_path.length}${file.name.charCodeAt(0)}` };
 }

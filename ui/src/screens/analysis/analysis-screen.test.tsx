@@ -34,7 +34,7 @@ describe('AnalysisScreen', () => {
     { scanType: 'quick', strip: 'Quick Scanning — Name & Size', waiting: 'Analyzing Name & Size Patterns...' },
     { scanType: 'deep', strip: 'Deep Scanning — Byte-by-Byte', waiting: 'Deep Analyzing Data Payload...' },
   ])('shows the $scanType progress and waiting texts while nothing has arrived', ({ scanType, strip, waiting }) => {
-    renderScreen({ scanning: true, progress: 7, scanType, skippedFiles: ['/x'] });
+    renderScreen({ scanning: true, progress: 7, scanType, skippedItems: [{ path: '/x', reason: 'read error' }] });
     expect(screen.getByText(strip)).toBeInTheDocument();
     expect(screen.getByText(waiting)).toBeInTheDocument();
     expect(screen.getByText('7.0%')).toBeInTheDocument();
@@ -89,13 +89,46 @@ describe('AnalysisScreen', () => {
     expect(within(first).getAllByText('TXT')).toHaveLength(2);
   });
 
-  it('shows the skipped files once the scan has ended, behind a closed disclosure', () => {
-    renderScreen({ duplicateGroups: [groupOf('1', 'a', 'b')], skippedFiles: ['/s/1', '/s/2', '/s/1'] });
-    expect(screen.getByText(/^3 file\(s\) could not be scanned/)).toBeInTheDocument();
-    const summaryLine = screen.getByText('View Skipped Files (3)');
-    const details = summaryLine.closest('details');
+  it('shows the skipped entries with their reasons once the scan has ended, behind a closed disclosure', () => {
+    renderScreen({
+      duplicateGroups: [groupOf('1', 'a', 'b')],
+      skippedItems: [
+        { path: '/s/locked', reason: 'permission denied' },
+        { path: '/s/caf\uFFFD', reason: 'name is not valid UTF-8' },
+        { path: '/s/old', reason: '' },
+      ],
+    });
+    const notice = screen.getByRole('note', { name: 'Files Skipped' });
+    expect(within(notice).getByText(/^3 file\(s\) could not be scanned due to permission restrictions or read errors\./)).toBeInTheDocument();
+    const details = within(notice).getByText('View Skipped Files (3)').closest('details');
     expect(details).not.toHaveAttribute('open');
-    expect(within(details!).getAllByText('/s/1')).toHaveLength(2);
+    expect(within(details!).getAllByRole('listitem').map((line) => line.textContent)).toEqual([
+      '/s/locked — permission denied',
+      '/s/caf\uFFFD — name is not valid UTF-8',
+      '/s/old',
+    ]);
     expect(screen.getByText('Review and manage found duplicate clusters.')).toBeInTheDocument();
+  });
+
+  it('says that trash folders and links are left out on purpose when any is among the skipped', () => {
+    renderScreen({
+      skippedItems: [
+        { path: '/s/locked', reason: 'permission denied' },
+        { path: '/s/.Trash-1000', reason: 'trash folder' },
+      ],
+    });
+    expect(screen.getByRole('note', { name: 'Files Skipped' })).toHaveTextContent(
+      '2 item(s) were not scanned; the list says why for each. Trash folders and links are never scanned.',
+    );
+  });
+
+  it('lists the files the last action left in place, with the reasons, open', () => {
+    renderScreen({
+      duplicateGroups: [groupOf('1', 'a', 'b')],
+      actionFailures: [{ path: '/data/1/b', reason: 'changed since the scan' }],
+    });
+    const notice = screen.getByRole('note', { name: 'Files Left in Place' });
+    expect(within(notice).getByText('View Files Left (1)').closest('details')).toHaveAttribute('open');
+    expect(within(notice).getByRole('listitem')).toHaveTextContent('/data/1/b — changed since the scan');
   });
 });

@@ -2,7 +2,7 @@ import { memo } from 'react';
 import { Virtuoso } from 'react-virtuoso';
 import { FileIcon } from '../../shared/file-icon';
 import { formatFileSize } from '../../shared/format-file-size';
-import type { DuplicateFile, DuplicateGroup } from '../../shared/scan-records';
+import type { DuplicateFile, DuplicateGroup, PathWithReason, SkippedItem } from '../../shared/scan-records';
 import { ProgressBar } from '../../shared/progress-bar';
 import './analysis-screen.css';
 
@@ -14,7 +14,9 @@ export interface AnalysisScreenProps {
   onToggleFile: (id: string) => void;
   // Bytes of the marked files, worked out by the selection.
   reclaimableBytes: number;
-  skippedFiles?: string[];
+  skippedItems?: SkippedItem[];
+  // Files the last file action left in place, with the reasons.
+  actionFailures?: readonly PathWithReason[];
   scanType: string;
 }
 
@@ -25,7 +27,8 @@ export function AnalysisScreen({
   selectedFiles,
   onToggleFile,
   reclaimableBytes,
-  skippedFiles = [],
+  skippedItems = [],
+  actionFailures = [],
   scanType,
 }: AnalysisScreenProps) {
   const deep = scanType === 'deep';
@@ -56,7 +59,23 @@ export function AnalysisScreen({
 
       <ProgressStrip scanning={scanning} progress={progress} deep={deep} />
 
-      {!scanning && skippedFiles.length > 0 && <SkippedFilesNotice skippedFiles={skippedFiles} />}
+      {!scanning && actionFailures.length > 0 && (
+        <Notice
+          heading="Files Left in Place"
+          text={`${actionFailures.length} marked file(s) were not processed and stay listed. The list says why for each.`}
+          summary={`View Files Left (${actionFailures.length})`}
+          entries={actionFailures}
+          open
+        />
+      )}
+      {!scanning && skippedItems.length > 0 && (
+        <Notice
+          heading="Files Skipped"
+          text={skippedText(skippedItems)}
+          summary={`View Skipped Files (${skippedItems.length})`}
+          entries={skippedItems}
+        />
+      )}
 
       <div className="results-panel">
         <div className="results-columns" aria-hidden="true">
@@ -109,24 +128,45 @@ function ProgressStrip({ scanning, progress, deep }: { scanning: boolean; progre
   );
 }
 
-function SkippedFilesNotice({ skippedFiles }: { skippedFiles: string[] }) {
+// Trash folders and links are left out on purpose; everything else is
+// skipped because it could not be read.
+const LEFT_OUT_ON_PURPOSE = ['trash folder', 'symbolic link'];
+
+function skippedText(items: readonly SkippedItem[]): string {
+  if (items.some((item) => LEFT_OUT_ON_PURPOSE.some((reason) => item.reason.startsWith(reason)))) {
+    return `${items.length} item(s) were not scanned; the list says why for each. Trash folders and links are never scanned.`;
+  }
+  return `${items.length} file(s) could not be scanned due to permission restrictions or read errors. This is perfectly normal for protected system folders (like C:\\Windows or /System).`;
+}
+
+interface NoticeProps {
+  heading: string;
+  text: string;
+  summary: string;
+  entries: readonly PathWithReason[];
+  open?: boolean;
+}
+
+// A note above the results with a disclosure listing paths and why each is there.
+function Notice({ heading, text, summary, entries, open = false }: NoticeProps) {
   return (
-    <div className="skipped-notice" role="note">
+    <div className="skipped-notice" role="note" aria-label={heading}>
       <span className="skipped-badge" aria-hidden="true">
         !
       </span>
       <div className="skipped-content">
-        <h2 className="skipped-heading">Files Skipped</h2>
-        <p className="skipped-text">
-          {`${skippedFiles.length} file(s) could not be scanned due to permission restrictions or read errors. This is perfectly normal for protected system folders (like C:\\Windows or /System).`}
-        </p>
-        <details className="skipped-details">
-          <summary>{`View Skipped Files (${skippedFiles.length})`}</summary>
-          <div className="skipped-list thin-scroll">
-            {skippedFiles.map((entry, index) => (
-              <div key={index}>{entry}</div>
+        <h2 className="skipped-heading">{heading}</h2>
+        <p className="skipped-text">{text}</p>
+        <details className="skipped-details" open={open}>
+          <summary>{summary}</summary>
+          <ul className="skipped-list thin-scroll">
+            {entries.map((entry, index) => (
+              <li key={index} className="skipped-entry">
+                <span className="skipped-path">{entry.path}</span>
+                {entry.reason !== '' && <span className="skipped-reason">{` — ${entry.reason}`}</span>}
+              </li>
             ))}
-          </div>
+          </ul>
         </details>
       </div>
     </div>

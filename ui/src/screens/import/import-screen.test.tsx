@@ -39,7 +39,7 @@ describe('ImportScreen', () => {
     vi.spyOn(console, 'error').mockImplementation(() => {});
   });
 
-  it('offers the three sources, then lists picked files with their sizes in dialog order', async () => {
+  it('offers the three sources, then lists picked files with their sizes in dialog order, a name not in UTF-8 included', async () => {
     const user = userEvent.setup({ delay: null });
     render(<Host />);
     expect(screen.getByRole('heading', { name: 'Select Import Source' })).toBeInTheDocument();
@@ -47,25 +47,31 @@ describe('ImportScreen', () => {
     expect(screen.getByRole('heading', { name: 'Import: Select Files' })).toBeInTheDocument();
     expect(screen.getByText('0 Items')).toBeInTheDocument();
 
-    dialog.open.mockResolvedValueOnce(['/data/a.txt', '/other/a.txt', '/data/b.bin']);
+    dialog.open.mockResolvedValueOnce(['/data/a.txt', '/other/a.txt', '/data/b.bin', '/data/caf\uFFFD.txt']);
     fakeShell.respond('get_path_info', (args) => {
       if (args?.path === '/data/a.txt') return { is_dir: false, size: 1536 };
-      if (args?.path === '/other/a.txt') return null;
+      if (args?.path === '/other/a.txt' || args?.path === '/data/caf\uFFFD.txt') return null;
       throw 'unreadable';
     });
     await user.click(screen.getByRole('button', { name: 'Browse Files' }));
 
     expect(dialog.open).toHaveBeenCalledWith({ multiple: true, title: 'Select Files for Duplicate Scan' });
     await waitFor(() =>
-      expect(rows()).toEqual(['a.txt | /data | 1.5 KB', 'a.txt | /other | Unknown', 'b.bin | /data | Unknown']),
+      expect(rows()).toEqual([
+        'a.txt | /data | 1.5 KB',
+        'a.txt | /other | Unknown',
+        'b.bin | /data | Unknown',
+        'caf\uFFFD.txt | /data | Invalid name',
+      ]),
     );
     expect(state.items.map((item) => [item.fullPath, item.isFolder])).toEqual([
       ['/data/a.txt', false],
       ['/other/a.txt', false],
       ['/data/b.bin', false],
+      ['/data/caf\uFFFD.txt', false],
     ]);
     expect(console.error).toHaveBeenCalledWith('Error getting path info for', '/data/b.bin', 'unreadable');
-    expect(screen.getByText('3 Items')).toBeInTheDocument();
+    expect(screen.getByText('4 Items')).toBeInTheDocument();
   });
 
   it('keeps a second copy of the same file and removes only the row whose button is pressed', async () => {

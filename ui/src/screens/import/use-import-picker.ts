@@ -8,12 +8,18 @@ import {
   type ImportedItem,
 } from '../../shared/imported-item';
 
+// The shell gives a name that is not valid UTF-8 with U+FFFD in place of
+// each bad byte; no file has that name, so it cannot be looked up. The item
+// stays in the list all the same, and the scan lists it as skipped with why.
+export const INVALID_NAME_SIZE = 'Invalid name';
+
 async function pickedItem(fullPath: string, isFolder: boolean): Promise<ImportedItem> {
   const { name, parent } = await nameAndParent(fullPath);
   let size = isFolder ? '--' : 'Unknown';
   try {
     const info = await queryPathInfo(fullPath);
     if (info) size = formatFileSize(info.size);
+    else if (!isFolder && fullPath.includes('\uFFFD')) size = INVALID_NAME_SIZE;
   } catch (error) {
     if (isFolder) console.error('Error getting folder path info', error);
     else console.error('Error getting path info for', fullPath, error);
