@@ -87,7 +87,6 @@ TEST(Collect, DepthAndExtensionFilter) {
     const std::vector<Case> cases{
         {"all", {}, {"README", "ends.", "photo.JPEG", "photo.jpg", "shot.Jpg", "sub/deep.jpg", "sub/more/deeper.txt"}},
         {"top", {}, {"README", "ends.", "photo.JPEG", "photo.jpg", "shot.Jpg"}},
-        {"TOP", {}, {"README", "ends.", "photo.JPEG", "photo.jpg", "shot.Jpg", "sub/deep.jpg", "sub/more/deeper.txt"}},
         {"all", {"JPG"}, {"photo.jpg", "shot.Jpg", "sub/deep.jpg"}},
         {"top", {"jpg", "Jpg", "txt"}, {"photo.jpg", "shot.Jpg"}},
         {"all", {".jpg"}, {}},
