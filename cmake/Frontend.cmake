@@ -23,14 +23,19 @@ function(twinsweep_embed_frontend target function_name)
     file(GLOB_RECURSE ui_sources CONFIGURE_DEPENDS
       "${ui_dir}/src/*" "${ui_dir}/public/*" "${PROJECT_SOURCE_DIR}/shell/js/src/*")
     set(stamp "${CMAKE_CURRENT_BINARY_DIR}/frontend.stamp")
+    # The build reads the application's version from TWINSWEEP_VERSION; this
+    # file changes with the version, so a new version rebuilds the front-end.
+    set(version_file "${CMAKE_CURRENT_BINARY_DIR}/frontend-version.txt")
+    file(CONFIGURE OUTPUT "${version_file}" CONTENT "@PROJECT_VERSION@\n" @ONLY)
     add_custom_command(
       OUTPUT "${stamp}"
-      COMMAND "${NPM}" run build --silent -- --outDir "${dist}" --emptyOutDir
+      COMMAND "${CMAKE_COMMAND}" -E env "TWINSWEEP_VERSION=${PROJECT_VERSION}"
+              "${NPM}" run build --silent -- --outDir "${dist}" --emptyOutDir
       COMMAND "${CMAKE_COMMAND}" -E touch "${stamp}"
       WORKING_DIRECTORY "${ui_dir}"
       DEPENDS ${ui_sources} "${ui_dir}/index.html" "${ui_dir}/splash.html" "${ui_dir}/package.json"
               "${ui_dir}/package-lock.json" "${ui_dir}/tsconfig.json"
-              "${ui_dir}/vite.config.ts"
+              "${ui_dir}/vite.config.ts" "${version_file}"
       COMMENT "Building the front-end (npm run build)"
       VERBATIM)
     set(inputs "${stamp}")

@@ -42,7 +42,7 @@ public:
 
         // Reading took time: the name must still hold the file that was read.
         os::FileStatus now;
-        if (marked.folder.status_of(marked.name, now) != 0 || !same_state(now, marked.status)) {
+        if (!marked.folder.status_of(marked.name, now) || !same_state(now, marked.status)) {
             return std::string(changed_since_scan_message);
         }
         return std::nullopt;
@@ -57,7 +57,7 @@ private:
     // A kept copy counts when it is a regular file (not a link), another file
     // than the marked one, and unchanged against its own stamp.
     static bool usable_copy(const KeptCopy& copy, const os::FileStatus& marked, FolderEntry& entry) {
-        return look_up(copy.path, entry) == 0 && entry.status.kind == os::FileKind::regular &&
+        return look_up(copy.path, entry) && entry.status.kind == os::FileKind::regular &&
                !same_file(entry.status, marked) && matches(copy.stamp, entry.status);
     }
 
@@ -76,17 +76,17 @@ private:
 };
 
 // The steps both removals share: look-up, stamp, content; then remove.
-// describe renders a failure errno in the action's own words.
+// describe renders a failed lookup in the action's own words.
 ActionResult run_removal(
     std::string_view label, const std::vector<FileItem>& files, EventSink& events, std::atomic<bool>& cancel,
-    const std::function<std::string(int, const std::string&)>& describe,
+    const std::function<std::string(const Error&, const std::string&)>& describe,
     const std::function<std::optional<std::string>(const FolderEntry&, const std::string&)>& remove) {
     ContentCheck content;
     return run_file_action(label, files, events, cancel,
                            [&](const FileItem& item, const Announce& announce) -> std::optional<std::string> {
                                FolderEntry entry;
-                               if (const int error = look_up(item.path, entry); error != 0) {
-                                   return describe(error, item.path);
+                               if (const Status found = look_up(item.path, entry); !found) {
+                                   return describe(found.error(), item.path);
                                }
                                if (!matches(item.stamp, entry.status)) return std::string(changed_since_scan_message);
                                if (item.kept_copies) {
@@ -103,8 +103,8 @@ ActionResult delete_files(const std::vector<FileItem>& files, EventSink& events,
     cancel.store(false);
     return run_removal(
         "Moving to Trash...", files, events, cancel,
-        [](int error, const std::string& path) {
-            return "Failed to move to trash: " + os_error(error, path_text(path)).message;
+        [](const Error& error, const std::string& path) {
+            return "Failed to move to trash: " + error_at(error, path_text(path)).message;
         },
         [](const FolderEntry& entry, const std::string& path) -> std::optional<std::string> {
             const Status trashed = os::move_to_trash(entry.folder, entry.name, path);
@@ -118,11 +118,11 @@ ActionResult permanently_delete_files(const std::vector<FileItem>& files, EventS
     cancel.store(false);
     return run_removal(
         "Permanently Deleting...", files, events, cancel,
-        [](int error, const std::string&) { return "OS Error: " + os_error_text(error); },
+        [](const Error& error, const std::string&) { return "OS Error: " + error.message; },
         [](const FolderEntry& entry, const std::string&) -> std::optional<std::string> {
-            const int error = entry.folder.remove(entry.name);
-            if (error == 0) return std::nullopt;
-            return "OS Error: " + os_error_text(error);
+            const Status removed = entry.folder.remove(entry.name);
+            if (removed) return std::nullopt;
+            return "OS Error: " + removed.error().message;
         });
 }
 

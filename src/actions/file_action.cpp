@@ -1,7 +1,5 @@
 #include "actions/file_action.hpp"
 
-#include <cerrno>
-
 namespace tws {
 
 void to_json(Json& json, const ActionProgress& progress) {
@@ -45,11 +43,10 @@ ActionResult run_file_action(std::string_view label, const std::vector<FileItem>
     return result;
 }
 
-int look_up(const std::string& path, FolderEntry& entry) {
-    os::PathParts parts = os::split_path(path);
-    if (parts.name.empty()) return EISDIR;
-    if (const int error = entry.folder.open(parts.folder); error != 0) return error;
-    entry.name = std::move(parts.name);
+Status look_up(const std::string& path, FolderEntry& entry) {
+    auto name = entry.folder.open_parent_of(path);
+    if (!name) return name.error();
+    entry.name = std::move(*name);
     return entry.folder.status_of(entry.name, entry.status);
 }
 

@@ -25,9 +25,10 @@ struct FolderEntry {
     os::FileStatus status;
 };
 
-// 0, or the errno of the failed lookup. A path without a last component
-// ("/", ending in "..") fails with EISDIR: it names a folder's own entry.
-int look_up(const std::string& path, FolderEntry& entry);
+// Opens the path's folder and reads the entry's metadata. A path without a
+// last component ("/", ending in "..") fails: it names a folder's own entry.
+// A failure's message is the system's text, without the path.
+Status look_up(const std::string& path, FolderEntry& entry);
 
 // Whether the entry is still what the stamp describes; an empty stamp
 // always matches.

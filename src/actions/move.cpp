@@ -2,10 +2,6 @@
 #include "core/error.hpp"
 #include "core/path_text.hpp"
 
-#include <sys/stat.h>
-
-#include <cerrno>
-
 namespace tws {
 
 namespace {
@@ -13,67 +9,81 @@ namespace {
 // Enough for any real folder; past it the path fails instead of looping on.
 constexpr unsigned max_name_attempts = 10000;
 
-std::string rename_and_copy_error(int rename_error, int copy_error) {
-    return "Rename error: " + os_error_text(rename_error) + ", Copy error: " + os_error_text(copy_error);
+std::string rename_and_copy_error(const Error& rename_error, const Error& copy_error) {
+    return "Rename error: " + rename_error.message + ", Copy error: " + copy_error.message;
 }
 
 // The target folder, opened once per action.
 struct Target {
     os::Folder folder;
     os::FileStatus status;
-    int open_error = 0;
+    Status opened = Ok{};
 };
+
+// Claims the numbered name of the given attempt, then the next ones while the
+// name is taken, up to the last attempt. Answers the last try; attempt is
+// left at the attempt it made.
+template <typename Claim>
+Status claim_free_name(std::string_view name, unsigned& attempt, const Claim& claim) {
+    Status claimed = claim(numbered_name(name, attempt));
+    while (!claimed && claimed.error().is(ErrorCondition::name_taken) && attempt < max_name_attempts) {
+        ++attempt;
+        claimed = claim(numbered_name(name, attempt));
+    }
+    return claimed;
+}
 
 // Across file systems: a link is made anew with the same target, a regular
 // file is copied in full under no name and then named. Each name is claimed
 // atomically, so a name taken meanwhile is never overwritten.
 std::optional<std::string> copy_across(const FolderEntry& source, const Target& target, unsigned first_attempt,
-                                       int rename_error) {
+                                       const Error& rename_error) {
     const std::string_view name = source.name;
-    int copy_error = EEXIST;
+    unsigned attempt = first_attempt;
+    Status copied = Ok{};
     if (source.status.kind == os::FileKind::link) {
-        for (unsigned attempt = first_attempt; attempt <= max_name_attempts && copy_error == EEXIST; ++attempt) {
-            copy_error = source.folder.copy_link(source.name, target.folder, numbered_name(name, attempt));
-        }
+        copied = claim_free_name(name, attempt, [&](const std::string& candidate) {
+            return source.folder.copy_link(source.name, target.folder, candidate);
+        });
     } else {
         os::PendingCopy copy;
-        copy_error = source.folder.copy_file(source.name, source.status, target.folder, copy);
-        if (copy_error == ESTALE) return std::string(changed_since_scan_message);
-        if (copy_error == 0) {
-            copy_error = EEXIST;
-            for (unsigned attempt = first_attempt; attempt <= max_name_attempts && copy_error == EEXIST; ++attempt) {
-                copy_error = copy.publish(numbered_name(name, attempt));
-            }
+        copied = source.folder.copy_file(source.name, source.status, target.folder, copy);
+        if (!copied && copied.error().is(ErrorCondition::changed_meanwhile)) {
+            return std::string(changed_since_scan_message);
+        }
+        if (copied) {
+            copied =
+                claim_free_name(name, attempt, [&](const std::string& candidate) { return copy.publish(candidate); });
         }
     }
-    if (copy_error != 0) return rename_and_copy_error(rename_error, copy_error);
-    if (const int remove_error = source.folder.remove(source.name); remove_error != 0) {
-        return "Copied successfully but failed to remove original: " + os_error_text(remove_error);
+    if (!copied) return rename_and_copy_error(rename_error, copied.error());
+    if (const Status removed = source.folder.remove(source.name); !removed) {
+        return "Copied successfully but failed to remove original: " + removed.error().message;
     }
     return std::nullopt;
 }
 
 std::optional<std::string> move_one(const FileItem& item, const Target& target) {
-    if (os::split_path(item.path).name.empty()) {
+    if (split_path(item.path).name.empty()) {
         return "Invalid file name";
     }
-    if (target.open_error != 0) return rename_and_copy_error(target.open_error, target.open_error);
+    if (!target.opened) return rename_and_copy_error(target.opened.error(), target.opened.error());
     FolderEntry source;
-    if (const int error = look_up(item.path, source); error != 0) return rename_and_copy_error(error, error);
+    if (const Status found = look_up(item.path, source); !found) {
+        return rename_and_copy_error(found.error(), found.error());
+    }
     if (!matches(item.stamp, source.status)) return std::string(changed_since_scan_message);
     os::FileStatus source_folder;
-    if (source.folder.status(source_folder) == 0 && same_file(source_folder, target.status)) {
+    if (source.folder.status(source_folder) && same_file(source_folder, target.status)) {
         return std::string(already_there_message);
     }
-    int rename_error = EEXIST;
     unsigned attempt = 1;
-    for (; attempt <= max_name_attempts; ++attempt) {
-        rename_error = source.folder.rename_no_replace(source.name, target.folder, numbered_name(source.name, attempt));
-        if (rename_error == 0) return std::nullopt;
-        if (rename_error != EEXIST) break;
-    }
-    if (rename_error == EEXIST) return rename_and_copy_error(EEXIST, EEXIST);
-    return copy_across(source, target, attempt, rename_error);
+    const Status renamed = claim_free_name(source.name, attempt, [&](const std::string& candidate) {
+        return source.folder.rename_no_replace(source.name, target.folder, candidate);
+    });
+    if (renamed) return std::nullopt;
+    if (renamed.error().is(ErrorCondition::name_taken)) return rename_and_copy_error(renamed.error(), renamed.error());
+    return copy_across(source, target, attempt, renamed.error());
 }
 
 }  // namespace
@@ -90,17 +100,16 @@ std::string numbered_name(std::string_view name, unsigned attempt) {
 ActionResult move_files_to_folder(const std::vector<FileItem>& files, const std::string& target_dir, EventSink& events,
                                   std::atomic<bool>& cancel) {
     cancel.store(false);
-    struct stat target_info {};
-    if (::stat(target_dir.c_str(), &target_info) != 0) {
+    if (!os::status_of(target_dir)) {
         ActionResult missing;
         missing.failed.emplace_back("", "Target directory does not exist");
         return missing;
     }
     Target target;
-    target.open_error = target.folder.open(target_dir);
-    if (target.open_error == 0) target.open_error = target.folder.status(target.status);
+    target.opened = target.folder.open(target_dir);
+    if (target.opened) target.opened = target.folder.status(target.status);
     // What an interrupted earlier move left in this folder.
-    if (target.open_error == 0) target.folder.remove_partial_copies();
+    if (target.opened) target.folder.remove_partial_copies();
     return run_file_action("Moving...", files, events, cancel,
                            [&](const FileItem& item, const Announce&) { return move_one(item, target); });
 }

@@ -1,6 +1,7 @@
 // twinsweep-cli: the engine and the application's commands without a window.
 
 #include "cli/cli.hpp"
+#include "core/version.hpp"
 
 #include <iostream>
 #include <string_view>
@@ -24,7 +25,7 @@ int main(int argc, char** argv) {
     const std::string_view command = args.front();
     const std::span<const std::string_view> rest(args.data() + 1, args.size() - 1);
     if (command == "--version") {
-        std::cout << "0.1.0\n";
+        std::cout << tws::app_version << "\n";
         return 0;
     }
     if (command == "--help" || command == "-h") {

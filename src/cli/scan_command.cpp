@@ -50,8 +50,6 @@ std::vector<std::string> split_list(std::string_view list) {
 // Usage errors come back as the message to print.
 Expected<ScanOptions> parse_options(std::span<const std::string_view> args) {
     ScanOptions options;
-    options.request.scan_type = "quick";
-    options.request.scan_depth = "all";
     bool only_paths = false;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string_view arg = args[i];
@@ -60,9 +58,9 @@ Expected<ScanOptions> parse_options(std::span<const std::string_view> args) {
         } else if (arg == "--") {
             only_paths = true;
         } else if (arg == "--deep") {
-            options.request.scan_type = "deep";
+            options.request.scan_type = ScanType::deep;
         } else if (arg == "--top") {
-            options.request.scan_depth = "top";
+            options.request.scan_depth = ScanDepth::top;
         } else if (arg == "--json") {
             options.json = true;
         } else if (arg == "--events") {

@@ -22,6 +22,18 @@ Expected<std::string> string_argument(const Json& args, std::string_view command
 Expected<std::vector<std::string>> string_list_argument(const Json& args, std::string_view command,
                                                         std::string_view key);
 
+// A string argument that must be one of a fixed set of texts: named maps an
+// exact text to its value; any other text is an argument error saying which
+// texts are accepted (expected, such as "\"all\" or \"top\"").
+template <typename Enum>
+Expected<Enum> enum_argument(const Json& args, std::string_view command, std::string_view key,
+                             std::optional<Enum> (*named)(std::string_view), std::string_view expected) {
+    auto text = string_argument(args, command, key);
+    if (!text) return text.error();
+    if (const std::optional<Enum> value = named(*text)) return *value;
+    return argument_error(command, key, "expected " + std::string(expected));
+}
+
 // A string argument that names a path: a NUL byte in it is an argument error.
 Expected<std::string> path_argument(const Json& args, std::string_view command, std::string_view key);
 // An array of such paths.

@@ -1,5 +1,6 @@
 #include "core/error.hpp"
 
+#include <cerrno>
 #include <cstring>
 
 namespace tws {
@@ -11,12 +12,31 @@ std::string os_error_text(int errno_value) {
     return std::string(text) + " (os error " + std::to_string(errno_value) + ")";
 }
 
-Error os_error(int errno_value, const std::string& path) {
-    std::string message = os_error_text(errno_value);
-    if (!path.empty()) {
-        message += ": " + path;
+namespace {
+ErrorCondition condition_of(int errno_value) {
+    switch (errno_value) {
+        case EEXIST:
+            return ErrorCondition::name_taken;
+        case EXDEV:
+            return ErrorCondition::other_file_system;
+        case ESTALE:
+            return ErrorCondition::changed_meanwhile;
+        default:
+            return ErrorCondition::other;
     }
-    return Error{std::move(message)};
+}
+}  // namespace
+
+Error os_error(int errno_value, const std::string& path) {
+    return error_at(Error{os_error_text(errno_value), condition_of(errno_value)}, path);
+}
+
+Error error_at(Error error, std::string_view path) {
+    if (!path.empty()) {
+        error.message += ": ";
+        error.message += path;
+    }
+    return error;
 }
 
 }  // namespace tws

@@ -54,6 +54,14 @@ std::string_view parent_path(std::string_view path) {
     return path.substr(0, slash);
 }
 
+FolderAndName split_path(std::string_view path) {
+    while (path.size() > 1 && path.back() == '/') path.remove_suffix(1);
+    std::string_view folder = parent_path(path);
+    if (folder.empty()) folder = ".";
+    std::string_view name = file_name(path);
+    return FolderAndName{std::string(folder), std::string(name)};
+}
+
 Extension file_extension(std::string_view name) {
     const auto dot = name.rfind('.');
     if (dot == std::string_view::npos || dot == 0) {

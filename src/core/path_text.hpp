@@ -23,6 +23,16 @@ std::string_view file_name(std::string_view path);
 // The path before the last "/" ("/" for a file directly in "/"; "" when there is none).
 std::string_view parent_path(std::string_view path);
 
+// The folder to open and the entry to act on, for a path given to a file
+// action. Trailing slashes are not a component; folder is "." for a bare
+// name; name is empty when there is none ("/", "", a path ending in "." or
+// "..").
+struct FolderAndName {
+    std::string folder;
+    std::string name;
+};
+FolderAndName split_path(std::string_view path);
+
 // Whether a file name has an extension, and which: the part after the last ".";
 // none when the name has no "." or its only "." is the first character.
 // A name ending in "." has an empty extension (has_extension is then true).

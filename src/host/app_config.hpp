@@ -2,6 +2,7 @@
 // What the host hands to the desktop shell: the settings, the two windows,
 // the embedded front-end, its security policy and the permission set.
 
+#include "core/version.hpp"
 #include "shell/app.hpp"
 
 #include <span>
@@ -13,7 +14,6 @@ std::span<const shell::Asset> twinsweep_embedded_assets();
 namespace tws {
 
 inline constexpr std::string_view app_title = "Corvane Twinsweep";
-inline constexpr std::string_view app_version = "0.1.0";
 inline constexpr std::string_view app_identifier = "com.corvane.twinsweep";
 inline constexpr std::string_view app_scheme = "twinsweep";
 

@@ -12,19 +12,48 @@ namespace tws {
 
 namespace {
 
-using Handler = std::function<Expected<Json>(const Json& args, CommandContext& context)>;
+// One command as written down: its typed arguments, how they are read from
+// JSON, and what is done with them. parse must not touch the disk.
+template <typename Args>
+struct CommandDescription {
+    std::string_view name;
+    CommandMode mode;
+    Expected<Args> (*parse)(const Json& args, std::string_view command);
+    Expected<Json> (*handle)(const Args& args, CommandContext& context);
+};
 
 // A failure of the work as a whole (not of one file) rejects the call with a
 // text instead of ending the process.
-Command guarded(std::string name, CommandMode mode, Handler handler) {
-    Handler run = [name, handler = std::move(handler)](const Json& args, CommandContext& context) -> Expected<Json> {
-        try {
-            return handler(args, context);
-        } catch (const std::exception& failure) {
-            return Error{"command " + name + " failed: " + failure.what()};
-        }
+template <typename Function>
+auto guarded(std::string_view name, Function&& function) -> decltype(function()) {
+    try {
+        return function();
+    } catch (const std::exception& failure) {
+        return Error{"command " + std::string(name) + " failed: " + failure.what()};
+    }
+}
+
+template <typename Args>
+Command command_from(const CommandDescription<Args>& description) {
+    const auto [name, mode, parse, handle] = description;
+    return Command{
+        std::string(name),
+        mode,
+        [name, parse](const Json& args) -> Status {
+            return guarded(name, [&]() -> Status {
+                auto parsed = parse(args, name);
+                if (!parsed) return parsed.error();
+                return Ok{};
+            });
+        },
+        [name, parse, handle](const Json& args, CommandContext& context) -> Expected<Json> {
+            return guarded(name, [&]() -> Expected<Json> {
+                auto parsed = parse(args, name);
+                if (!parsed) return parsed.error();
+                return handle(*parsed, context);
+            });
+        },
     };
-    return Command{std::move(name), mode, std::move(run)};
 }
 
 template <typename T>
@@ -32,85 +61,121 @@ Json json_or_null(const std::optional<T>& value) {
     return value ? Json(*value) : Json(nullptr);
 }
 
-Handler file_action(std::string_view name,
-                    ActionResult (*action)(const std::vector<FileItem>&, EventSink&, std::atomic<bool>&)) {
-    return [name, action](const Json& args, CommandContext& context) -> Expected<Json> {
-        auto files = file_list_argument(args, name, "files");
-        if (!files) return files.error();
-        if (context.arguments_only) return Json(nullptr);
-        // Held here so the flag outlives the call whatever happens to the state.
-        const CancelFlag flag = context.state.cancel_flag;
-        return Json(action(*files, context.events, *flag));
-    };
+// The argument structs and their parse functions.
+
+struct NoArguments {};
+Expected<NoArguments> parse_no_arguments(const Json&, std::string_view) { return NoArguments{}; }
+
+Expected<ScanRequest> parse_scan(const Json& args, std::string_view) { return parse_scan_request(args); }
+
+struct FileListArguments {
+    std::vector<FileItem> files;
+};
+Expected<FileListArguments> parse_file_list(const Json& args, std::string_view command) {
+    auto files = file_list_argument(args, command, "files");
+    if (!files) return files.error();
+    return FileListArguments{std::move(*files)};
+}
+
+struct MoveArguments {
+    std::vector<FileItem> files;
+    std::string target_dir;
+};
+Expected<MoveArguments> parse_move(const Json& args, std::string_view command) {
+    auto files = file_list_argument(args, command, "files");
+    if (!files) return files.error();
+    auto target_dir = path_argument(args, command, "targetDir");
+    if (!target_dir) return target_dir.error();
+    return MoveArguments{std::move(*files), std::move(*target_dir)};
+}
+
+struct PathArgument {
+    std::string path;
+};
+Expected<PathArgument> parse_path(const Json& args, std::string_view command) {
+    auto path = path_argument(args, command, "path");
+    if (!path) return path.error();
+    return PathArgument{std::move(*path)};
+}
+
+// An address that is not opened is refused as the arguments are read: it is
+// a property of the text alone.
+struct UrlArgument {
+    std::string url;
+};
+Expected<UrlArgument> parse_url(const Json& args, std::string_view command) {
+    auto url = string_argument(args, command, "url");
+    if (!url) return url.error();
+    if (const Status allowed = check_url_to_open(*url); !allowed) return allowed.error();
+    return UrlArgument{std::move(*url)};
+}
+
+// The handlers.
+
+Expected<Json> handle_scan(const ScanRequest& request, CommandContext& context) {
+    return Json(run_scan(request, context.events));
+}
+
+Expected<Json> handle_cancel(const NoArguments&, CommandContext& context) {
+    context.state.cancel_flag->store(true);
+    return Json(nullptr);
+}
+
+template <ActionResult (*action)(const std::vector<FileItem>&, EventSink&, std::atomic<bool>&)>
+Expected<Json> handle_removal(const FileListArguments& args, CommandContext& context) {
+    // Held here so the flag outlives the call whatever happens to the state.
+    const CancelFlag flag = context.state.cancel_flag;
+    return Json(action(args.files, context.events, *flag));
+}
+
+Expected<Json> handle_move(const MoveArguments& args, CommandContext& context) {
+    const CancelFlag flag = context.state.cancel_flag;
+    return Json(move_files_to_folder(args.files, args.target_dir, context.events, *flag));
+}
+
+Expected<Json> handle_path_info(const PathArgument& args, CommandContext& context) {
+    const CancelFlag cancelled = context.call_cancelled;
+    auto info = get_path_info(args.path, *cancelled);
+    if (!info) return info.error();
+    return json_or_null(*info);
+}
+
+Expected<Json> handle_drives(const NoArguments&, CommandContext&) { return Json(get_system_drives()); }
+
+Expected<Json> handle_home_dir(const NoArguments&, CommandContext&) {
+    auto home = get_home_dir();
+    if (!home) return home.error();
+    return Json(*home);
+}
+
+Expected<Json> handle_icon(const PathArgument& args, CommandContext&) {
+    return json_or_null(get_system_icon(args.path));
+}
+
+Expected<Json> handle_open_url(const UrlArgument& args, CommandContext&) {
+    const Status opened = open_url(args.url);
+    if (!opened) return opened.error();
+    return Json(nullptr);
 }
 
 std::array<Command, 10> make_registry() {
     using enum CommandMode;
     return {
-        guarded("scan_duplicates", background,
-                [](const Json& args, CommandContext& context) -> Expected<Json> {
-                    auto request = parse_scan_request(args);
-                    if (!request) return request.error();
-                    if (context.arguments_only) return Json(nullptr);
-                    return Json(run_scan(*request, context.events));
-                }),
-        guarded("cancel_action", inline_call,
-                [](const Json&, CommandContext& context) -> Expected<Json> {
-                    if (context.arguments_only) return Json(nullptr);
-                    context.state.cancel_flag->store(true);
-                    return Json(nullptr);
-                }),
-        guarded("delete_files", background, file_action("delete_files", &delete_files)),
-        guarded("permanently_delete_files", background,
-                file_action("permanently_delete_files", &permanently_delete_files)),
-        guarded("move_files_to_folder", background,
-                [](const Json& args, CommandContext& context) -> Expected<Json> {
-                    constexpr std::string_view name = "move_files_to_folder";
-                    auto files = file_list_argument(args, name, "files");
-                    if (!files) return files.error();
-                    auto target_dir = path_argument(args, name, "targetDir");
-                    if (!target_dir) return target_dir.error();
-                    if (context.arguments_only) return Json(nullptr);
-                    const CancelFlag flag = context.state.cancel_flag;
-                    return Json(move_files_to_folder(*files, *target_dir, context.events, *flag));
-                }),
-        guarded("get_path_info", background,
-                [](const Json& args, CommandContext& context) -> Expected<Json> {
-                    auto path = path_argument(args, "get_path_info", "path");
-                    if (!path) return path.error();
-                    if (context.arguments_only) return Json(nullptr);
-                    const CancelFlag cancelled = context.call_cancelled;
-                    auto info = get_path_info(*path, *cancelled);
-                    if (!info) return info.error();
-                    return json_or_null(*info);
-                }),
-        guarded("get_system_drives", inline_call,
-                [](const Json&, CommandContext& context) -> Expected<Json> {
-                    if (context.arguments_only) return Json(nullptr);
-                    return Json(get_system_drives());
-                }),
-        guarded("get_home_dir", inline_call,
-                [](const Json&, CommandContext& context) -> Expected<Json> {
-                    if (context.arguments_only) return Json(nullptr);
-                    auto home = get_home_dir();
-                    if (!home) return home.error();
-                    return Json(*home);
-                }),
-        guarded("get_system_icon", background,
-                [](const Json& args, CommandContext& context) -> Expected<Json> {
-                    auto path = path_argument(args, "get_system_icon", "path");
-                    if (!path) return path.error();
-                    if (context.arguments_only) return Json(nullptr);
-                    return json_or_null(get_system_icon(*path));
-                }),
-        guarded("open_url", background,
-                [](const Json& args, CommandContext& context) -> Expected<Json> {
-                    auto url = string_argument(args, "open_url", "url");
-                    if (!url) return url.error();
-                    const Status opened = context.arguments_only ? check_url_to_open(*url) : open_url(*url);
-                    if (!opened) return opened.error();
-                    return Json(nullptr);
-                }),
+        command_from(CommandDescription<ScanRequest>{"scan_duplicates", background, &parse_scan, &handle_scan}),
+        command_from(
+            CommandDescription<NoArguments>{"cancel_action", inline_call, &parse_no_arguments, &handle_cancel}),
+        command_from(CommandDescription<FileListArguments>{"delete_files", background, &parse_file_list,
+                                                           &handle_removal<&delete_files>}),
+        command_from(CommandDescription<FileListArguments>{"permanently_delete_files", background, &parse_file_list,
+                                                           &handle_removal<&permanently_delete_files>}),
+        command_from(CommandDescription<MoveArguments>{"move_files_to_folder", background, &parse_move, &handle_move}),
+        command_from(CommandDescription<PathArgument>{"get_path_info", background, &parse_path, &handle_path_info}),
+        command_from(
+            CommandDescription<NoArguments>{"get_system_drives", inline_call, &parse_no_arguments, &handle_drives}),
+        command_from(
+            CommandDescription<NoArguments>{"get_home_dir", inline_call, &parse_no_arguments, &handle_home_dir}),
+        command_from(CommandDescription<PathArgument>{"get_system_icon", background, &parse_path, &handle_icon}),
+        command_from(CommandDescription<UrlArgument>{"open_url", background, &parse_url, &handle_open_url}),
     };
 }
 

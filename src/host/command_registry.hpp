@@ -3,9 +3,15 @@
 // twinsweep-cli dispatch into the same registry.
 //
 // A command takes a JSON object of arguments (camelCase keys; keys it does not
-// declare are ignored) and answers JSON or an error text. Inline commands run
-// on the caller's thread; background commands are meant to run on a worker
-// thread, which the caller provides (the shell's pool, or the CLI's own thread).
+// declare are ignored) and answers JSON or an error text. Each command is
+// described once: its name, its mode, a typed argument struct with the
+// function that reads it from JSON, and the handler that takes that struct.
+// Reading the arguments is a step of its own, which does nothing on disk, so
+// the arguments can be checked without any risk of acting on them.
+//
+// Inline commands run on the caller's thread; background commands are meant
+// to run on a worker thread, which the caller provides (the shell's pool, or
+// the CLI's own thread).
 
 #include "core/error.hpp"
 #include "core/event_sink.hpp"
@@ -26,16 +32,15 @@ struct CommandContext {
     // This call's own flag: the caller sets it once nobody waits for the
     // answer any more, and long queries stop early.
     CancelFlag call_cancelled = make_cancel_flag();
-    // Parse and check the arguments only, then answer null: nothing is read,
-    // changed or opened.
-    bool arguments_only = false;
 };
 
 struct Command {
     std::string name;
     CommandMode mode = CommandMode::inline_call;
-    // Parses the arguments (argument errors name the command and the key),
-    // then does the work.
+    // Reads and checks the arguments only (argument errors name the command
+    // and the key): nothing is read, changed or opened.
+    std::function<Status(const Json& args)> check;
+    // Reads the arguments the same way, then does the work.
     std::function<Expected<Json>(const Json& args, CommandContext& context)> run;
 };
 

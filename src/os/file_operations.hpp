@@ -4,25 +4,17 @@
 // the path that is swapped for a link afterwards is never followed, and the
 // entry itself is never followed when it is a link.
 //
-// Each operation answers 0 on success or the errno of the failure, so callers
-// can tell a taken name (EEXIST) from a real failure and render the text
-// themselves (os_error_text).
+// Each operation answers a Status. A failure's message is the system's text
+// without a path (callers add the path they know the entry by), and its
+// condition tells a taken name or a changed entry from any other failure.
 
+#include "core/error.hpp"
 #include "os/file_status.hpp"
 
 #include <string>
 #include <string_view>
 
 namespace tws::os {
-
-// The folder part and the last component of a path. Trailing slashes are not
-// a component; name is empty when there is none ("/", "", a path ending in
-// "." or "..").
-struct PathParts {
-    std::string folder;
-    std::string name;
-};
-PathParts split_path(std::string_view path);
 
 class Folder;
 
@@ -38,9 +30,9 @@ public:
     PendingCopy(const PendingCopy&) = delete;
     PendingCopy& operator=(const PendingCopy&) = delete;
 
-    // Gives the copy its name; EEXIST when the name is taken (try another),
-    // and the copy is on disk under that name when this answers 0.
-    int publish(const std::string& name);
+    // Gives the copy its name; fails as name_taken when the name is taken
+    // (try another). On success the copy is on disk under that name.
+    Status publish(const std::string& name);
 
 private:
     friend class Folder;
@@ -64,29 +56,33 @@ public:
     Folder& operator=(const Folder&) = delete;
 
     // Opens a folder with links in its path followed.
-    [[nodiscard]] int open(const std::string& path);
+    [[nodiscard]] Status open(const std::string& path);
+    // Opens the folder that holds the path's last component and answers that
+    // component. A path without one ("/", ending in "..") fails as a folder
+    // would: it names a folder's own entry, not a file.
+    [[nodiscard]] Expected<std::string> open_parent_of(const std::string& path);
     [[nodiscard]] int fd() const { return m_fd; }
 
     // The folder's own metadata.
-    [[nodiscard]] int status(FileStatus& status) const;
+    [[nodiscard]] Status status(FileStatus& status) const;
     // An entry's metadata; a link is not followed.
-    [[nodiscard]] int status_of(const std::string& name, FileStatus& status) const;
+    [[nodiscard]] Status status_of(const std::string& name, FileStatus& status) const;
 
-    // Removes a file or a link; a folder fails (EISDIR).
-    [[nodiscard]] int remove(const std::string& name) const;
+    // Removes a file or a link; a folder fails.
+    [[nodiscard]] Status remove(const std::string& name) const;
     // Renames within one file system; never replaces an existing destination
-    // (EEXIST), fails across file systems (EXDEV).
-    [[nodiscard]] int rename_no_replace(const std::string& name, const Folder& target,
-                                        const std::string& target_name) const;
+    // (name_taken), fails across file systems (other_file_system).
+    [[nodiscard]] Status rename_no_replace(const std::string& name, const Folder& target,
+                                           const std::string& target_name) const;
     // Copies a regular file into the target folder as a pending copy: the
     // content, the permission bits and the access and modification times,
     // flushed to disk. The entry must still be the file described by
-    // expected (ESTALE otherwise); a folder fails with EISDIR.
-    [[nodiscard]] int copy_file(const std::string& name, const FileStatus& expected, const Folder& target,
-                                PendingCopy& copy) const;
+    // expected (changed_meanwhile otherwise); a folder fails.
+    [[nodiscard]] Status copy_file(const std::string& name, const FileStatus& expected, const Folder& target,
+                                   PendingCopy& copy) const;
     // Makes a link in the target folder with the same target as the link
-    // given; never replaces an existing entry (EEXIST).
-    [[nodiscard]] int copy_link(const std::string& name, const Folder& target, const std::string& target_name) const;
+    // given; never replaces an existing entry (name_taken).
+    [[nodiscard]] Status copy_link(const std::string& name, const Folder& target, const std::string& target_name) const;
 
     // Removes the pending copies that an interrupted move left here: regular
     // files of this process's user named partial_copy_prefix + 6 characters.

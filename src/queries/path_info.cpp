@@ -1,7 +1,6 @@
 #include "os/directory_walker.hpp"
+#include "os/file_status.hpp"
 #include "queries/queries.hpp"
-
-#include <sys/stat.h>
 
 namespace tws {
 
@@ -36,12 +35,12 @@ private:
 }  // namespace
 
 Expected<std::optional<PathInfo>> get_path_info(const std::string& path, const std::atomic<bool>& cancelled) {
-    struct stat info {};
-    if (::stat(path.c_str(), &info) != 0) {
+    const auto status = os::status_of(path);
+    if (!status) {
         return std::optional<PathInfo>();
     }
-    if (!S_ISDIR(info.st_mode)) {
-        return std::optional<PathInfo>(PathInfo{false, static_cast<std::uint64_t>(info.st_size)});
+    if (status->kind != os::FileKind::folder) {
+        return std::optional<PathInfo>(PathInfo{false, status->size});
     }
     os::WalkOptions everything;
     everything.same_file_system = false;  // the whole tree, mounts below it included

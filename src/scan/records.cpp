@@ -9,6 +9,18 @@
 
 namespace tws {
 
+std::optional<ScanType> scan_type_named(std::string_view text) {
+    if (text == "quick") return ScanType::quick;
+    if (text == "deep") return ScanType::deep;
+    return std::nullopt;
+}
+
+std::optional<ScanDepth> scan_depth_named(std::string_view text) {
+    if (text == "all") return ScanDepth::all;
+    if (text == "top") return ScanDepth::top;
+    return std::nullopt;
+}
+
 void to_json(Json& json, const DuplicateFile& file) {
     json = Json::object();
     // A scan's answer can hold a million of these. The keys are appended in

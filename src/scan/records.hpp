@@ -4,16 +4,26 @@
 #include "core/event_sink.hpp"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace tws {
 
+// "quick" compares names and sizes, "deep" the content.
+enum class ScanType : unsigned char { quick, deep };
+// "all" walks every level of a folder root, "top" only its direct entries.
+enum class ScanDepth : unsigned char { all, top };
+
+// The value of its exact (case-sensitive) text; nullopt for any other text.
+std::optional<ScanType> scan_type_named(std::string_view text);
+std::optional<ScanDepth> scan_depth_named(std::string_view text);
+
 struct ScanRequest {
     std::vector<std::string> paths;
-    std::string scan_type;   // "deep" selects content comparison; anything else the quick one
-    std::string scan_depth;  // "top" limits folder roots to their direct entries
+    ScanType scan_type = ScanType::quick;
+    ScanDepth scan_depth = ScanDepth::all;
     std::vector<std::string> allowed_extensions;
 };
 

@@ -17,11 +17,11 @@ Expected<ScanRequest> parse_scan_request(const Json& args) {
     if (!paths) {
         return paths.error();
     }
-    auto scan_type = string_argument(args, command_name, "scanType");
+    auto scan_type = enum_argument(args, command_name, "scanType", &scan_type_named, R"("quick" or "deep")");
     if (!scan_type) {
         return scan_type.error();
     }
-    auto scan_depth = string_argument(args, command_name, "scanDepth");
+    auto scan_depth = enum_argument(args, command_name, "scanDepth", &scan_depth_named, R"("all" or "top")");
     if (!scan_depth) {
         return scan_depth.error();
     }
@@ -30,8 +30,8 @@ Expected<ScanRequest> parse_scan_request(const Json& args) {
         return extensions.error();
     }
     request.paths = std::move(*paths);
-    request.scan_type = std::move(*scan_type);
-    request.scan_depth = std::move(*scan_depth);
+    request.scan_type = *scan_type;
+    request.scan_depth = *scan_depth;
     request.allowed_extensions = std::move(*extensions);
     return request;
 }
@@ -39,7 +39,7 @@ Expected<ScanRequest> parse_scan_request(const Json& args) {
 ScanResult run_scan(const ScanRequest& request, EventSink& events) { return run_scan(request, events, ScanSeams{}); }
 
 ScanResult run_scan(const ScanRequest& request, EventSink& events, const ScanSeams& seams) {
-    const auto comparison = request.scan_type == "deep" ? scan::Comparison::deep : scan::Comparison::quick;
+    const auto comparison = request.scan_type == ScanType::deep ? scan::Comparison::deep : scan::Comparison::quick;
     scan::Progress progress(events, seams.clock ? seams.clock : scan::Clock(&std::chrono::steady_clock::now));
     progress.send(1, "Collecting files...");
     progress.restart_timer();

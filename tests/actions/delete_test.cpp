@@ -44,14 +44,13 @@ TEST(PermanentDelete, AFileInAFolderWithoutWriteRightsFailsAndTheRestGoesOn) {
     test::open_to_others(tree.path("locked"));
     // Read-only for its owner too, so the test holds when not run as root.
     ::chmod(tree.path("locked").c_str(), 0555);
-    const int status = test::run_unprivileged([&] {
-        const ActionResult result = delete_quietly({tree.path("locked/keep"), tree.path("open/gone")});
-        const bool as_expected = result.successful == std::vector<std::string>{tree.path("open/gone")} &&
-                                 result.failed.size() == 1 &&
-                                 result.failed[0].second == "OS Error: Permission denied (os error 13)";
-        return as_expected ? 0 : 1;
+    const Json seen = test::run_unprivileged([&] {
+        return Json(delete_quietly({tree.path("locked/keep"), tree.path("open/gone")}));
     });
-    EXPECT_EQ(status, 0);
+    ActionResult expected;
+    expected.successful = {tree.path("open/gone")};
+    expected.failed = {{tree.path("locked/keep"), "OS Error: Permission denied (os error 13)"}};
+    EXPECT_EQ(seen, Json(expected));
     EXPECT_TRUE(tree.exists("locked/keep"));
     EXPECT_FALSE(tree.exists("open/gone"));
 }

@@ -103,16 +103,10 @@ TEST(MoveToFolder, SourceThatCannotBeRemovedIsReportedAndStaysInBothPlaces) {
     test::open_to_others(other->path("target"));
     ::chmod(tree.path("locked").c_str(), 0555);  // for the owner too, when not run as root
     const std::string source = tree.path("locked/file");
-    const int status = test::run_unprivileged([&] {
-        const ActionResult result = move_quietly({source}, other->path("target"));
-        const bool as_expected =
-            result.successful.empty() &&
-            result.failed ==
-                std::vector<Failure>{
-                    {source, "Copied successfully but failed to remove original: Permission denied (os error 13)"}};
-        return as_expected ? 0 : 1;
-    });
-    EXPECT_EQ(status, 0);
+    const Json seen = test::run_unprivileged([&] { return Json(move_quietly({source}, other->path("target"))); });
+    ActionResult expected;
+    expected.failed = {{source, "Copied successfully but failed to remove original: Permission denied (os error 13)"}};
+    EXPECT_EQ(seen, Json(expected));
     EXPECT_EQ(tree.read("locked/file"), "content");
     EXPECT_EQ(other->read("target/file"), "content");
 }

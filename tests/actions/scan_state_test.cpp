@@ -228,22 +228,20 @@ TEST(ScanState, AFileWhoseContentCannotBeReadIsNotRemoved) {
     const std::string marked = tree.path("open/marked.txt");
     const std::string locked = tree.path("open/locked.txt");
     // Run as another user, so the permission bits really stop the reads.
-    const int status = test::run_unprivileged([&] {
+    const Json seen = test::run_unprivileged([&] {
         NullEventSink sink;
         std::atomic<bool> cancel{false};
-        const ActionResult result =
+        return Json(
             permanently_delete_files({FileItem{locked, {}, std::vector{KeptCopy{tree.path("open/kept.txt"), {}}}},
                                       FileItem{marked, {}, std::vector{KeptCopy{locked, {}}}}},
-                                     sink, cancel);
-        const bool as_expected =
-            result.successful.empty() &&
-            result.failed == std::vector<Failure>{
-                                 {locked, "not removed: its content could not be read"},
-                                 {marked, "not removed: its content differs from the copy you keep"},
-                             };
-        return as_expected ? 0 : 1;
+                                     sink, cancel));
     });
-    EXPECT_EQ(status, 0);
+    ActionResult expected;
+    expected.failed = {
+        {locked, "not removed: its content could not be read"},
+        {marked, "not removed: its content differs from the copy you keep"},
+    };
+    EXPECT_EQ(seen, Json(expected));
     EXPECT_TRUE(tree.exists("open/locked.txt"));
     EXPECT_TRUE(tree.exists("open/marked.txt"));
 }

@@ -2,47 +2,29 @@
 // JSON lines on stderr, exit status.
 
 #include "core/event_sink.hpp"
+#include "support/cli_run.hpp"
 #include "support/temp_tree.hpp"
 
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-
-#include <sstream>
 
 namespace tws {
 namespace {
 
 using test::TempTree;
 
-struct CliRun {
-    int status = -1;
-    std::string out;
-    std::string err;
-    std::vector<Json> event_lines;
-};
+using test::CliRun;
 
-std::string shell_quote(const std::string& text) {
-    std::string quoted = "'";
-    for (const char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return quoted + "'";
-}
+CliRun invoke(const std::string& name, const std::string& json) { return test::run_cli({"invoke", name, json}); }
 
-CliRun invoke(const TempTree& scratch, const std::string& name, const std::string& json) {
-    const std::string command = std::string(TWINSWEEP_CLI) + " invoke " + shell_quote(name) + " " + shell_quote(json) +
-                                " >" + shell_quote(scratch.path("out")) + " 2>" + shell_quote(scratch.path("err"));
-    const int raw = std::system(command.c_str());
-    CliRun run;
-    run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    run.out = scratch.read("out");
-    run.err = scratch.read("err");
-    std::istringstream lines(run.err);
-    for (std::string line; std::getline(lines, line);) run.event_lines.push_back(Json::parse(line, nullptr, false));
-    return run;
+TEST(Cli, PrintsTheProjectVersion) {
+    const CliRun run = test::run_cli({"--version"});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out, std::string(TWINSWEEP_PROJECT_VERSION) + "\n");
 }
 
 TEST(CliInvoke, PrintsTheAnswerAndTheEventsAsJsonLines) {
     TempTree tree("a = 1\nb = 2\n");
-    const CliRun run = invoke(tree, "permanently_delete_files",
+    const CliRun run = invoke("permanently_delete_files",
                               Json{{"files", {tree.path("a"), tree.path("missing")}}, {"window", "main"}}.dump());
     EXPECT_EQ(run.status, 0);
     Json expected = Json::object();
@@ -51,10 +33,10 @@ TEST(CliInvoke, PrintsTheAnswerAndTheEventsAsJsonLines) {
     expected["failed"].push_back(
         Json::array({tree.path("missing"), "OS Error: No such file or directory (os error 2)"}));
     EXPECT_EQ(run.out, expected.dump() + "\n");
-    ASSERT_EQ(run.event_lines.size(), 3U);
-    EXPECT_EQ(run.event_lines[1].dump(), R"({"event":"action-progress","payload":{"progress":50.0,"current_file":")" +
+    ASSERT_EQ(run.err_lines().size(), 3U);
+    EXPECT_EQ(run.err_lines()[1].dump(), R"({"event":"action-progress","payload":{"progress":50.0,"current_file":")" +
                                              tree.path("missing") + R"(","action":"Permanently Deleting..."}})");
-    EXPECT_EQ(run.event_lines[2]["payload"]["current_file"], "Done");
+    EXPECT_EQ(run.err_lines()[2]["payload"]["current_file"], "Done");
 }
 
 TEST(CliInvoke, ReportsErrorsAsJsonWithExitStatusOne) {
@@ -75,10 +57,10 @@ TEST(CliInvoke, ReportsErrorsAsJsonWithExitStatusOne) {
          R"({"error":"invalid args `files` for command `permanently_delete_files`: path contains a NUL byte"})"},
     };
     for (const auto& [name, json, out] : cases) {
-        const CliRun run = invoke(tree, name, json);
+        const CliRun run = invoke(name, json);
         EXPECT_EQ(run.status, 1) << name;
         EXPECT_EQ(run.out, out + "\n");
-        EXPECT_TRUE(run.event_lines.empty());
+        EXPECT_TRUE(run.err_lines().empty());
     }
     EXPECT_TRUE(tree.exists("a"));
 }
@@ -89,7 +71,7 @@ TEST(CliInvoke, RefusesArgumentsNestedTooDeeplyBeforeAnyWork) {
     TempTree tree("a = 1\n");
     const std::string delete_a = R"({"files":[")" + tree.path("a") + R"("],"window":)";
     for (const std::size_t depth : {65U, 50000U}) {
-        const CliRun run = invoke(tree, "permanently_delete_files", delete_a + nested_arrays(depth) + "}");
+        const CliRun run = invoke("permanently_delete_files", delete_a + nested_arrays(depth) + "}");
         EXPECT_EQ(run.status, 2) << depth;
         EXPECT_EQ(run.out, "");
         EXPECT_EQ(run.err,
@@ -97,7 +79,7 @@ TEST(CliInvoke, RefusesArgumentsNestedTooDeeplyBeforeAnyWork) {
         EXPECT_TRUE(tree.exists("a"));
     }
     // 64 levels in all (the outer object is one of them) are still read.
-    const CliRun shallow = invoke(tree, "permanently_delete_files", delete_a + nested_arrays(63) + "}");
+    const CliRun shallow = invoke("permanently_delete_files", delete_a + nested_arrays(63) + "}");
     EXPECT_EQ(shallow.status, 0) << shallow.err;
     EXPECT_FALSE(tree.exists("a"));
 }
@@ -122,7 +104,7 @@ TEST(CliInvoke, SurvivesTextThatIsNotUtf8) {
          "twinsweep-cli invoke: the arguments are refused: not valid JSON\n"},
     };
     for (const auto& [name, json, status, out, err] : cases) {
-        const CliRun run = invoke(tree, name, json);
+        const CliRun run = invoke(name, json);
         EXPECT_EQ(run.status, status) << json;
         EXPECT_EQ(run.out, out);
         EXPECT_EQ(run.err, err);
@@ -131,12 +113,12 @@ TEST(CliInvoke, SurvivesTextThatIsNotUtf8) {
 
 TEST(CliInvoke, AnswersTheQueries) {
     TempTree tree("a = 12345\n");
-    EXPECT_EQ(invoke(tree, "get_path_info", Json{{"path", tree.path("a")}}.dump()).out, R"({"is_dir":false,"size":5})"
-                                                                                        "\n");
-    const CliRun drives = invoke(tree, "get_system_drives", "{}");
+    EXPECT_EQ(invoke("get_path_info", Json{{"path", tree.path("a")}}.dump()).out, R"({"is_dir":false,"size":5})"
+                                                                                  "\n");
+    const CliRun drives = invoke("get_system_drives", "{}");
     EXPECT_EQ(drives.status, 0);
     EXPECT_EQ(Json::parse(drives.out)[0]["id"], "home_dir");
-    const CliRun icon = invoke(tree, "get_system_icon", Json{{"path", tree.path("a")}}.dump());
+    const CliRun icon = invoke("get_system_icon", Json{{"path", tree.path("a")}}.dump());
     EXPECT_EQ(Json::parse(icon.out)["rgba"].size(), 16384U);
 }
 

@@ -43,6 +43,28 @@ INSTANTIATE_TEST_SUITE_P(Table, PathParts,
                                            NameCase{"/", "", "/", false, ""},
                                            NameCase{"/data/..", "", "/data", false, ""}));
 
+TEST(PathText, SplitsAFileActionPathIntoFolderAndName) {
+    struct Case {
+        std::string_view path;
+        std::string folder;
+        std::string name;
+    };
+    for (const auto& [path, folder, name] : std::vector<Case>{
+             {"/data/a.txt", "/data", "a.txt"},
+             {"/a.txt", "/", "a.txt"},
+             {"a.txt", ".", "a.txt"},
+             {"/data/sub//", "/data", "sub"},
+             {"/", "/", ""},
+             {"", ".", ""},
+             {"/data/..", "/data", ""},
+             {"/data/.", "/data", ""},
+         }) {
+        const FolderAndName parts = split_path(path);
+        EXPECT_EQ(parts.folder, folder) << path;
+        EXPECT_EQ(parts.name, name) << path;
+    }
+}
+
 TEST(PathText, JoinsWithoutDoubleSeparator) {
     EXPECT_EQ(join_path("/data", "a.txt"), "/data/a.txt");
     EXPECT_EQ(join_path("/", "a.txt"), "/a.txt");
@@ -52,7 +74,9 @@ TEST(PathText, JoinsWithoutDoubleSeparator) {
 TEST(PathText, UpperCaseUsesFullUnicodeMapping) {
     EXPECT_EQ(to_upper("jpg"), "JPG");
     EXPECT_EQ(to_upper("Jpg"), "JPG");
-    EXPECT_EQ(to_upper("stra\xc3\x9f" "e"), "STRASSE");
+    EXPECT_EQ(to_upper("stra\xc3\x9f"
+                       "e"),
+              "STRASSE");
     EXPECT_EQ(to_upper("\xc3\xa9t\xc3\xa9"), "\xc3\x89T\xc3\x89");
 }
 

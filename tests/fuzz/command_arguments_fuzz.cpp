@@ -1,6 +1,6 @@
 // The arguments of every backend command, read from JSON text as
-// twinsweep-cli reads them, then checked by each command of the registry in
-// its arguments-only mode: nothing on disk is read, changed or opened.
+// twinsweep-cli reads them, then checked by each command's own reading step,
+// which has no way to act on them: nothing on disk is read, changed or opened.
 
 #include "cli/json_text.hpp"
 #include "host/command_registry.hpp"
@@ -15,12 +15,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!args) {
         return 0;
     }
-    tws::NullEventSink events;
-    tws::AppState state;
-    tws::CommandContext context{events, state};
-    context.arguments_only = true;
     for (const tws::Command& command : tws::commands()) {
-        static_cast<void>(command.run(*args, context));
+        static_cast<void>(command.check(*args));
     }
     return 0;
 }

@@ -5,12 +5,18 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <regex>
+#include <set>
+#include <sstream>
+#include <string>
+
 namespace {
 
 TEST(AppConfig, DescribesTheSplashAndTheHiddenFramelessMainWindow) {
     const shell::AppConfig config = tws::app_config({}, false);
     EXPECT_EQ(config.title, "Corvane Twinsweep");
-    EXPECT_EQ(config.version, "0.1.0");
+    EXPECT_EQ(config.version, TWINSWEEP_PROJECT_VERSION);  // from the project() of the build
     EXPECT_EQ(config.identifier, "com.corvane.twinsweep");
     ASSERT_EQ(config.windows.size(), 2U);
     const shell::WindowConfig& main = config.windows[0];
@@ -34,22 +40,34 @@ TEST(AppConfig, DescribesTheSplashAndTheHiddenFramelessMainWindow) {
     EXPECT_EQ(tws::app_config({}, true).automation_window, "main");
 }
 
-TEST(AppConfig, MainMayCallTheServicesTheFrontEndUsesAndSplashNothing) {
+// The operations the page's bridge to the shell calls, as written in its
+// source: 'group:name' texts.
+std::set<std::string> operations_the_bridge_calls() {
+    std::ifstream source(std::string(TWINSWEEP_SOURCE_DIR) + "/shell/js/src/index.ts");
+    std::ostringstream text;
+    text << source.rdbuf();
+    const std::string code = text.str();
+    const std::regex operation(R"('((app|event|dialog|fs|path|window):[a-z_]+)')");
+    std::set<std::string> found;
+    for (auto it = std::sregex_iterator(code.begin(), code.end(), operation); it != std::sregex_iterator(); ++it) {
+        found.insert((*it)[1]);
+    }
+    return found;
+}
+
+TEST(AppConfig, MainMayCallEveryServiceThePageUsesAndSplashNothing) {
     const shell::PermissionSet permissions = tws::permission_set();
-    const char* used_by_front_end[] = {
-        "dialog:open",         "dialog:save",          "fs:mkdir",          "fs:write_text_file",
-        "fs:write_file",       "path:desktop_dir",     "path:join",         "path:basename",
-        "path:dirname",        "event:listen",         "event:unlisten",    "window:minimize",
-        "window:toggle_maximize", "window:close",      "window:center",     "window:set_size",
-        "window:set_min_size", "window:set_max_size",  "window:set_resizable", "window:set_always_on_top",
-        "window:start_dragging", "window:show",        "window:inner_size",
-    };
-    for (const char* operation : used_by_front_end) {
+    std::set<std::string> used = operations_the_bridge_calls();
+    ASSERT_GT(used.size(), 10U) << "the bridge source was not found or its calls not recognised";
+    // Events are listened to through the bridge's own listen function.
+    used.insert({"event:listen", "event:unlisten"});
+    for (const std::string& operation : used) {
         EXPECT_TRUE(permissions.allows("main", operation)) << operation;
         EXPECT_FALSE(permissions.allows("splash", operation)) << operation;
     }
-    EXPECT_FALSE(permissions.allows("main", "fs:remove"));
-    EXPECT_FALSE(permissions.allows("main", "shell:execute"));
+    for (const char* unsafe : {"fs:remove", "fs:read_file", "shell:execute", "shell:open"}) {
+        EXPECT_FALSE(permissions.allows("main", unsafe)) << unsafe;
+    }
 }
 
 TEST(AppConfig, PolicyDirectivesInOrder) {

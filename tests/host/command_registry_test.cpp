@@ -146,11 +146,9 @@ TEST(CommandRegistry, PathInfoStopsOnTheCallsOwnCancelFlag) {
 
 TEST(CommandRegistry, ChecksArgumentsWithoutDoingTheWork) {
     TempTree tree("a = 1\ntarget/\n");
-    test::RecordingSink sink;
-    AppState state;
-    CommandContext context{sink, state};
-    context.arguments_only = true;
     const std::string file = tree.path("a");
+    // A cancel that ran would set the shared flag; a scan or an action would
+    // send events; neither has a context to do it with here.
     for (const auto& [name, args] : std::vector<std::pair<std::string, Json>>{
              {"scan_duplicates",
               {{"paths", {tree.root()}},
@@ -167,21 +165,32 @@ TEST(CommandRegistry, ChecksArgumentsWithoutDoingTheWork) {
              {"get_system_icon", {{"path", file}}},
              {"open_url", {{"url", "https://example.com/"}}},
          }) {
-        const auto answer = invoke_command(name, args, context);
-        ASSERT_TRUE(answer) << name << ": " << answer.error().message;
-        EXPECT_EQ(*answer, Json(nullptr)) << name;
+        const Command* command = find_command(name);
+        ASSERT_NE(command, nullptr) << name;
+        const Status checked = command->check(args);
+        EXPECT_TRUE(checked) << name << ": " << checked.error().message;
     }
     EXPECT_TRUE(tree.exists("a"));
     EXPECT_FALSE(tree.exists("target/a"));
-    EXPECT_FALSE(state.cancel_flag->load());
-    EXPECT_TRUE(sink.events().empty());
 
-    // The refusals still come, the address ones included.
-    EXPECT_EQ(
-        invoke_command("open_url", {{"url", "mailto:a@example.com?attach=/etc/passwd"}}, context).error().message,
-        "Refused to open mailto:a@example.com?attach=/etc/passwd: mail addresses that attach files are not opened");
-    EXPECT_EQ(invoke_command("get_path_info", {{"path", 1}}, context).error().message,
+    // The refusals come from the check as from the run, the address ones included.
+    const std::string attach = "mailto:a@example.com?attach=/etc/passwd";
+    const std::string refused = "Refused to open " + attach + ": mail addresses that attach files are not opened";
+    EXPECT_EQ(find_command("open_url")->check({{"url", attach}}).error().message, refused);
+    test::RecordingSink sink;
+    AppState state;
+    CommandContext context{sink, state};
+    EXPECT_EQ(invoke_command("open_url", {{"url", attach}}, context).error().message, refused);
+    EXPECT_EQ(find_command("get_path_info")->check({{"path", 1}}).error().message,
               "invalid args `path` for command `get_path_info`: expected a string, found number");
+    EXPECT_EQ(find_command("scan_duplicates")
+                  ->check({{"paths", Json::array()},
+                           {"scanType", "Deep"},
+                           {"scanDepth", "all"},
+                           {"allowedExtensions", Json::array()}})
+                  .error()
+                  .message,
+              R"(invalid args `scanType` for command `scan_duplicates`: expected "quick" or "deep")");
 }
 
 }  // namespace

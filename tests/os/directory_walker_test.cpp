@@ -68,7 +68,8 @@ void expect_pre_order(const std::vector<Item>& items) {
                 break;
             }
             // Anything between the entry and its folder must lie below that folder.
-            ASSERT_TRUE(parent.empty() || items[j].path.starts_with(parent + "/")) << items[i].path << " after " << items[j].path;
+            ASSERT_TRUE(parent.empty() || items[j].path.starts_with(parent + "/"))
+                << items[i].path << " after " << items[j].path;
         }
         EXPECT_TRUE(found) << items[i].path;
     }
@@ -137,7 +138,8 @@ TEST(DirectoryWalker, DeepTreeKeepsAtMostTenFoldersOpen) {
         tree.write(folder + "side/file", "x");
     }
     const auto open_descriptors = [] {
-        return std::distance(std::filesystem::directory_iterator("/proc/self/fd"), std::filesystem::directory_iterator{});
+        return std::distance(std::filesystem::directory_iterator("/proc/self/fd"),
+                             std::filesystem::directory_iterator{});
     };
     const auto before = open_descriptors();
     Recorder recorder(tree.root());
@@ -156,15 +158,19 @@ TEST(DirectoryWalker, UnreadableFolderIsOneErrorAndTheWalkGoesOn) {
     const TempTree tree("a/locked/x.txt = 1\na/open/y.txt = 1\nz.txt = 1\n");
     open_to_others(tree.root());
     ASSERT_EQ(::chmod(tree.path("a/locked").c_str(), 0), 0);
-    const int status = run_unprivileged([&] {
+    // Each item as "path depth" or "path error".
+    const Json seen = run_unprivileged([&] {
         auto items = walk(tree.root());
         std::stable_sort(items.begin(), items.end(), [](const Item& l, const Item& r) { return l.path < r.path; });
-        const std::vector<Item> expected{{"", 0, false},         {"a", 1, false},        {"a/locked", 2, false},
-                                         {"a/locked", 0, true},  {"a/open", 2, false},   {"a/open/y.txt", 3, false},
-                                         {"z.txt", 1, false}};
-        return items == expected ? 0 : 1;
+        Json lines = Json::array();
+        for (const Item& item : items) {
+            std::string line = item.path;
+            line.append(" ").append(item.is_error ? std::string("error") : std::to_string(item.depth));
+            lines.push_back(std::move(line));
+        }
+        return lines;
     });
-    EXPECT_EQ(status, 0);
+    EXPECT_EQ(seen, (Json{" 0", "a 1", "a/locked 2", "a/locked error", "a/open 2", "a/open/y.txt 3", "z.txt 1"}));
 }
 
 TEST(DirectoryWalker, FolderBoundOntoItsOwnDescendantIsNotEnteredAgain) {

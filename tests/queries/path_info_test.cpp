@@ -44,11 +44,11 @@ TEST(PathInfo, LeavesOutWhatCannotBeRead) {
     TempTree tree("top/readable = 12345\ntop/closed/hidden = 1000*x\n");
     ::chmod(tree.path("top/closed").c_str(), 0);  // for the owner too, when not run as root
     test::open_to_others(tree.path("top/readable"));
-    const int status = test::run_unprivileged([&] {
+    const Json seen = test::run_unprivileged([&] {
         const auto info = get_path_info(tree.path("top"));
-        return info && info->is_dir && info->size == 5 ? 0 : 1;
+        return info ? Json(*info) : Json("no answer");
     });
-    EXPECT_EQ(status, 0);
+    EXPECT_EQ(seen, (Json{{"is_dir", true}, {"size", 5}}));
 }
 
 }  // namespace

@@ -1,57 +1,25 @@
 // twinsweep-cli scan, run as a program on real trees.
 
 #include "core/event_sink.hpp"
+#include "support/cli_run.hpp"
 #include "support/temp_tree.hpp"
 
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
-#include <cstdio>
-#include <fstream>
 #include <sstream>
 
 namespace tws::test {
 namespace {
 
-struct CliRun {
-    int status = -1;
-    std::string out;
-    std::string err;
-};
-
-std::string quoted(const std::string& text) {
-    std::string result(1, '\'');
-    for (const char c : text) {
-        if (c == '\'') {
-            result.append("'\\''");
-        } else {
-            result.push_back(c);
-        }
-    }
-    result.push_back('\'');
-    return result;
-}
-
-CliRun run_cli(const TempTree& scratch, const std::vector<std::string>& args) {
-    std::string command = quoted(TWINSWEEP_CLI);
-    command.append(" scan");
-    for (const auto& arg : args) command.append(" ").append(quoted(arg));
-    const std::string out_file = scratch.path("stdout");
-    const std::string err_file = scratch.path("stderr");
-    command.append(" >").append(quoted(out_file)).append(" 2>").append(quoted(err_file));
-    const int status = std::system(command.c_str());
-    CliRun run;
-    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    run.out = scratch.read("stdout");
-    run.err = scratch.read("stderr");
-    return run;
+CliRun scan(const std::vector<std::string>& args) {
+    std::vector<std::string> all{"scan"};
+    all.insert(all.end(), args.begin(), args.end());
+    return run_cli(all);
 }
 
 TEST(ScanCli, UsageErrorsExitWithTwo) {
-    const TempTree scratch;
     for (const auto& args : std::vector<std::vector<std::string>>{{}, {"--bogus", "/tmp"}, {"--ext"}, {"--deep"}}) {
-        const CliRun run = run_cli(scratch, args);
+        const CliRun run = scan(args);
         EXPECT_EQ(run.status, 2) << ::testing::PrintToString(args);
         EXPECT_NE(run.err.find("usage:"), std::string::npos);
         EXPECT_TRUE(run.out.empty());
@@ -60,9 +28,8 @@ TEST(ScanCli, UsageErrorsExitWithTwo) {
 
 TEST(ScanCli, JsonIsTheResultAndNothingElse) {
     const TempTree tree("in/a.jpg = 2000*a\nin/sub/b.jpg = 2000*a\nin/c.txt = 2000*a\nlink.jpg -> in/a.jpg\n");
-    const TempTree scratch;
-    const CliRun run = run_cli(
-        scratch, {"--deep", "--ext", "JPG", "--json", tree.path("in"), tree.path("missing"), tree.path("link.jpg")});
+    const CliRun run =
+        scan({"--deep", "--ext", "JPG", "--json", tree.path("in"), tree.path("missing"), tree.path("link.jpg")});
     ASSERT_EQ(run.status, 0) << run.err;
     const Json result = Json::parse(run.out);
     ASSERT_EQ(result.size(), 3U);
@@ -81,8 +48,7 @@ TEST(ScanCli, JsonIsTheResultAndNothingElse) {
 
 TEST(ScanCli, EventsAreJsonLinesOnStderr) {
     const TempTree tree("x/n.txt = 12\ny/n.txt = 34\n");
-    const TempTree scratch;
-    const CliRun run = run_cli(scratch, {"--events", "--top", tree.path("x"), tree.path("y")});
+    const CliRun run = scan({"--events", "--top", tree.path("x"), tree.path("y")});
     ASSERT_EQ(run.status, 0) << run.err;
     std::istringstream lines(run.err);
     std::vector<std::string> names;

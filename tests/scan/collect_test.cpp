@@ -87,7 +87,6 @@ TEST(Collect, DepthAndExtensionFilter) {
     const std::vector<Case> cases{
         {"all", {}, {"README", "ends.", "photo.JPEG", "photo.jpg", "shot.Jpg", "sub/deep.jpg", "sub/more/deeper.txt"}},
         {"top", {}, {"README", "ends.", "photo.JPEG", "photo.jpg", "shot.Jpg"}},
-        {"TOP", {}, {"README", "ends.", "photo.JPEG", "photo.jpg", "shot.Jpg", "sub/deep.jpg", "sub/more/deeper.txt"}},
         {"all", {"JPG"}, {"photo.jpg", "shot.Jpg", "sub/deep.jpg"}},
         {"top", {"jpg", "Jpg", "txt"}, {"photo.jpg", "shot.Jpg"}},
         {"all", {".jpg"}, {}},
@@ -221,18 +220,19 @@ TEST(Collect, UnreadableFolderDropsOnlyItselfAndIsListed) {
     ASSERT_EQ(::chmod(tree.path("locked").c_str(), 0), 0);
     // Names can be listed, but nothing about the files can be read.
     ASSERT_EQ(::chmod(tree.path("list-only").c_str(), 0444), 0);
-    const int status = run_unprivileged([&] {
+    const Json seen = run_unprivileged([&] {
         const Collected below = collect(tree, {""});
-        if (sorted(below.files) != std::vector<std::string>{"open/seen.txt", "top.txt"}) return 1;
-        if (sorted(below.skipped) !=
-            std::vector<std::string>{"list-only/named.txt: permission denied", "locked: permission denied"}) {
-            return 2;
-        }
         // The same folder named as a root.
         const Collected root = collect(tree, {"locked"});
-        return root.files.empty() && root.skipped == std::vector<std::string>{"locked: permission denied"} ? 0 : 3;
+        return Json{{"files", sorted(below.files)},
+                    {"skipped", sorted(below.skipped)},
+                    {"root files", root.files},
+                    {"root skipped", root.skipped}};
     });
-    EXPECT_EQ(status, 0);
+    EXPECT_EQ(seen, (Json{{"files", {"open/seen.txt", "top.txt"}},
+                          {"skipped", {"list-only/named.txt: permission denied", "locked: permission denied"}},
+                          {"root files", Json::array()},
+                          {"root skipped", Json::array({"locked: permission denied"})}}));
 }
 
 TEST(Collect, FolderThatVanishesDuringTheWalkIsListed) {

@@ -31,9 +31,9 @@ TEST(DeepScan, ContentDecidesAfterTheHead) {
     tree.write("a.bin", head + std::string(5904, 'x'));
     tree.write("b/a.bin", head + std::string(5904, 'x'));
     tree.write("c.bin", head + std::string(5903, 'x') + "y");  // equal head, different tail
-    tree.write("edge1", head + "1");                             // the tail is one byte past the head
+    tree.write("edge1", head + "1");                           // the tail is one byte past the head
     tree.write("edge2", head + "2");
-    tree.write("full1", head);                                   // the head is the whole file
+    tree.write("full1", head);  // the head is the whole file
     tree.write("full2", head);
     tree.add(R"(
         small1 = 3000*s
@@ -97,8 +97,8 @@ TEST(Scan, NoGroupHoldsOneFileTwice) {
         e/a.txt => d/a.txt
         f/a.txt -> ../d/a.txt
     )");
-    const std::vector<std::vector<std::string>> root_sets{
-        {"d", "d"}, {"", "d/sub"}, {"d", "d/a.txt"}, {"d", "e"}, {"f", "d"}, {""}};
+    const std::vector<std::vector<std::string>> root_sets{{"d", "d"}, {"", "d/sub"}, {"d", "d/a.txt"},
+                                                          {"d", "e"}, {"f", "d"},    {""}};
     for (const auto& type : {"deep", "quick"}) {
         for (const auto& roots : root_sets) {
             const ScanResult result = scan(tree, type, roots);
@@ -261,25 +261,26 @@ TEST(Scan, UnreadableFileIsSkippedByTheDeepScanOnly) {
     const TempTree tree("a = 5000*k\nb = 5000*k\nlocked = 5000*k\nsub/locked = 5000*k\n");
     open_to_others(tree.root());
     ASSERT_EQ(::chmod(tree.path("locked").c_str(), 0), 0);
-    const int status = run_unprivileged([&] {
+    const Json seen = run_unprivileged([&] {
         NullEventSink events;
         const ScanResult deep = run_scan(request_for({tree.root()}, "deep"), events);
-        if (skipped_with_reasons(tree, deep.skipped_items) != std::vector<std::string>{"locked: permission denied"})
-            return 1;
-        if (sorted_groups(tree, deep) != Groups{{"a", "b", "sub/locked"}}) return 2;
         const ScanResult quick = run_scan(request_for({tree.root()}, "quick"), events);
-        if (!quick.skipped_items.empty()) return 3;
-        if (sorted_groups(tree, quick) != Groups{{"locked", "sub/locked"}}) return 4;
-        return 0;
+        return Json{{"deep skipped", skipped_with_reasons(tree, deep.skipped_items)},
+                    {"deep groups", sorted_groups(tree, deep)},
+                    {"quick skipped", skipped_with_reasons(tree, quick.skipped_items)},
+                    {"quick groups", sorted_groups(tree, quick)}};
     });
-    EXPECT_EQ(status, 0);
+    EXPECT_EQ(seen, (Json{{"deep skipped", Json::array({"locked: permission denied"})},
+                          {"deep groups", Json::array({Json::array({"a", "b", "sub/locked"})})},
+                          {"quick skipped", Json::array()},
+                          {"quick groups", Json::array({Json::array({"locked", "sub/locked"})})}}));
 }
 
 TEST(Scan, GroupsSortedByReclaimableBytesStably) {
     TempTree tree;
     // Pairs and a triple of distinct contents and sizes; three groups free 600 bytes each.
-    const std::vector<std::tuple<std::string, std::size_t, int>> sets{
-        {"p", 600, 2}, {"q", 100, 3}, {"r", 2000, 2}, {"s", 300, 3}, {"t", 600, 2}, {"u", 50, 2}};
+    const std::vector<std::tuple<std::string, std::size_t, int>> sets{{"p", 600, 2}, {"q", 100, 3}, {"r", 2000, 2},
+                                                                      {"s", 300, 3}, {"t", 600, 2}, {"u", 50, 2}};
     for (const auto& [letter, size, copies] : sets) {
         for (int i = 0; i < copies; ++i) tree.write(letter + std::to_string(i), std::string(size, letter[0]));
     }

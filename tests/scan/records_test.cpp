@@ -1,5 +1,5 @@
-#include "scan/detect.hpp"
 #include "scan/records.hpp"
+#include "scan/detect.hpp"
 #include "scan/scan.hpp"
 
 #include <gtest/gtest.h>
@@ -83,9 +83,22 @@ TEST(ParseScanRequest, ReadsAllFourKeys) {
         R"({"paths":["/a","b"],"scanType":"deep","scanDepth":"top","allowedExtensions":["jpg"],"extra":1})"));
     ASSERT_TRUE(request.has_value());
     EXPECT_EQ(request->paths, (std::vector<std::string>{"/a", "b"}));
-    EXPECT_EQ(request->scan_type, "deep");
-    EXPECT_EQ(request->scan_depth, "top");
+    EXPECT_EQ(request->scan_type, ScanType::deep);
+    EXPECT_EQ(request->scan_depth, ScanDepth::top);
     EXPECT_EQ(request->allowed_extensions, std::vector<std::string>{"jpg"});
+}
+
+TEST(ParseScanRequest, AnUnknownTypeOrDepthSaysWhichTextsAreAccepted) {
+    const auto type =
+        parse_scan_request(Json::parse(R"({"paths":[],"scanType":"Deep","scanDepth":"all","allowedExtensions":[]})"));
+    ASSERT_FALSE(type.has_value());
+    EXPECT_EQ(type.error().message,
+              R"(invalid args `scanType` for command `scan_duplicates`: expected "quick" or "deep")");
+    const auto depth = parse_scan_request(
+        Json::parse(R"({"paths":[],"scanType":"quick","scanDepth":"top-level","allowedExtensions":[]})"));
+    ASSERT_FALSE(depth.has_value());
+    EXPECT_EQ(depth.error().message,
+              R"(invalid args `scanDepth` for command `scan_duplicates`: expected "all" or "top")");
 }
 
 TEST(ParseScanRequest, MissingOrIllTypedKeyNamesCommandAndKey) {
@@ -96,6 +109,11 @@ TEST(ParseScanRequest, MissingOrIllTypedKeyNamesCommandAndKey) {
         {R"({"paths":[],"scanDepth":"all","allowedExtensions":[]})", "scanType"},
         {R"({"paths":[],"scanType":null,"scanDepth":"all","allowedExtensions":[]})", "scanType"},
         {R"({"paths":[],"scanType":"deep","scanDepth":1,"allowedExtensions":[]})", "scanDepth"},
+        // Only the exact texts count: anything else used to mean quick or all.
+        {R"({"paths":[],"scanType":"Deep","scanDepth":"all","allowedExtensions":[]})", "scanType"},
+        {R"({"paths":[],"scanType":"","scanDepth":"all","allowedExtensions":[]})", "scanType"},
+        {R"({"paths":[],"scanType":"quick","scanDepth":"TOP","allowedExtensions":[]})", "scanDepth"},
+        {R"({"paths":[],"scanType":"quick","scanDepth":"all ","allowedExtensions":[]})", "scanDepth"},
         {R"({"paths":[],"scanType":"deep","scanDepth":"all"})", "allowedExtensions"},
         {R"({"paths":[],"scanType":"deep","scanDepth":"all","allowedExtensions":"jpg"})", "allowedExtensions"},
         {R"([])", "paths"},

@@ -21,7 +21,8 @@ inline std::vector<Json> payloads(const RecordingSink& sink, std::string_view na
 
 inline ScanRequest request_for(std::vector<std::string> paths, std::string type = "deep", std::string depth = "all",
                                std::vector<std::string> extensions = {}) {
-    return ScanRequest{std::move(paths), std::move(type), std::move(depth), std::move(extensions)};
+    return ScanRequest{std::move(paths), scan_type_named(type).value(), scan_depth_named(depth).value(),
+                       std::move(extensions)};
 }
 
 // Paths made relative to the tree, so that cases read as their data.

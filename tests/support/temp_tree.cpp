@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -78,7 +79,8 @@ void TempTree::add(std::string_view description) {
             hardlink(trim(line.substr(0, hard)), trim(line.substr(hard + 4)));
         } else if (auto eq = line.find(" ="); eq != std::string_view::npos) {
             const std::string_view rest = line.substr(eq + 2);
-            write(trim(line.substr(0, eq)), expand_content(rest.empty() ? rest : rest.substr(rest.front() == ' ' ? 1 : 0)));
+            write(trim(line.substr(0, eq)),
+                  expand_content(rest.empty() ? rest : rest.substr(rest.front() == ' ' ? 1 : 0)));
         } else if (line.back() == '/') {
             make_dir(line);
         } else {
@@ -109,7 +111,8 @@ void TempTree::make_dir(std::string_view relative) {
 
 void TempTree::symlink(std::string_view relative, std::string_view target) {
     make_parents(relative);
-    if (::symlink(std::string(target).c_str(), path(relative).c_str()) != 0) fail("cannot link " + std::string(relative));
+    if (::symlink(std::string(target).c_str(), path(relative).c_str()) != 0)
+        fail("cannot link " + std::string(relative));
 }
 
 void TempTree::hardlink(std::string_view relative, std::string_view existing_relative) {
@@ -131,22 +134,65 @@ bool TempTree::exists(std::string_view relative) const {
     return ::lstat(path(relative).c_str(), &st) == 0;
 }
 
-int run_unprivileged(const std::function<int()>& body) {
+namespace {
+
+void write_all(int fd, std::string_view text) {
+    while (!text.empty()) {
+        const ssize_t written = ::write(fd, text.data(), text.size());
+        if (written <= 0) return;
+        text.remove_prefix(static_cast<std::size_t>(written));
+    }
+}
+
+Json child_failed(const std::string& reason) { return Json{{"child failed", reason}}; }
+
+}  // namespace
+
+Json run_unprivileged(const std::function<Json()>& body) {
+    int channel[2];
+    if (::pipe(channel) != 0) return child_failed("no pipe");
     const pid_t child = ::fork();
-    if (child < 0) return 127;
+    if (child < 0) {
+        ::close(channel[0]);
+        ::close(channel[1]);
+        return child_failed("no fork");
+    }
     if (child == 0) {
+        ::close(channel[0]);
+        Json seen;
         if (::geteuid() == 0) {
             const passwd* nobody = ::getpwnam("nobody");
             const uid_t uid = nobody ? nobody->pw_uid : 65534;
             const gid_t gid = nobody ? nobody->pw_gid : 65534;
-            if (::setgroups(0, nullptr) != 0 || ::setgid(gid) != 0 || ::setuid(uid) != 0) ::_exit(126);
+            if (::setgroups(0, nullptr) != 0 || ::setgid(gid) != 0 || ::setuid(uid) != 0) {
+                seen = child_failed("could not drop to the user nobody");
+            }
         }
-        ::_exit(body());
+        if (seen.is_null()) {
+            try {
+                seen = body();
+            } catch (const std::exception& failure) {
+                seen = child_failed(std::string("exception: ") + failure.what());
+            }
+        }
+        write_all(channel[1], seen.dump(-1, ' ', false, Json::error_handler_t::replace));
+        ::_exit(0);
     }
+    ::close(channel[1]);
+    std::string text;
+    char buffer[4096];
+    for (ssize_t got = 0; (got = ::read(channel[0], buffer, sizeof buffer)) != 0;) {
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) break;
+        text.append(buffer, static_cast<std::size_t>(got));
+    }
+    ::close(channel[0]);
     int status = 0;
-    if (::waitpid(child, &status, 0) < 0) return 127;
-    if (WIFEXITED(status)) return WEXITSTATUS(status);
-    return 128 + (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+    if (::waitpid(child, &status, 0) < 0) return child_failed("lost the child");
+    if (WIFSIGNALED(status)) return child_failed("killed by signal " + std::to_string(WTERMSIG(status)));
+    Json seen = Json::parse(text, nullptr, false);
+    if (seen.is_discarded()) return child_failed("no answer, output: " + text);
+    return seen;
 }
 
 void open_to_others(const std::string& path) {

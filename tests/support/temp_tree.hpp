@@ -11,6 +11,8 @@
 //   "hard => docs/a.txt"    a hard link to a file of the tree
 // Parent folders are created as needed.
 
+#include "core/event_sink.hpp"
+
 #include <functional>
 #include <string>
 #include <string_view>
@@ -43,9 +45,12 @@ private:
 };
 
 // Runs body in a forked child that has dropped to the unprivileged user
-// "nobody" (when running as root), so permission bits really stop it.
-// Returns the child's exit status: body's return value, or 128 + signal.
-int run_unprivileged(const std::function<int()>& body);
+// "nobody" (when running as root), so permission bits really stop it, and
+// answers what the child saw: the value body returned. Compare it with the
+// expected value, so a failure shows the child's own results. When the child
+// could not run body to the end, the answer is {"child failed": reason}.
+// body runs in the child: no test assertions in it.
+Json run_unprivileged(const std::function<Json()>& body);
 
 // Makes a path reachable for "nobody": the folders from root down get o+rx.
 void open_to_others(const std::string& path);

@@ -1,5 +1,6 @@
 #include "os/file_operations.hpp"
 
+#include "core/path_text.hpp"
 #include "os/linux/status_conversion.hpp"
 
 #include <dirent.h>
@@ -117,20 +118,13 @@ int create_copy_target(int folder_fd, std::string& temp_name) {
     return -EEXIST;
 }
 
-}  // namespace
-
-PathParts split_path(std::string_view path) {
-    while (path.size() > 1 && path.back() == '/') path.remove_suffix(1);
-    const auto slash = path.rfind('/');
-    std::string_view folder = ".";
-    std::string_view name = path;
-    if (slash != std::string_view::npos) {
-        folder = slash == 0 ? path.substr(0, 1) : path.substr(0, slash);
-        name = path.substr(slash + 1);
-    }
-    if (name == "." || name == "..") name = {};
-    return PathParts{std::string(folder), std::string(name)};
+// The answer of an operation from its errno (0 for success).
+Status result(int errno_value) {
+    if (errno_value == 0) return Ok{};
+    return os_error(errno_value);
 }
+
+}  // namespace
 
 // PendingCopy
 
@@ -158,8 +152,8 @@ void PendingCopy::discard() {
     close_if_open(m_folder_fd);
 }
 
-int PendingCopy::publish(const std::string& name) {
-    if (m_folder_fd < 0) return EBADF;
+Status PendingCopy::publish(const std::string& name) {
+    if (m_folder_fd < 0) return result(EBADF);
     int rc = 0;
     if (!m_temp_name.empty()) {
         rc = ::renameat2(m_folder_fd, m_temp_name.c_str(), m_folder_fd, name.c_str(), RENAME_NOREPLACE);
@@ -173,11 +167,11 @@ int PendingCopy::publish(const std::string& name) {
             rc = ::linkat(m_file_fd, "", m_folder_fd, name.c_str(), AT_EMPTY_PATH);
         }
     }
-    if (rc != 0) return errno;
+    if (rc != 0) return result(errno);
     // The new name must be on disk before the caller removes the source.
     sync_folder(m_folder_fd);
     discard();
-    return 0;
+    return result(0);
 }
 
 // Folder
@@ -194,78 +188,87 @@ Folder& Folder::operator=(Folder&& other) noexcept {
     return *this;
 }
 
-int Folder::open(const std::string& path) {
+Status Folder::open(const std::string& path) {
     close_if_open(m_fd);
     m_fd = ::open(path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-    return m_fd >= 0 ? 0 : errno;
+    return result(m_fd >= 0 ? 0 : errno);
 }
 
-int Folder::status(FileStatus& status) const {
+Expected<std::string> Folder::open_parent_of(const std::string& path) {
+    FolderAndName parts = split_path(path);
+    if (parts.name.empty()) return os_error(EISDIR);
+    if (const Status opened = open(parts.folder); !opened) return opened.error();
+    return std::move(parts.name);
+}
+
+Status Folder::status(FileStatus& status) const {
     struct stat st {};
-    if (::fstat(m_fd, &st) != 0) return errno;
+    if (::fstat(m_fd, &st) != 0) return result(errno);
     status = to_file_status(st);
-    return 0;
+    return result(0);
 }
 
-int Folder::status_of(const std::string& name, FileStatus& status) const {
+Status Folder::status_of(const std::string& name, FileStatus& status) const {
     struct stat st {};
-    if (::fstatat(m_fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return errno;
+    if (::fstatat(m_fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return result(errno);
     status = to_file_status(st);
-    return 0;
+    return result(0);
 }
 
-int Folder::remove(const std::string& name) const { return ::unlinkat(m_fd, name.c_str(), 0) == 0 ? 0 : errno; }
-
-int Folder::rename_no_replace(const std::string& name, const Folder& target, const std::string& target_name) const {
-    return ::renameat2(m_fd, name.c_str(), target.m_fd, target_name.c_str(), RENAME_NOREPLACE) == 0 ? 0 : errno;
+Status Folder::remove(const std::string& name) const {
+    return result(::unlinkat(m_fd, name.c_str(), 0) == 0 ? 0 : errno);
 }
 
-int Folder::copy_file(const std::string& name, const FileStatus& expected, const Folder& target,
-                      PendingCopy& copy) const {
+Status Folder::rename_no_replace(const std::string& name, const Folder& target, const std::string& target_name) const {
+    return result(::renameat2(m_fd, name.c_str(), target.m_fd, target_name.c_str(), RENAME_NOREPLACE) == 0 ? 0 : errno);
+}
+
+Status Folder::copy_file(const std::string& name, const FileStatus& expected, const Folder& target,
+                         PendingCopy& copy) const {
     // O_NONBLOCK so that a FIFO does not hang the open; it is refused below.
     FileDescriptor source(::openat(m_fd, name.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY));
-    if (!source.valid()) return errno;
+    if (!source.valid()) return result(errno);
     struct stat source_info {};
-    if (::fstat(source.get(), &source_info) != 0) return errno;
-    if (S_ISDIR(source_info.st_mode)) return EISDIR;
-    if (!S_ISREG(source_info.st_mode)) return EINVAL;
-    if (source_info.st_dev != expected.device || source_info.st_ino != expected.inode) return ESTALE;
-    if (::fcntl(source.get(), F_SETFL, 0) != 0) return errno;
+    if (::fstat(source.get(), &source_info) != 0) return result(errno);
+    if (S_ISDIR(source_info.st_mode)) return result(EISDIR);
+    if (!S_ISREG(source_info.st_mode)) return result(EINVAL);
+    if (source_info.st_dev != expected.device || source_info.st_ino != expected.inode) return result(ESTALE);
+    if (::fcntl(source.get(), F_SETFL, 0) != 0) return result(errno);
 
     PendingCopy pending;
     pending.m_folder_fd = ::fcntl(target.m_fd, F_DUPFD_CLOEXEC, 0);
-    if (pending.m_folder_fd < 0) return errno;
+    if (pending.m_folder_fd < 0) return result(errno);
     // Owner-only until the copy is complete; the source's mode comes last.
     const int created = create_copy_target(pending.m_folder_fd, pending.m_temp_name);
-    if (created < 0) return -created;
+    if (created < 0) return result(-created);
     pending.m_file_fd = created;
 
     int failure = copy_bytes(source.get(), pending.m_file_fd);
     if (failure == 0) failure = finish_copy(pending.m_file_fd, source_info);
-    if (failure != 0) return failure;  // the pending copy goes with it
+    if (failure != 0) return result(failure);  // the pending copy goes with it
     copy = std::move(pending);
-    return 0;
+    return result(0);
 }
 
-int Folder::copy_link(const std::string& name, const Folder& target, const std::string& target_name) const {
+Status Folder::copy_link(const std::string& name, const Folder& target, const std::string& target_name) const {
     struct stat link_info {};
-    if (::fstatat(m_fd, name.c_str(), &link_info, AT_SYMLINK_NOFOLLOW) != 0) return errno;
-    if (!S_ISLNK(link_info.st_mode)) return EINVAL;
+    if (::fstatat(m_fd, name.c_str(), &link_info, AT_SYMLINK_NOFOLLOW) != 0) return result(errno);
+    if (!S_ISLNK(link_info.st_mode)) return result(EINVAL);
     std::vector<char> text(static_cast<std::size_t>(link_info.st_size) + 2);
     for (;;) {
         const ssize_t length = ::readlinkat(m_fd, name.c_str(), text.data(), text.size());
-        if (length < 0) return errno;
+        if (length < 0) return result(errno);
         if (static_cast<std::size_t>(length) < text.size()) {
             text[static_cast<std::size_t>(length)] = '\0';
             break;
         }
         text.resize(text.size() * 2);  // the link changed meanwhile
     }
-    if (::symlinkat(text.data(), target.m_fd, target_name.c_str()) != 0) return errno;
+    if (::symlinkat(text.data(), target.m_fd, target_name.c_str()) != 0) return result(errno);
     const timespec times[2] = {link_info.st_atim, link_info.st_mtim};
     ::utimensat(target.m_fd, target_name.c_str(), times, AT_SYMLINK_NOFOLLOW);
     sync_folder(target.m_fd);
-    return 0;
+    return result(0);
 }
 
 void Folder::remove_partial_copies() const {

@@ -105,11 +105,11 @@ Expected<TrashFolder> open_volume_trash(const std::string& top, const std::strin
     const uid_t uid = ::geteuid();
     const std::string uid_text = std::to_string(uid);
     auto owned_folder = [&](int parent, const std::string& name) -> Expected<Descriptor> {
-        auto folder = open_private_folder(parent, name, top + "/" + name);
+        auto folder = open_private_folder(parent, name, join_path(top, name));
         if (!folder) return folder;
         struct stat st {};
-        if (::fstat(folder->get(), &st) != 0) return os_error(errno, top + "/" + name);
-        if (st.st_uid != uid) return os_error(EPERM, top + "/" + name);
+        if (::fstat(folder->get(), &st) != 0) return os_error(errno, join_path(top, name));
+        if (st.st_uid != uid) return os_error(EPERM, join_path(top, name));
         return folder;
     };
     struct stat shared {};
@@ -200,7 +200,7 @@ Status move_to_trash(const Folder& folder, const std::string& name, const std::s
     const std::string shown = path_text(path);
     if (name.empty()) return os_error(EISDIR, shown);
     FileStatus entry;
-    if (const int error = folder.status_of(name, entry); error != 0) return os_error(error, shown);
+    if (const Status looked = folder.status_of(name, entry); !looked) return error_at(looked.error(), shown);
     const std::string folder_path = folder_path_of(folder);
     if (folder_path.empty()) return os_error(ENOENT, shown);
     const std::string original = join_path(folder_path, name);
