@@ -1,9 +1,12 @@
 #include "os/trash.hpp"
 
 #include "core/path_text.hpp"
-#include "os/linux/glib_handles.hpp"
+#include "shell/glib_ptr.hpp"
 
 namespace tws::os {
+
+using shell::glib::GErrorSlot;
+using shell::glib::GObjectPtr;
 
 Status move_to_trash(const std::string& path) {
     const GObjectPtr<GFile> file(g_file_new_for_path(path.c_str()));
