@@ -71,10 +71,10 @@ void on_chooser_response(GtkDialog* dialog, gint response, gpointer data) {
     std::unique_ptr<ChooserRequest> request(static_cast<ChooserRequest*>(data));
     Json answer = nullptr;
     if (response == GTK_RESPONSE_ACCEPT) {
-        GSList* files = gtk_file_chooser_get_filenames(GTK_FILE_CHOOSER(dialog));
+        const glib::GStringListPtr files(gtk_file_chooser_get_filenames(GTK_FILE_CHOOSER(dialog)));
         Json chosen = Json::array();
-        for (GSList* item = files; item != nullptr; item = item->next) {
-            auto* path = static_cast<gchar*>(item->data);
+        for (GSList* item = files.get(); item != nullptr; item = item->next) {
+            const auto* path = static_cast<const gchar*>(item->data);
             // A folder or a save path the user picked may be written to later
             // (move targets, reports); files picked to be read may not.
             if (request->directory) {
@@ -83,9 +83,7 @@ void on_chooser_response(GtkDialog* dialog, gint response, gpointer data) {
                 request->app->scope.allow_file(path);
             }
             chosen.push_back(path);
-            g_free(path);
         }
-        g_slist_free(files);
         if (!chosen.empty()) {
             answer = request->multiple ? chosen : chosen.front();
         }
@@ -195,13 +193,14 @@ void open_message(CallContext& call, const std::string& operation, const Json& a
 }
 
 void on_script_dialog_response(GtkDialog* dialog, gint response, gpointer data) {
-    auto* script_dialog = static_cast<WebKitScriptDialog*>(data);
+    // The reference taken when the dialog opened.
+    const glib::OwnedPtr<WebKitScriptDialog, webkit_script_dialog_unref> owned(static_cast<WebKitScriptDialog*>(data));
+    WebKitScriptDialog* script_dialog = owned.get();
     if (webkit_script_dialog_get_dialog_type(script_dialog) == WEBKIT_SCRIPT_DIALOG_CONFIRM) {
         webkit_script_dialog_confirm_set_confirmed(script_dialog, response == GTK_RESPONSE_OK ? TRUE : FALSE);
     }
     gtk_widget_destroy(GTK_WIDGET(dialog));
     webkit_script_dialog_close(script_dialog);
-    webkit_script_dialog_unref(script_dialog);
 }
 
 gboolean on_script_dialog(WebKitWebView* /*view*/, WebKitScriptDialog* script_dialog, gpointer data) {

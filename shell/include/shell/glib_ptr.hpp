@@ -53,6 +53,10 @@ using GMainContextPtr = OwnedPtr<GMainContext, g_main_context_unref>;
 using GMainLoopPtr = OwnedPtr<GMainLoop, g_main_loop_unref>;
 using GSourcePtr = OwnedPtr<GSource, g_source_unref>;
 
+// A list of strings that owns both the list and the strings.
+inline void free_string_list(GSList* list) { g_slist_free_full(list, g_free); }
+using GStringListPtr = OwnedPtr<GSList, free_string_list>;
+
 // For the GError** out-parameter of GLib calls:
 //   GErrorSlot error; g_file_trash(file, nullptr, error.out());
 //   if (error) { ... error.message() ... }
