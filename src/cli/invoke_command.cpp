@@ -4,6 +4,7 @@
 
 #include "cli/cli.hpp"
 #include "cli/json_lines_sink.hpp"
+#include "cli/json_text.hpp"
 #include "host/app_state.hpp"
 #include "host/command_registry.hpp"
 
@@ -18,11 +19,12 @@ int run_invoke_command(std::span<const std::string_view> args) {
     }
     Json arguments = Json::object();
     if (args.size() == 2) {
-        arguments = Json::parse(args[1], nullptr, false);
-        if (arguments.is_discarded()) {
-            std::cerr << "twinsweep-cli invoke: the arguments are not valid JSON\n";
+        auto parsed = parse_json_text(args[1]);
+        if (!parsed) {
+            std::cerr << "twinsweep-cli invoke: the arguments are refused: " << parsed.error().message << '\n';
             return 2;
         }
+        arguments = std::move(*parsed);
     }
     JsonLinesSink events(std::cerr);
     AppState state;
@@ -30,10 +32,10 @@ int run_invoke_command(std::span<const std::string_view> args) {
     // Background commands run on this thread: nothing else is waiting on it.
     const Expected<Json> answer = invoke_command(args[0], arguments, context);
     if (!answer) {
-        std::cout << Json{{"error", answer.error().message}}.dump() << '\n';
+        std::cout << to_json_text(Json{{"error", answer.error().message}}) << '\n';
         return 1;
     }
-    std::cout << answer->dump(-1, ' ', false, Json::error_handler_t::replace) << '\n';
+    std::cout << to_json_text(*answer) << '\n';
     return 0;
 }
 

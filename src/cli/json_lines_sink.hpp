@@ -1,6 +1,7 @@
 #pragma once
 // Prints every event as one JSON line {"event": NAME, "payload": PAYLOAD}.
 
+#include "cli/json_text.hpp"
 #include "core/event_sink.hpp"
 
 #include <mutex>
@@ -17,7 +18,7 @@ public:
         Json line = Json::object();
         line["event"] = std::string(event);
         line["payload"] = payload;
-        const std::string text = line.dump(-1, ' ', false, Json::error_handler_t::replace);
+        const std::string text = to_json_text(line);
         const std::lock_guard lock(m_mutex);
         m_out << text << '\n' << std::flush;
     }

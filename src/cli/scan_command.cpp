@@ -2,6 +2,7 @@
 
 #include "cli/cli.hpp"
 #include "cli/json_lines_sink.hpp"
+#include "cli/json_text.hpp"
 #include "core/path_text.hpp"
 #include "scan/scan.hpp"
 
@@ -207,7 +208,7 @@ int run_scan_command(std::span<const std::string_view> args) {
     const ScanResult result = run_scan(options->request, *events);
     bar.clear();
     if (options->json) {
-        std::cout << Json(result).dump(-1, ' ', false, Json::error_handler_t::replace) << '\n';
+        std::cout << to_json_text(Json(result)) << '\n';
     } else {
         print_groups(result);
     }

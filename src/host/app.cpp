@@ -24,8 +24,9 @@ private:
     std::uint64_t m_call_id;
 };
 
-shell::Reply run_command(const Command& command, const Json& args, EventSink& events, AppState& state) {
-    CommandContext context{events, state};
+shell::Reply run_command(const Command& command, const Json& args, EventSink& events, AppState& state,
+                         CancelFlag call_cancelled) {
+    CommandContext context{events, state, std::move(call_cancelled)};
     try {
         Expected<Json> result = command.run(args, context);
         if (!result) {
@@ -36,6 +37,26 @@ shell::Reply run_command(const Command& command, const Json& args, EventSink& ev
         // A command that ends abnormally still answers its caller.
         return shell::Error{shell::ErrorCode::failed, "command " + command.name + " failed: " + error.what()};
     }
+}
+
+// How often a running call looks whether the window that asked is still there.
+constexpr std::chrono::milliseconds caller_check_interval{250};
+
+// Sets the call's flag once the window that asked for it is gone: nobody
+// waits for the answer then. Stops looking when the call has ended (the flag
+// is released).
+void cancel_when_window_closes(shell::App& app, std::string window, std::weak_ptr<std::atomic<bool>> call) {
+    app.schedule(caller_check_interval, [&app, window = std::move(window), call = std::move(call)]() mutable {
+        const CancelFlag running = call.lock();
+        if (!running) {
+            return;
+        }
+        if (!app.has_window(window)) {
+            running->store(true);
+            return;
+        }
+        cancel_when_window_closes(app, std::move(window), std::move(call));
+    });
 }
 
 constexpr std::chrono::seconds splash_duration{3};
@@ -73,8 +94,14 @@ void dispatch_command(shell::App& app, shell::Invocation call, shell::Responder 
     }
     std::shared_ptr<AppState> state = app.state<AppState>();
     auto events = std::make_shared<CallEventSink>(app, call.call_id);
-    auto run = [command, args = std::move(call.args), state, events, respond = std::move(respond)] {
-        respond(run_command(*command, args, *events, *state));
+    CancelFlag call_cancelled = make_cancel_flag();
+    if (command->mode == CommandMode::background) {
+        cancel_when_window_closes(app, call.window, call_cancelled);
+    }
+    auto run = [command, args = std::move(call.args), state, events, respond = std::move(respond),
+                call_cancelled = std::move(call_cancelled)]() mutable {
+        respond(run_command(*command, args, *events, *state, call_cancelled));
+        call_cancelled.reset();  // the call has ended: its window watch stops
     };
     if (command->mode == CommandMode::inline_call) {
         run();

@@ -37,6 +37,7 @@ Handler file_action(std::string_view name,
     return [name, action](const Json& args, CommandContext& context) -> Expected<Json> {
         auto files = string_list_argument(args, name, "files");
         if (!files) return files.error();
+        if (context.arguments_only) return Json(nullptr);
         // Held here so the flag outlives the call whatever happens to the state.
         const CancelFlag flag = context.state.cancel_flag;
         return Json(action(*files, context.events, *flag));
@@ -50,10 +51,12 @@ std::array<Command, 10> make_registry() {
                 [](const Json& args, CommandContext& context) -> Expected<Json> {
                     auto request = parse_scan_request(args);
                     if (!request) return request.error();
+                    if (context.arguments_only) return Json(nullptr);
                     return Json(run_scan(*request, context.events));
                 }),
         guarded("cancel_action", inline_call,
                 [](const Json&, CommandContext& context) -> Expected<Json> {
+                    if (context.arguments_only) return Json(nullptr);
                     context.state.cancel_flag->store(true);
                     return Json(nullptr);
                 }),
@@ -67,34 +70,44 @@ std::array<Command, 10> make_registry() {
                     if (!files) return files.error();
                     auto target_dir = string_argument(args, name, "targetDir");
                     if (!target_dir) return target_dir.error();
+                    if (context.arguments_only) return Json(nullptr);
                     const CancelFlag flag = context.state.cancel_flag;
                     return Json(move_files_to_folder(*files, *target_dir, context.events, *flag));
                 }),
-        guarded("get_path_info", inline_call,
-                [](const Json& args, CommandContext&) -> Expected<Json> {
+        guarded("get_path_info", background,
+                [](const Json& args, CommandContext& context) -> Expected<Json> {
                     auto path = string_argument(args, "get_path_info", "path");
                     if (!path) return path.error();
-                    return json_or_null(get_path_info(*path));
+                    if (context.arguments_only) return Json(nullptr);
+                    const CancelFlag cancelled = context.call_cancelled;
+                    auto info = get_path_info(*path, *cancelled);
+                    if (!info) return info.error();
+                    return json_or_null(*info);
                 }),
         guarded("get_system_drives", inline_call,
-                [](const Json&, CommandContext&) -> Expected<Json> { return Json(get_system_drives()); }),
+                [](const Json&, CommandContext& context) -> Expected<Json> {
+                    if (context.arguments_only) return Json(nullptr);
+                    return Json(get_system_drives());
+                }),
         guarded("get_home_dir", inline_call,
-                [](const Json&, CommandContext&) -> Expected<Json> {
+                [](const Json&, CommandContext& context) -> Expected<Json> {
+                    if (context.arguments_only) return Json(nullptr);
                     auto home = get_home_dir();
                     if (!home) return home.error();
                     return Json(*home);
                 }),
         guarded("get_system_icon", background,
-                [](const Json& args, CommandContext&) -> Expected<Json> {
+                [](const Json& args, CommandContext& context) -> Expected<Json> {
                     auto path = string_argument(args, "get_system_icon", "path");
                     if (!path) return path.error();
+                    if (context.arguments_only) return Json(nullptr);
                     return json_or_null(get_system_icon(*path));
                 }),
         guarded("open_url", background,
-                [](const Json& args, CommandContext&) -> Expected<Json> {
+                [](const Json& args, CommandContext& context) -> Expected<Json> {
                     auto url = string_argument(args, "open_url", "url");
                     if (!url) return url.error();
-                    const Status opened = open_url(*url);
+                    const Status opened = context.arguments_only ? check_url_to_open(*url) : open_url(*url);
                     if (!opened) return opened.error();
                     return Json(nullptr);
                 }),

@@ -23,6 +23,12 @@ enum class CommandMode { inline_call, background };
 struct CommandContext {
     EventSink& events;
     AppState& state;
+    // This call's own flag: the caller sets it once nobody waits for the
+    // answer any more, and long queries stop early.
+    CancelFlag call_cancelled = make_cancel_flag();
+    // Parse and check the arguments only, then answer null: nothing is read,
+    // changed or opened.
+    bool arguments_only = false;
 };
 
 struct Command {

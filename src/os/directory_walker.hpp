@@ -18,6 +18,7 @@
 //      folder below the root is entered.
 //   7. At most max_open_folders folders are held open; deeper trees are
 //      walked by reading an ancestor's remaining entries into memory.
+//   8. The walk ends early once the visitor asks it to stop.
 
 #include "os/file_status.hpp"
 
@@ -67,6 +68,8 @@ public:
     // Asked for each folder entry (never a link) that the walk would enter
     // next, after on_entry; false passes over its content.
     virtual bool enter_folder(const WalkEntry& /*folder*/) { return true; }
+    // Read before each entry: true ends the walk there.
+    [[nodiscard]] virtual bool stop_requested() const { return false; }
 };
 
 // Precondition: root names a folder (or a link to one); otherwise one error.

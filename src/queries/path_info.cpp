@@ -17,33 +17,45 @@ namespace {
 // what cannot be read is left out.
 class RegularFileBytes final : public os::WalkVisitor {
 public:
+    explicit RegularFileBytes(const std::atomic<bool>& cancelled) : m_cancelled(cancelled) {}
+
     void on_entry(const os::WalkEntry& entry) override {
         if (entry.depth > 0 && !entry.is_link && entry.status && entry.status->kind == os::FileKind::regular) {
             m_bytes += entry.status->size;
         }
     }
     void on_error(const os::WalkError& /*error*/) override {}
+    [[nodiscard]] bool stop_requested() const override { return m_cancelled.load(std::memory_order_relaxed); }
     [[nodiscard]] std::uint64_t bytes() const { return m_bytes; }
 
 private:
+    const std::atomic<bool>& m_cancelled;
     std::uint64_t m_bytes = 0;
 };
 
 }  // namespace
 
-std::optional<PathInfo> get_path_info(const std::string& path) {
+Expected<std::optional<PathInfo>> get_path_info(const std::string& path, const std::atomic<bool>& cancelled) {
     struct stat info {};
     if (::stat(path.c_str(), &info) != 0) {
-        return std::nullopt;
+        return std::optional<PathInfo>();
     }
     if (!S_ISDIR(info.st_mode)) {
-        return PathInfo{false, static_cast<std::uint64_t>(info.st_size)};
+        return std::optional<PathInfo>(PathInfo{false, static_cast<std::uint64_t>(info.st_size)});
     }
     os::WalkOptions everything;
     everything.same_file_system = false;  // the whole tree, mounts below it included
-    RegularFileBytes sum;
+    RegularFileBytes sum(cancelled);
     os::walk_directory(path, everything, sum);
-    return PathInfo{true, sum.bytes()};
+    if (cancelled.load()) {
+        return Error{"path info cancelled"};
+    }
+    return std::optional<PathInfo>(PathInfo{true, sum.bytes()});
+}
+
+std::optional<PathInfo> get_path_info(const std::string& path) {
+    const std::atomic<bool> never{false};
+    return *get_path_info(path, never);
 }
 
 }  // namespace tws

@@ -7,6 +7,7 @@
 #include "core/event_sink.hpp"
 #include "os/volumes.hpp"
 
+#include <atomic>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -38,7 +39,10 @@ void to_json(Json& json, const DriveInfo& drive);
 void to_json(Json& json, const IconImage& image);
 
 // nullopt when the path (links followed) cannot be queried. A folder's size
-// counts regular files only, not links nor anything below them.
+// counts regular files only, not links nor anything below them. A folder's
+// walk can be long (a whole disk): it ends as soon as `cancelled` is set, and
+// the answer is then the error "path info cancelled".
+Expected<std::optional<PathInfo>> get_path_info(const std::string& path, const std::atomic<bool>& cancelled);
 std::optional<PathInfo> get_path_info(const std::string& path);
 
 // The home folder first (when known), then the local disks.
@@ -59,5 +63,8 @@ std::optional<IconImage> get_system_icon(const std::string& path);
 // without waiting; any other scheme is refused, so a page cannot start
 // programs through it.
 Status open_url(const std::string& url);
+
+// The refusals of open_url without opening anything.
+Status check_url_to_open(const std::string& url);
 
 }  // namespace tws

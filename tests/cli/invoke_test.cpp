@@ -17,6 +17,7 @@ using test::TempTree;
 struct CliRun {
     int status = -1;
     std::string out;
+    std::string err;
     std::vector<Json> event_lines;
 };
 
@@ -33,8 +34,9 @@ CliRun invoke(const TempTree& scratch, const std::string& name, const std::strin
     CliRun run;
     run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
     run.out = scratch.read("out");
-    std::istringstream lines(scratch.read("err"));
-    for (std::string line; std::getline(lines, line);) run.event_lines.push_back(Json::parse(line));
+    run.err = scratch.read("err");
+    std::istringstream lines(run.err);
+    for (std::string line; std::getline(lines, line);) run.event_lines.push_back(Json::parse(line, nullptr, false));
     return run;
 }
 
@@ -76,6 +78,52 @@ TEST(CliInvoke, ReportsErrorsAsJsonWithExitStatusOne) {
         EXPECT_TRUE(run.event_lines.empty());
     }
     EXPECT_TRUE(tree.exists("a"));
+}
+
+std::string nested_arrays(std::size_t depth) { return std::string(depth, '[') + std::string(depth, ']'); }
+
+TEST(CliInvoke, RefusesArgumentsNestedTooDeeplyBeforeAnyWork) {
+    TempTree tree("a = 1\n");
+    const std::string delete_a = R"({"files":[")" + tree.path("a") + R"("],"window":)";
+    for (const std::size_t depth : {65U, 50000U}) {
+        const CliRun run = invoke(tree, "permanently_delete_files", delete_a + nested_arrays(depth) + "}");
+        EXPECT_EQ(run.status, 2) << depth;
+        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(run.err,
+                  "twinsweep-cli invoke: the arguments are refused: JSON nested too deeply (more than 64 levels)\n");
+        EXPECT_TRUE(tree.exists("a"));
+    }
+    // 64 levels in all (the outer object is one of them) are still read.
+    const CliRun shallow = invoke(tree, "permanently_delete_files", delete_a + nested_arrays(63) + "}");
+    EXPECT_EQ(shallow.status, 0) << shallow.err;
+    EXPECT_FALSE(tree.exists("a"));
+}
+
+// The answer and the error are JSON even when a text in them is not UTF-8;
+// argument text that is not UTF-8 is not JSON at all.
+TEST(CliInvoke, SurvivesTextThatIsNotUtf8) {
+    TempTree tree("a = 1\n");
+    struct Case {
+        std::string name;
+        std::string json;
+        int status;
+        std::string out;
+        std::string err;
+    };
+    const std::vector<Case> cases = {
+        {"\xff", "{}", 1, "{\"error\":\"command \xef\xbf\xbd not found\"}\n", ""},
+        {"get_path_\xc3", "{}", 1, "{\"error\":\"command get_path_\xef\xbf\xbd not found\"}\n", ""},
+        {"get_path_info", "{\"path\":\"" + tree.path("a") + "\xff\"}", 2, "",
+         "twinsweep-cli invoke: the arguments are refused: not valid JSON\n"},
+        {"get_path_info", R"({"path":"\udcff"})", 2, "",
+         "twinsweep-cli invoke: the arguments are refused: not valid JSON\n"},
+    };
+    for (const auto& [name, json, status, out, err] : cases) {
+        const CliRun run = invoke(tree, name, json);
+        EXPECT_EQ(run.status, status) << json;
+        EXPECT_EQ(run.out, out);
+        EXPECT_EQ(run.err, err);
+    }
 }
 
 TEST(CliInvoke, AnswersTheQueries) {

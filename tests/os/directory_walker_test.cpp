@@ -29,8 +29,10 @@ public:
         if (on_each) on_each();
     }
     void on_error(const os::WalkError& error) override { items.push_back(Item{relative(error.path), 0, true}); }
+    [[nodiscard]] bool stop_requested() const override { return items.size() >= stop_after; }
     std::vector<Item> items;
     std::function<void()> on_each;
+    std::size_t stop_after = SIZE_MAX;
 
 private:
     std::string relative(std::string_view path) const {
@@ -95,6 +97,16 @@ TEST(DirectoryWalker, PreOrderWithDepthLimit) {
     std::sort(top.begin(), top.end());
     EXPECT_EQ(top, (std::vector<std::string>{"", "a.txt", "one", "other"}));
     EXPECT_EQ(paths_of(walk(tree.root(), 0)), std::vector<std::string>{""});
+}
+
+TEST(DirectoryWalker, EndsAsSoonAsTheVisitorAsksToStop) {
+    const TempTree tree("a/b/c/d.txt = 1\na/e.txt = 1\nf.txt = 1\n");
+    for (const std::size_t stop_after : {1U, 2U, 4U}) {
+        Recorder recorder(tree.root());
+        recorder.stop_after = stop_after;
+        os::walk_directory(tree.root(), os::WalkOptions{}, recorder);
+        EXPECT_EQ(recorder.items.size(), stop_after);
+    }
 }
 
 TEST(DirectoryWalker, LinksBelowTheRootAreYieldedNotEntered) {

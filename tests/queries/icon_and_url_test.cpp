@@ -44,5 +44,26 @@ TEST(OpenUrl, RefusesEverySchemeButWebAndMail) {
     }
 }
 
+TEST(OpenUrl, RefusesMailAddressesThatAttachFiles) {
+    for (const std::string url : {
+             "mailto:a@example.com?attach=/home/me/.ssh/id_rsa",
+             "mailto:a@example.com?subject=hi&attachment=file:///etc/shadow",
+             "MAILTO:a@example.com?body=x;ATTACH=/etc/passwd",
+             "mailto:a@example.com?subject=hi&AtTaChMeNt=~/notes",
+             "mailto:a@example.com?%61ttach=/etc/passwd",
+             "mailto:a@example.com?attach%6Dent=/etc/passwd",
+             "mailto:a@example.com?%2561ttach=/etc/passwd",
+             "mailto:a@example.com?subject=hi%26attach%3D/etc/passwd",
+             "mailto:a@example.com%3Fattach=/etc/passwd",
+             "mailto:a@example.com?subject=hi& attach =/etc/passwd",
+             "mailto:a@example.com?attach",
+         }) {
+        const Status opened = open_url(url);
+        ASSERT_FALSE(opened) << url;
+        EXPECT_EQ(opened.error().message,
+                  "Refused to open " + url + ": mail addresses that attach files are not opened");
+    }
+}
+
 }  // namespace
 }  // namespace tws

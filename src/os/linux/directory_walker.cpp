@@ -88,7 +88,7 @@ void Walker::run(const std::string& root) {
 
     std::string name;
     unsigned char type = DT_UNKNOWN;
-    while (!m_frames.empty()) {
+    while (!m_frames.empty() && !m_visitor.stop_requested()) {
         Frame& frame = m_frames.back();
         if (!next_entry(frame, name, type)) {
             pop();
