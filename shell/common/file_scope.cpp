@@ -316,8 +316,6 @@ bool usable_root_text(std::string_view path) {
 
 }  // namespace
 
-bool has_nul_byte(std::string_view text) { return text.find('\0') != std::string_view::npos; }
-
 std::string os_error_text(int errno_value) {
     return std::string(std::strerror(errno_value)) + " (os error " + std::to_string(errno_value) + ")";
 }

@@ -28,7 +28,8 @@ inline constexpr std::string_view nul_in_path_text = "path contains a NUL byte";
 
 // The system's calls stop at a NUL byte while the checks see the whole text:
 // a path holding one is refused before any work.
-[[nodiscard]] bool has_nul_byte(std::string_view text);
+// Inline: the message reader uses it too, and builds on its own for fuzzing.
+[[nodiscard]] inline bool has_nul_byte(std::string_view text) { return text.find('\0') != std::string_view::npos; }
 
 // "<system message> (os error N)"
 std::string os_error_text(int errno_value);
