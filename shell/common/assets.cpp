@@ -17,16 +17,15 @@ const Asset* AssetTable::find(std::string_view path) const {
     return &*it;
 }
 
-std::optional<std::string> decompress(const Asset& asset) {
+Result<std::string> decompress(const Asset& asset) {
     std::string bytes(asset.size, '\0');
     std::size_t decoded_size = bytes.size();
     // The size is known, so one call into a buffer of exactly that size is enough;
     // a damaged entry fails here instead of being served truncated.
     const BrotliDecoderResult result = BrotliDecoderDecompress(
-        asset.compressed.size(), asset.compressed.data(), &decoded_size,
-        reinterpret_cast<std::uint8_t*>(bytes.data()));
+        asset.compressed.size(), asset.compressed.data(), &decoded_size, reinterpret_cast<std::uint8_t*>(bytes.data()));
     if (result != BROTLI_DECODER_RESULT_SUCCESS || decoded_size != asset.size) {
-        return std::nullopt;
+        return Error{ErrorCode::failed, "damaged asset " + std::string(asset.path)};
     }
     return bytes;
 }

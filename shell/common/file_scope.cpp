@@ -316,8 +316,6 @@ bool usable_root_text(std::string_view path) {
 
 }  // namespace
 
-bool has_nul_byte(std::string_view text) { return text.find('\0') != std::string_view::npos; }
-
 std::string os_error_text(int errno_value) {
     return std::string(std::strerror(errno_value)) + " (os error " + std::to_string(errno_value) + ")";
 }
@@ -372,13 +370,12 @@ namespace {
 
 // Tries each root the path lies below; the first that takes it does the work.
 template <typename Act>
-std::optional<std::string> in_scope(const std::vector<const FileScope::Root*>& roots, std::string_view path,
-                                    Purpose purpose, Act&& act) {
+Status in_scope(const std::vector<const FileScope::Root*>& roots, std::string_view path, Purpose purpose, Act&& act) {
     if (has_nul_byte(path)) {
-        return std::string(nul_in_path_text);
+        return Error{ErrorCode::invalid_arguments, std::string(nul_in_path_text)};
     }
     if (path.empty() || path.front() != '/') {
-        return scope_error_text(path);
+        return Error{ErrorCode::not_allowed, scope_error_text(path)};
     }
     const std::vector<std::string> components = split_components(path);
     for (const FileScope::Root* root : roots) {
@@ -392,23 +389,23 @@ std::optional<std::string> in_scope(const std::vector<const FileScope::Root*>& r
             failure = act(walk);
         }
         if (!failure) {
-            return std::nullopt;
+            return {};
         }
         if (!failure->refused) {
-            return os_error_text(failure->error) + ": " + std::string(path);
+            return Error{ErrorCode::system, os_error_text(failure->error) + ": " + std::string(path)};
         }
     }
-    return scope_error_text(path);
+    return Error{ErrorCode::not_allowed, scope_error_text(path)};
 }
 
 }  // namespace
 
-std::optional<std::string> FileScope::make_directory(std::string_view path, bool recursive) const {
+Status FileScope::make_directory(std::string_view path, bool recursive) const {
     return in_scope(roots_in_order(), path, recursive ? Purpose::make_directories : Purpose::make_directory,
                     [](const Walk&) { return std::optional<Failure>(); });
 }
 
-std::optional<std::string> FileScope::write_file(std::string_view path, std::string_view bytes) const {
+Status FileScope::write_file(std::string_view path, std::string_view bytes) const {
     return in_scope(roots_in_order(), path, Purpose::write_file, [&](const Walk& walk) -> std::optional<Failure> {
         if (const int error = replace_file(walk.folder(), walk.name(), bytes); error != 0) {
             return Failure{false, error};

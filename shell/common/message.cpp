@@ -50,31 +50,35 @@ private:
 
 }  // namespace
 
-std::variant<CallMessage, std::string> parse_call_message(std::string_view text) {
+namespace {
+Error refused(std::string text) { return Error{ErrorCode::invalid_message, "invalid message: " + text}; }
+}  // namespace
+
+Result<CallMessage> parse_call_message(std::string_view text) {
     // Copying or walking a parsed value recurses once per level: a message
     // nested deep enough would overflow the stack, so it is refused before
     // anything is built.
     DepthScan scan;
     const bool well_formed = Json::sax_parse(text, &scan);
     if (scan.too_deep) {
-        return std::string("invalid message: message nested too deeply");
+        return refused("message nested too deeply");
     }
     if (!well_formed) {
-        return std::string("invalid message: not a JSON object");
+        return refused("not a JSON object");
     }
     const Json message = Json::parse(text, nullptr, false);
     if (message.is_discarded() || !message.is_object()) {
-        return std::string("invalid message: not a JSON object");
+        return refused("not a JSON object");
     }
     static constexpr std::array<std::string_view, 4> keys{"kind", "id", "name", "args"};
     for (const auto& [key, value] : message.items()) {
         if (std::find(keys.begin(), keys.end(), key) == keys.end()) {
-            return "invalid message: unknown key `" + key + "`";
+            return refused("unknown key `" + key + "`");
         }
     }
     for (const std::string_view key : keys) {
         if (!message.contains(key)) {
-            return "invalid message: missing key `" + std::string(key) + "`";
+            return refused("missing key `" + std::string(key) + "`");
         }
     }
     CallMessage call;
@@ -84,21 +88,21 @@ std::variant<CallMessage, std::string> parse_call_message(std::string_view text)
     } else if (kind == "service") {
         call.kind = CallMessage::Kind::service;
     } else {
-        return std::string("invalid message: `kind` must be \"invoke\" or \"service\"");
+        return refused("`kind` must be \"invoke\" or \"service\"");
     }
     const Json& id = message["id"];
     if (!id.is_number_unsigned()) {
-        return std::string("invalid message: `id` must be a non-negative integer");
+        return refused("`id` must be a non-negative integer");
     }
     call.id = id.get<std::uint64_t>();
     const Json& name = message["name"];
     if (!name.is_string() || name.get_ref<const std::string&>().empty()) {
-        return std::string("invalid message: `name` must be a non-empty string");
+        return refused("`name` must be a non-empty string");
     }
     call.name = name.get<std::string>();
     const Json& args = message["args"];
     if (!args.is_object()) {
-        return std::string("invalid message: `args` must be an object");
+        return refused("`args` must be an object");
     }
     call.args = args;
     return call;
@@ -250,16 +254,19 @@ bool ArgumentReader::array(std::string_view key, const Json*& out, bool required
     return true;
 }
 
-bool ArgumentReader::finish() {
-    if (!m_error.empty()) {
-        return false;
-    }
-    for (const auto& [key, value] : m_args.items()) {
-        if (std::find(m_read.begin(), m_read.end(), key) == m_read.end()) {
-            return fail("unknown key `" + key + "`");
+Status ArgumentReader::finish() {
+    if (m_error.empty() && m_args.is_object()) {
+        for (const auto& [key, value] : m_args.items()) {
+            if (std::find(m_read.begin(), m_read.end(), key) == m_read.end()) {
+                fail("unknown key `" + key + "`");
+                break;
+            }
         }
     }
-    return true;
+    if (!m_error.empty()) {
+        return Error{ErrorCode::invalid_arguments, m_error};
+    }
+    return {};
 }
 
 }  // namespace shell

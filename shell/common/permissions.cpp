@@ -1,5 +1,7 @@
 #include "shell/permissions.hpp"
 
+#include "shell/operations.hpp"
+
 namespace shell {
 
 void PermissionSet::allow(std::string_view window, std::initializer_list<std::string_view> operations) {
@@ -15,8 +17,11 @@ bool PermissionSet::allows(std::string_view window, std::string_view operation) 
 }
 
 std::string permission_error_text(std::string_view window, std::string_view operation) {
-    return "permission denied: `" + std::string(operation) + "` is not allowed in window `" + std::string(window) +
-           "`";
+    return "permission denied: `" + std::string(operation) + "` is not allowed in window `" + std::string(window) + "`";
+}
+
+std::string unknown_operation_text(std::string_view operation) {
+    return "unknown operation `" + std::string(operation) + "`";
 }
 
 }  // namespace shell

@@ -3,6 +3,8 @@
 
 #include "shell/app.hpp"
 #include "shell/file_scope.hpp"
+#include "shell/glib_ptr.hpp"
+#include "shell/operations.hpp"
 
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
@@ -28,21 +30,43 @@ struct WindowState {
     DropState drop;
 };
 
-// Services: each answers one operation of a window's page.
-Answer run_dialog_operation(App::Impl& app, WindowState& window, const std::string& operation, const Json& args,
-                            const Responder& respond, bool& answered_later);
-Answer run_file_operation(App::Impl& app, const std::string& operation, const Json& args);
-Answer run_path_operation(const std::string& operation, const Json& args);
-Answer run_window_operation(WindowState& window, const std::string& operation, const Json& args);
+// What a service operation acts on: the calling window and its app.
+struct CallContext {
+    App::Impl& app;
+    WindowState& window;
+};
+using Operations = OperationTable<CallContext>;
 
+// Each service adds its operations to the table.
+void add_app_operations(Operations& table);
+void add_event_operations(Operations& table);
+void add_path_operations(Operations& table);
+void add_window_operations(Operations& table);
+void add_file_operations(Operations& table);
+void add_dialog_operations(Operations& table);
+
+// Serves the embedded front-end on the app's scheme.
+void register_scheme(App::Impl& app);
+// Answers the calls of a window's page.
+Status connect_calls(WindowState& window);
+// Keeps the view on the app's own pages and opens no other windows.
+void connect_navigation(WindowState& window);
 // Replaces the page's alert and confirm boxes with native dialogs.
 void connect_script_dialogs(WindowState& window);
 // Reports file drags to the page instead of letting the view navigate.
 void connect_file_drops(WindowState& window);
 
+// The script that tells a page its window's label.
+std::string label_script(const std::string& label);
+// Builds a window from its configuration and loads its page.
+Status create_window(App::Impl& app, const WindowConfig& config);
+
 // Delivers an event to one window, if its page listens to it.
 void deliver_event(WindowState& window, const std::string& event, const Json& payload,
                    std::optional<std::uint64_t> call_id);
+
+// Any thread: runs the task on the main loop, after the delay when one is given.
+void post_to_main_loop(std::function<void()> task, std::chrono::milliseconds delay = std::chrono::milliseconds(-1));
 
 }  // namespace shell::gtk
 
@@ -51,18 +75,19 @@ namespace shell {
 struct App::Impl {
     AppConfig config;
     App* owner = nullptr;
-    WebKitWebContext* context = nullptr;
+    glib::GObjectPtr<WebKitWebContext> context;
     std::map<std::string, std::unique_ptr<gtk::WindowState>, std::less<>> windows;
-    std::set<Service> services;
+    gtk::Operations operations;
     std::map<std::type_index, std::shared_ptr<void>> states;
     std::function<void(Invocation, Responder)> command_handler;
-    std::function<std::optional<std::string>(App&)> setup_hook;
+    std::function<Status(App&)> setup_hook;
     ThreadPool pool;
     FileScope scope;
     std::vector<std::string> shell_script_hashes;
     std::string origin;  // "SCHEME://localhost"
     bool running = false;
-    std::shared_ptr<bool> alive = std::make_shared<bool>(true);
+
+    [[nodiscard]] bool is_own_page(const char* uri) const;
 };
 
 }  // namespace shell

@@ -2,7 +2,6 @@
 // own alert and confirm boxes.
 
 #include "app_impl.hpp"
-#include "glib_ptr.hpp"
 
 #include "shell/message.hpp"
 
@@ -15,23 +14,23 @@ struct DialogFilter {
     std::vector<std::string> extensions;
 };
 
-bool read_filters(ArgumentReader& reader, std::vector<DialogFilter>& filters, std::string& error) {
+Result<std::vector<DialogFilter>> read_filters(ArgumentReader& reader) {
+    std::vector<DialogFilter> filters;
     const Json* list = nullptr;
     if (!reader.array("filters", list, false) || list == nullptr) {
-        return true;
+        return filters;
     }
     for (const Json& item : *list) {
         ArgumentReader filter_reader(item, "dialog filter");
         DialogFilter filter;
         filter_reader.string("name", filter.name);
         filter_reader.string_list("extensions", filter.extensions);
-        if (!filter_reader.finish()) {
-            error = filter_reader.error();
-            return false;
+        if (auto read = filter_reader.finish(); !read) {
+            return read.error();
         }
         filters.push_back(std::move(filter));
     }
-    return true;
+    return filters;
 }
 
 void add_filters(GtkFileChooser* chooser, const std::vector<DialogFilter>& filters) {
@@ -72,10 +71,10 @@ void on_chooser_response(GtkDialog* dialog, gint response, gpointer data) {
     std::unique_ptr<ChooserRequest> request(static_cast<ChooserRequest*>(data));
     Json answer = nullptr;
     if (response == GTK_RESPONSE_ACCEPT) {
-        GSList* files = gtk_file_chooser_get_filenames(GTK_FILE_CHOOSER(dialog));
+        const glib::GStringListPtr files(gtk_file_chooser_get_filenames(GTK_FILE_CHOOSER(dialog)));
         Json chosen = Json::array();
-        for (GSList* item = files; item != nullptr; item = item->next) {
-            auto* path = static_cast<gchar*>(item->data);
+        for (GSList* item = files.get(); item != nullptr; item = item->next) {
+            const auto* path = static_cast<const gchar*>(item->data);
             // A folder or a save path the user picked may be written to later
             // (move targets, reports); files picked to be read may not.
             if (request->directory) {
@@ -84,19 +83,16 @@ void on_chooser_response(GtkDialog* dialog, gint response, gpointer data) {
                 request->app->scope.allow_file(path);
             }
             chosen.push_back(path);
-            g_free(path);
         }
-        g_slist_free(files);
         if (!chosen.empty()) {
             answer = request->multiple ? chosen : chosen.front();
         }
     }
     gtk_widget_destroy(GTK_WIDGET(dialog));
-    request->respond(Answer::success(std::move(answer)));
+    request->respond(std::move(answer));
 }
 
-Answer open_chooser(App::Impl& app, WindowState& window, const std::string& operation, const Json& args,
-                    const Responder& respond, bool& answered_later) {
+void open_chooser(CallContext& call, const std::string& operation, const Json& args, const Responder& respond) {
     const bool save = operation == "dialog:save";
     ArgumentReader reader(args, operation);
     std::string title;
@@ -109,20 +105,21 @@ Answer open_chooser(App::Impl& app, WindowState& window, const std::string& oper
         reader.boolean("multiple", multiple, false);
         reader.boolean("directory", directory, false);
     }
-    std::vector<DialogFilter> filters;
-    std::string filter_error;
-    if (!read_filters(reader, filters, filter_error)) {
-        return Answer::failure(filter_error);
+    auto filters = read_filters(reader);
+    if (!filters) {
+        respond(filters.error());
+        return;
     }
-    if (!reader.finish()) {
-        return Answer::failure(reader.error());
+    if (auto read = reader.finish(); !read) {
+        respond(read.error());
+        return;
     }
     const GtkFileChooserAction action = save        ? GTK_FILE_CHOOSER_ACTION_SAVE
                                         : directory ? GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER
                                                     : GTK_FILE_CHOOSER_ACTION_OPEN;
-    GtkWidget* dialog = gtk_file_chooser_dialog_new(title.empty() ? nullptr : title.c_str(), GTK_WINDOW(window.window),
-                                                    action, "_Cancel", GTK_RESPONSE_CANCEL, save ? "_Save" : "_Open",
-                                                    GTK_RESPONSE_ACCEPT, nullptr);
+    GtkWidget* dialog = gtk_file_chooser_dialog_new(
+        title.empty() ? nullptr : title.c_str(), GTK_WINDOW(call.window.window), action, "_Cancel", GTK_RESPONSE_CANCEL,
+        save ? "_Save" : "_Open", GTK_RESPONSE_ACCEPT, nullptr);
     auto* chooser = GTK_FILE_CHOOSER(dialog);
     gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_ACCEPT);
     gtk_file_chooser_set_select_multiple(chooser, multiple ? TRUE : FALSE);
@@ -131,8 +128,8 @@ Answer open_chooser(App::Impl& app, WindowState& window, const std::string& oper
         gtk_file_chooser_set_do_overwrite_confirmation(chooser, TRUE);
     }
     if (!default_path.empty()) {
-        const GCharPtr folder(g_path_get_dirname(default_path.c_str()));
-        const GCharPtr name(g_path_get_basename(default_path.c_str()));
+        const glib::GCharPtr folder(g_path_get_dirname(default_path.c_str()));
+        const glib::GCharPtr name(g_path_get_basename(default_path.c_str()));
         const bool has_folder = default_path.find('/') != std::string::npos;
         if (has_folder) {
             gtk_file_chooser_set_current_folder(chooser, folder.get());
@@ -143,13 +140,11 @@ Answer open_chooser(App::Impl& app, WindowState& window, const std::string& oper
             gtk_file_chooser_set_current_folder(chooser, default_path.c_str());
         }
     }
-    add_filters(chooser, filters);
+    add_filters(chooser, *filters);
     gtk_window_set_modal(GTK_WINDOW(dialog), TRUE);
-    auto* request = new ChooserRequest{&app, respond, save, directory, multiple};
+    auto* request = new ChooserRequest{&call.app, respond, save, directory, multiple};
     g_signal_connect(dialog, "response", G_CALLBACK(on_chooser_response), request);
     gtk_widget_show(dialog);
-    answered_later = true;
-    return Answer::success();
 }
 
 struct MessageRequest {
@@ -161,14 +156,13 @@ void on_message_response(GtkDialog* dialog, gint response, gpointer data) {
     std::unique_ptr<MessageRequest> request(static_cast<MessageRequest*>(data));
     gtk_widget_destroy(GTK_WIDGET(dialog));
     if (request->operation == "dialog:message") {
-        request->respond(Answer::success());
+        request->respond(Json(nullptr));
     } else {
-        request->respond(Answer::success(response == GTK_RESPONSE_YES || response == GTK_RESPONSE_OK));
+        request->respond(Json(response == GTK_RESPONSE_YES || response == GTK_RESPONSE_OK));
     }
 }
 
-Answer open_message(WindowState& window, const std::string& operation, const Json& args, const Responder& respond,
-                    bool& answered_later) {
+void open_message(CallContext& call, const std::string& operation, const Json& args, const Responder& respond) {
     ArgumentReader reader(args, operation);
     std::string text;
     std::string title;
@@ -176,8 +170,9 @@ Answer open_message(WindowState& window, const std::string& operation, const Jso
     reader.string("text", text);
     reader.string("title", title, false);
     reader.string("kind", kind, false);
-    if (!reader.finish()) {
-        return Answer::failure(reader.error());
+    if (auto read = reader.finish(); !read) {
+        respond(read.error());
+        return;
     }
     const GtkMessageType type = kind == "warning"               ? GTK_MESSAGE_WARNING
                                 : kind == "error"               ? GTK_MESSAGE_ERROR
@@ -187,7 +182,7 @@ Answer open_message(WindowState& window, const std::string& operation, const Jso
                                    : operation == "dialog:confirm" ? GTK_BUTTONS_OK_CANCEL
                                                                    : GTK_BUTTONS_OK;
     GtkWidget* dialog =
-        gtk_message_dialog_new(GTK_WINDOW(window.window), GTK_DIALOG_MODAL, type, buttons, "%s", text.c_str());
+        gtk_message_dialog_new(GTK_WINDOW(call.window.window), GTK_DIALOG_MODAL, type, buttons, "%s", text.c_str());
     if (!title.empty()) {
         gtk_window_set_title(GTK_WINDOW(dialog), title.c_str());
     }
@@ -195,18 +190,17 @@ Answer open_message(WindowState& window, const std::string& operation, const Jso
     auto* request = new MessageRequest{respond, operation};
     g_signal_connect(dialog, "response", G_CALLBACK(on_message_response), request);
     gtk_widget_show(dialog);
-    answered_later = true;
-    return Answer::success();
 }
 
 void on_script_dialog_response(GtkDialog* dialog, gint response, gpointer data) {
-    auto* script_dialog = static_cast<WebKitScriptDialog*>(data);
+    // The reference taken when the dialog opened.
+    const glib::OwnedPtr<WebKitScriptDialog, webkit_script_dialog_unref> owned(static_cast<WebKitScriptDialog*>(data));
+    WebKitScriptDialog* script_dialog = owned.get();
     if (webkit_script_dialog_get_dialog_type(script_dialog) == WEBKIT_SCRIPT_DIALOG_CONFIRM) {
         webkit_script_dialog_confirm_set_confirmed(script_dialog, response == GTK_RESPONSE_OK ? TRUE : FALSE);
     }
     gtk_widget_destroy(GTK_WIDGET(dialog));
     webkit_script_dialog_close(script_dialog);
-    webkit_script_dialog_unref(script_dialog);
 }
 
 gboolean on_script_dialog(WebKitWebView* /*view*/, WebKitScriptDialog* script_dialog, gpointer data) {
@@ -230,15 +224,19 @@ gboolean on_script_dialog(WebKitWebView* /*view*/, WebKitScriptDialog* script_di
 
 }  // namespace
 
-Answer run_dialog_operation(App::Impl& app, WindowState& window, const std::string& operation, const Json& args,
-                            const Responder& respond, bool& answered_later) {
-    if (operation == "dialog:open" || operation == "dialog:save") {
-        return open_chooser(app, window, operation, args, respond, answered_later);
+void add_dialog_operations(Operations& table) {
+    for (const char* operation : {"dialog:open", "dialog:save"}) {
+        table.add(operation,
+                  [operation = std::string(operation)](CallContext& call, const Json& args, const Responder& respond) {
+                      open_chooser(call, operation, args, respond);
+                  });
     }
-    if (operation == "dialog:message" || operation == "dialog:ask" || operation == "dialog:confirm") {
-        return open_message(window, operation, args, respond, answered_later);
+    for (const char* operation : {"dialog:message", "dialog:ask", "dialog:confirm"}) {
+        table.add(operation,
+                  [operation = std::string(operation)](CallContext& call, const Json& args, const Responder& respond) {
+                      open_message(call, operation, args, respond);
+                  });
     }
-    return Answer::failure("unknown operation `" + operation + "`");
 }
 
 void connect_script_dialogs(WindowState& window) {

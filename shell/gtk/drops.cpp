@@ -5,7 +5,6 @@
 // an idle callback that a following drop cancels.
 
 #include "app_impl.hpp"
-#include "glib_ptr.hpp"
 
 namespace shell::gtk {
 
@@ -39,8 +38,7 @@ void cancel_pending_leave(WindowState& window) {
     }
 }
 
-gboolean on_drag_motion(GtkWidget* widget, GdkDragContext* context, gint /*x*/, gint /*y*/, guint time,
-                        gpointer data) {
+gboolean on_drag_motion(GtkWidget* widget, GdkDragContext* context, gint /*x*/, gint /*y*/, guint time, gpointer data) {
     auto& window = *static_cast<WindowState*>(data);
     if (!carries_files(context)) {
         return FALSE;  // drags inside the page stay WebKit's
@@ -73,8 +71,7 @@ void on_drag_leave(GtkWidget* widget, GdkDragContext* /*context*/, guint /*time*
     window.drop.pending_leave = g_idle_add(report_leave, &window);
 }
 
-gboolean on_drag_drop(GtkWidget* widget, GdkDragContext* context, gint /*x*/, gint /*y*/, guint time,
-                      gpointer data) {
+gboolean on_drag_drop(GtkWidget* widget, GdkDragContext* context, gint /*x*/, gint /*y*/, guint time, gpointer data) {
     auto& window = *static_cast<WindowState*>(data);
     if (!carries_files(context)) {
         return FALSE;
@@ -94,9 +91,9 @@ void on_drag_data_received(GtkWidget* widget, GdkDragContext* context, gint /*x*
     }
     g_signal_stop_emission_by_name(widget, "drag-data-received");
     Json paths = Json::array();
-    const GStrvPtr uris(gtk_selection_data_get_uris(selection));
+    const glib::GStrvPtr uris(gtk_selection_data_get_uris(selection));
     for (gchar** uri = uris.get(); uri != nullptr && *uri != nullptr; ++uri) {
-        const GCharPtr path(g_filename_from_uri(*uri, nullptr, nullptr));
+        const glib::GCharPtr path(g_filename_from_uri(*uri, nullptr, nullptr));
         if (path) {
             paths.push_back(path.get());
         }

@@ -3,7 +3,6 @@
 // entries, or what the user chose in a save or folder dialog.
 
 #include "app_impl.hpp"
-#include "glib_ptr.hpp"
 
 #include "shell/message.hpp"
 
@@ -11,43 +10,43 @@ namespace shell::gtk {
 
 namespace {
 
-Answer make_directory(App::Impl& app, const std::string& operation, const Json& args) {
+Reply make_directory(App::Impl& app, const std::string& operation, const Json& args) {
     ArgumentReader reader(args, operation);
     std::string path;
     bool recursive = false;
     reader.path("path", path);
     reader.boolean("recursive", recursive, false);
-    if (!reader.finish()) {
-        return Answer::failure(reader.error());
+    if (auto read = reader.finish(); !read) {
+        return read.error();
     }
-    if (auto error = app.scope.make_directory(path, recursive)) {
-        return Answer::failure(std::move(*error));
+    if (auto made = app.scope.make_directory(path, recursive); !made) {
+        return made.error();
     }
-    return Answer::success();
+    return Json(nullptr);
 }
 
-Answer write_file(App::Impl& app, const std::string& operation, const Json& args) {
+Reply write_file(App::Impl& app, const std::string& operation, const Json& args) {
     const bool text = operation == "fs:write_text_file";
     ArgumentReader reader(args, operation);
     std::string path;
     std::string contents;
     reader.path("path", path);
     reader.string(text ? "contents" : "data", contents);
-    if (!reader.finish()) {
-        return Answer::failure(reader.error());
+    if (auto read = reader.finish(); !read) {
+        return read.error();
     }
     std::string bytes;
     if (text) {
         bytes = std::move(contents);  // JSON text is UTF-8 already
     } else {
         gsize size = 0;
-        const GCharPtr decoded(reinterpret_cast<gchar*>(g_base64_decode(contents.c_str(), &size)));
+        const glib::GCharPtr decoded(reinterpret_cast<gchar*>(g_base64_decode(contents.c_str(), &size)));
         bytes.assign(decoded.get(), size);
     }
-    if (auto error = app.scope.write_file(path, bytes)) {
-        return Answer::failure(std::move(*error));
+    if (auto written = app.scope.write_file(path, bytes); !written) {
+        return written.error();
     }
-    return Answer::success();
+    return Json(nullptr);
 }
 
 std::string last_component(std::string path) {
@@ -89,45 +88,49 @@ std::string join_parts(const std::vector<std::string>& parts) {
 
 }  // namespace
 
-Answer run_file_operation(App::Impl& app, const std::string& operation, const Json& args) {
-    if (operation == "fs:mkdir") {
-        return make_directory(app, operation, args);
+void add_file_operations(Operations& table) {
+    for (const char* name : {"fs:mkdir", "fs:write_text_file", "fs:write_file"}) {
+        const std::string operation = name;
+        table.add_immediate(operation, [operation](CallContext& call, const Json& args) {
+            return operation == "fs:mkdir" ? make_directory(call.app, operation, args)
+                                           : write_file(call.app, operation, args);
+        });
     }
-    if (operation == "fs:write_text_file" || operation == "fs:write_file") {
-        return write_file(app, operation, args);
-    }
-    return Answer::failure("unknown operation `" + operation + "`");
 }
 
-Answer run_path_operation(const std::string& operation, const Json& args) {
-    ArgumentReader reader(args, operation);
-    if (operation == "path:desktop_dir") {
-        if (!reader.finish()) {
-            return Answer::failure(reader.error());
+void add_path_operations(Operations& table) {
+    table.add_immediate("path:desktop_dir", [](CallContext& /*call*/, const Json& args) -> Reply {
+        ArgumentReader reader(args, "path:desktop_dir");
+        if (auto read = reader.finish(); !read) {
+            return read.error();
         }
         const char* desktop = g_get_user_special_dir(G_USER_DIRECTORY_DESKTOP);
         if (desktop == nullptr) {
-            return Answer::failure("the desktop folder is not known");
+            return Error{ErrorCode::unavailable, "the desktop folder is not known"};
         }
-        return Answer::success(desktop);
-    }
-    if (operation == "path:join") {
+        return Json(desktop);
+    });
+    table.add_immediate("path:join", [](CallContext& /*call*/, const Json& args) -> Reply {
+        ArgumentReader reader(args, "path:join");
         std::vector<std::string> parts;
         reader.path_list("parts", parts);
-        if (!reader.finish()) {
-            return Answer::failure(reader.error());
+        if (auto read = reader.finish(); !read) {
+            return read.error();
         }
-        return Answer::success(join_parts(parts));
+        return Json(join_parts(parts));
+    });
+    for (const char* name : {"path:basename", "path:dirname"}) {
+        const std::string operation = name;
+        table.add_immediate(operation, [operation](CallContext& /*call*/, const Json& args) -> Reply {
+            ArgumentReader reader(args, operation);
+            std::string path;
+            reader.path("path", path);
+            if (auto read = reader.finish(); !read) {
+                return read.error();
+            }
+            return Json(operation == "path:basename" ? last_component(path) : parent_folder(path));
+        });
     }
-    if (operation == "path:basename" || operation == "path:dirname") {
-        std::string path;
-        reader.path("path", path);
-        if (!reader.finish()) {
-            return Answer::failure(reader.error());
-        }
-        return Answer::success(operation == "path:basename" ? last_component(path) : parent_folder(path));
-    }
-    return Answer::failure("unknown operation `" + operation + "`");
 }
 
 }  // namespace shell::gtk

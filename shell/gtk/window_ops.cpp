@@ -66,15 +66,21 @@ void center(GtkWindow* window) {
     gtk_window_move(window, area.x + (area.width - width) / 2, area.y + (area.height - height) / 2);
 }
 
-bool read_size(ArgumentReader& reader, int& width, int& height) {
+// Reads {"width", "height"} and nothing else, both positive.
+Status read_size(ArgumentReader& reader, int& width, int& height) {
     double w = 0;
     double h = 0;
-    if (!reader.number("width", w) || !reader.number("height", h)) {
-        return false;
+    reader.number("width", w);
+    reader.number("height", h);
+    if (auto read = reader.finish(); !read) {
+        return read;
     }
     width = static_cast<int>(std::lround(w));
     height = static_cast<int>(std::lround(h));
-    return width > 0 && height > 0;
+    if (width <= 0 || height <= 0) {
+        return Error{ErrorCode::invalid_arguments, "invalid size"};
+    }
+    return {};
 }
 
 // The window's size limits, kept on the widget for its lifetime; -1 is none.
@@ -90,19 +96,19 @@ GdkGeometry& limits_of(GtkWidget* toplevel) {
 }
 
 // set_min_size / set_max_size take {"size": {"width", "height"} | null}.
-Answer set_limit(WindowState& state, const std::string& operation, const Json& args) {
+Reply set_limit(WindowState& state, const std::string& operation, const Json& args) {
     ArgumentReader reader(args, operation);
     const Json* size = nullptr;
     reader.object_or_null("size", size);
-    if (!reader.finish()) {
-        return Answer::failure(reader.error());
+    if (auto read = reader.finish(); !read) {
+        return read.error();
     }
     int width = -1;
     int height = -1;
     if (size != nullptr && !size->is_null()) {
         ArgumentReader size_reader(*size, operation);
-        if (!read_size(size_reader, width, height) || !size_reader.finish()) {
-            return Answer::failure(size_reader.error().empty() ? "invalid size" : size_reader.error());
+        if (auto read = read_size(size_reader, width, height); !read) {
+            return read.error();
         }
     }
     GtkWidget* toplevel = state.window;
@@ -122,15 +128,15 @@ Answer set_limit(WindowState& state, const std::string& operation, const Json& a
         hints |= GDK_HINT_MAX_SIZE;
     }
     gtk_window_set_geometry_hints(GTK_WINDOW(toplevel), nullptr, &limits, static_cast<GdkWindowHints>(hints));
-    return Answer::success();
+    return Json(nullptr);
 }
 
-Answer set_flag(WindowState& state, const std::string& operation, const Json& args) {
+Reply set_flag(WindowState& state, const std::string& operation, const Json& args) {
     ArgumentReader reader(args, operation);
     bool value = false;
     reader.boolean("value", value);
-    if (!reader.finish()) {
-        return Answer::failure(reader.error());
+    if (auto read = reader.finish(); !read) {
+        return read.error();
     }
     auto* window = GTK_WINDOW(state.window);
     if (operation == "window:set_resizable") {
@@ -141,86 +147,131 @@ Answer set_flag(WindowState& state, const std::string& operation, const Json& ar
     } else {
         gtk_window_set_keep_above(window, value ? TRUE : FALSE);
     }
-    return Answer::success();
+    return Json(nullptr);
 }
 
-Answer start_dragging(WindowState& state) {
+void start_dragging(WindowState& state) {
     GdkDisplay* display = gtk_widget_get_display(state.window);
     GdkDevice* pointer = gdk_seat_get_pointer(gdk_display_get_default_seat(display));
     int x = 0;
     int y = 0;
     gdk_device_get_position(pointer, nullptr, &x, &y);
     gtk_window_begin_move_drag(GTK_WINDOW(state.window), 1, x, y, gtk_get_current_event_time());
-    return Answer::success();
 }
+
+Reply set_size(WindowState& state, const Json& args) {
+    ArgumentReader reader(args, "window:set_size");
+    int width = 0;
+    int height = 0;
+    if (auto read = read_size(reader, width, height); !read) {
+        return read.error();
+    }
+    auto* window = GTK_WINDOW(state.window);
+    if (!gtk_window_get_resizable(window)) {
+        gtk_widget_set_size_request(GTK_WIDGET(state.view), width, height);
+    }
+    resize(window, width, height);
+    return Json(nullptr);
+}
+
+// Operations that take no arguments and act on or describe the window.
+using WindowAction = Json (*)(WindowState&);
+
+const std::pair<const char*, WindowAction> plain_operations[] = {
+    {"window:minimize",
+     [](WindowState& state) {
+         gtk_window_iconify(GTK_WINDOW(state.window));
+         return Json(nullptr);
+     }},
+    {"window:toggle_maximize",
+     [](WindowState& state) {
+         auto* window = GTK_WINDOW(state.window);
+         if (gtk_window_is_maximized(window)) {
+             gtk_window_unmaximize(window);
+         } else {
+             gtk_window_maximize(window);
+         }
+         return Json(nullptr);
+     }},
+    {"window:show",
+     [](WindowState& state) {
+         gtk_widget_show(state.window);
+         gtk_window_present(GTK_WINDOW(state.window));
+         return Json(nullptr);
+     }},
+    {"window:center",
+     [](WindowState& state) {
+         center(GTK_WINDOW(state.window));
+         return Json(nullptr);
+     }},
+    {"window:start_dragging",
+     [](WindowState& state) {
+         start_dragging(state);
+         return Json(nullptr);
+     }},
+    {"window:is_maximized",
+     [](WindowState& state) { return Json(gtk_window_is_maximized(GTK_WINDOW(state.window)) != FALSE); }},
+    {"window:is_visible", [](WindowState& state) { return Json(gtk_widget_get_visible(state.window) != FALSE); }},
+    {"window:is_decorated",
+     [](WindowState& state) { return Json(gtk_window_get_decorated(GTK_WINDOW(state.window)) != FALSE); }},
+    {"window:is_resizable",
+     [](WindowState& state) { return Json(gtk_window_get_resizable(GTK_WINDOW(state.window)) != FALSE); }},
+    {"window:inner_size",
+     [](WindowState& state) {
+         const int width = gtk_widget_get_allocated_width(GTK_WIDGET(state.view));
+         const int height = gtk_widget_get_allocated_height(GTK_WIDGET(state.view));
+         return Json{{"width", width}, {"height", height}};
+     }},
+    {"window:outer_position",
+     [](WindowState& state) {
+         int x = 0;
+         int y = 0;
+         gtk_window_get_position(GTK_WINDOW(state.window), &x, &y);
+         return Json{{"x", x}, {"y", y}};
+     }},
+    {"window:scale_factor", [](WindowState& state) { return Json(gtk_widget_get_scale_factor(state.window)); }},
+    {"window:title",
+     [](WindowState& state) {
+         const char* title = gtk_window_get_title(GTK_WINDOW(state.window));
+         return Json(title != nullptr ? title : "");
+     }},
+};
 
 }  // namespace
 
-Answer run_window_operation(WindowState& state, const std::string& operation, const Json& args) {
-    if (operation == "window:set_min_size" || operation == "window:set_max_size") {
-        return set_limit(state, operation, args);
+void add_window_operations(Operations& table) {
+    for (const auto& [name, action] : plain_operations) {
+        const std::string operation = name;
+        table.add_immediate(operation, [operation, action = action](CallContext& call, const Json& args) -> Reply {
+            ArgumentReader reader(args, operation);
+            if (auto read = reader.finish(); !read) {
+                return read.error();
+            }
+            return action(call.window);
+        });
     }
-    if (operation == "window:set_resizable" || operation == "window:set_always_on_top") {
-        return set_flag(state, operation, args);
+    for (const char* name : {"window:set_min_size", "window:set_max_size"}) {
+        const std::string operation = name;
+        table.add_immediate(operation, [operation](CallContext& call, const Json& args) {
+            return set_limit(call.window, operation, args);
+        });
     }
-    ArgumentReader reader(args, operation);
-    auto* window = GTK_WINDOW(state.window);
-    if (operation == "window:set_size") {
-        int width = 0;
-        int height = 0;
-        if (!read_size(reader, width, height) || !reader.finish()) {
-            return Answer::failure(reader.error().empty() ? "invalid size" : reader.error());
-        }
-        if (!gtk_window_get_resizable(window)) {
-            gtk_widget_set_size_request(GTK_WIDGET(state.view), width, height);
-        }
-        resize(window, width, height);
-        return Answer::success();
+    for (const char* name : {"window:set_resizable", "window:set_always_on_top"}) {
+        const std::string operation = name;
+        table.add_immediate(operation, [operation](CallContext& call, const Json& args) {
+            return set_flag(call.window, operation, args);
+        });
     }
-    if (!reader.finish()) {
-        return Answer::failure(reader.error());
-    }
-    if (operation == "window:minimize") {
-        gtk_window_iconify(window);
-    } else if (operation == "window:toggle_maximize") {
-        if (gtk_window_is_maximized(window)) {
-            gtk_window_unmaximize(window);
-        } else {
-            gtk_window_maximize(window);
-        }
-    } else if (operation == "window:show") {
-        gtk_widget_show(state.window);
-        gtk_window_present(window);
-    } else if (operation == "window:center") {
-        center(window);
-    } else if (operation == "window:start_dragging") {
-        return start_dragging(state);
-    } else if (operation == "window:is_maximized") {
-        return Answer::success(gtk_window_is_maximized(window) != FALSE);
-    } else if (operation == "window:is_visible") {
-        return Answer::success(gtk_widget_get_visible(state.window) != FALSE);
-    } else if (operation == "window:is_decorated") {
-        return Answer::success(gtk_window_get_decorated(window) != FALSE);
-    } else if (operation == "window:is_resizable") {
-        return Answer::success(gtk_window_get_resizable(window) != FALSE);
-    } else if (operation == "window:inner_size") {
-        const int width = gtk_widget_get_allocated_width(GTK_WIDGET(state.view));
-        const int height = gtk_widget_get_allocated_height(GTK_WIDGET(state.view));
-        return Answer::success(Json{{"width", width}, {"height", height}});
-    } else if (operation == "window:outer_position") {
-        int x = 0;
-        int y = 0;
-        gtk_window_get_position(window, &x, &y);
-        return Answer::success(Json{{"x", x}, {"y", y}});
-    } else if (operation == "window:scale_factor") {
-        return Answer::success(gtk_widget_get_scale_factor(state.window));
-    } else if (operation == "window:title") {
-        const char* title = gtk_window_get_title(window);
-        return Answer::success(title != nullptr ? title : "");
-    } else {
-        return Answer::failure("unknown operation `" + operation + "`");
-    }
-    return Answer::success();
+    table.add_immediate("window:set_size",
+                        [](CallContext& call, const Json& args) { return set_size(call.window, args); });
+    table.add("window:close", [](CallContext& call, const Json& /*args*/, const Responder& respond) {
+        // Answered first, and closed from the main loop rather than inside
+        // the view's own message handler: the view goes with the window.
+        respond(Json(nullptr));
+        post_to_main_loop(
+            [app = &call.app, label = call.window.config.label] { (void)app->owner->close_window(label); },
+            std::chrono::milliseconds(0));
+    });
 }
 
 }  // namespace shell::gtk

@@ -24,18 +24,18 @@ private:
     std::uint64_t m_call_id;
 };
 
-shell::Answer run_command(const Command& command, const Json& args, EventSink& events, AppState& state,
-                          CancelFlag call_cancelled) {
+shell::Reply run_command(const Command& command, const Json& args, EventSink& events, AppState& state,
+                         CancelFlag call_cancelled) {
     CommandContext context{events, state, std::move(call_cancelled)};
     try {
         Expected<Json> result = command.run(args, context);
         if (!result) {
-            return shell::Answer::failure(result.error().message);
+            return shell::Error{shell::ErrorCode::failed, result.error().message};
         }
-        return shell::Answer::success(std::move(*result));
+        return std::move(*result);
     } catch (const std::exception& error) {
         // A command that ends abnormally still answers its caller.
-        return shell::Answer::failure("command " + command.name + " failed: " + error.what());
+        return shell::Error{shell::ErrorCode::failed, "command " + command.name + " failed: " + error.what()};
     }
 }
 
@@ -61,10 +61,10 @@ void cancel_when_window_closes(shell::App& app, std::string window, std::weak_pt
 
 constexpr std::chrono::seconds splash_duration{3};
 
-std::optional<std::string> hand_over_after_splash(shell::App& app) {
+shell::Status hand_over_after_splash(shell::App& app) {
     for (const char* label : {"splash", "main"}) {
         if (!app.has_window(label)) {
-            return "window " + std::string(label) + " does not exist";
+            return shell::Error{shell::ErrorCode::not_found, "window " + std::string(label) + " does not exist"};
         }
     }
     app.schedule(splash_duration, [&app] {
@@ -76,7 +76,7 @@ std::optional<std::string> hand_over_after_splash(shell::App& app) {
             std::cerr << "twinsweep: cannot show the main window\n";
         }
     });
-    return std::nullopt;
+    return {};
 }
 
 int fail(const std::string& cause) {
@@ -89,7 +89,7 @@ int fail(const std::string& cause) {
 void dispatch_command(shell::App& app, shell::Invocation call, shell::Responder respond) {
     const Command* command = find_command(call.name);
     if (command == nullptr) {
-        respond(shell::Answer::failure(command_not_found_text(call.name)));
+        respond(shell::Error{shell::ErrorCode::not_found, command_not_found_text(call.name)});
         return;
     }
     std::shared_ptr<AppState> state = app.state<AppState>();
@@ -112,11 +112,12 @@ void dispatch_command(shell::App& app, shell::Invocation call, shell::Responder 
 
 int run_application(std::span<const std::string_view> args) {
     const bool automation = std::find(args.begin(), args.end(), "--automation") != args.end();
-    std::string error;
-    std::unique_ptr<shell::App> app = shell::App::create(app_config(twinsweep_embedded_assets(), automation), error);
-    if (!app) {
-        return fail(error);
+    // Lives until the process ends; see shell::App.
+    auto created = shell::App::create(app_config(twinsweep_embedded_assets(), automation));
+    if (!created) {
+        return fail(created.error().message);
     }
+    shell::App* app = *created;
     app->register_service(shell::Service::file_system);
     app->register_service(shell::Service::dialog);
     if (!app->manage(std::make_shared<AppState>())) {
@@ -127,12 +128,11 @@ int run_application(std::span<const std::string_view> args) {
         dispatch_command(shell_app, std::move(call), std::move(respond));
     });
     app->on_setup(hand_over_after_splash);
-    if (auto run_error = app->run()) {
-        return fail(*run_error);
+    if (auto ran = app->run(); !ran) {
+        return fail(ran.error().message);
     }
     // Background work still running is not waited for: the caller ends the
-    // process without unwinding the app.
-    app.release();
+    // process.
     return 0;
 }
 

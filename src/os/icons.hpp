@@ -15,8 +15,10 @@ struct IconPixels {
 
 // The content-type icon of the path (links followed) from the icon theme, at
 // size × size pixels; nullopt where there is none. Safe to call from any
-// thread: the theme lives on one thread of its own and serves one request at a
-// time. Needs no display.
+// thread, and needs no display. The theme is only used from a main loop:
+// where a thread runs the default main context (GTK's, in the desktop
+// application) the lookup runs there and the caller waits for it; without
+// one, a thread of its own runs a private main context for the lookups.
 std::optional<IconPixels> file_icon(const std::string& path, int size);
 
 }  // namespace tws::os

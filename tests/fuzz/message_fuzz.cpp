@@ -8,16 +8,15 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <variant>
 #include <vector>
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view text(reinterpret_cast<const char*>(data), size);
     auto parsed = shell::parse_call_message(text);
-    const auto* call = std::get_if<shell::CallMessage>(&parsed);
-    if (call == nullptr) {
+    if (!parsed) {
         return 0;
     }
+    const shell::CallMessage* call = &*parsed;
     shell::ArgumentReader reader(call->args, call->name);
     std::string text_value;
     bool flag = false;

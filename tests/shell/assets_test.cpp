@@ -19,14 +19,14 @@ TEST(AssetTable, FindsExactPathsOnlyAndDecompressesThem) {
 
     const shell::Asset* script = table.find("/assets/app.js");
     ASSERT_NE(script, nullptr);
-    EXPECT_EQ(shell::decompress(*script), "export const app = 1;\n");
+    EXPECT_EQ(shell::decompress(*script).value(), "export const app = 1;\n");
 
     const shell::Asset* empty = table.find("/empty.txt");
     ASSERT_NE(empty, nullptr);
-    EXPECT_EQ(shell::decompress(*empty), "");
+    EXPECT_EQ(shell::decompress(*empty).value(), "");
 
-    for (const char* missing : {"", "/", "assets/app.js", "/assets/app.js/", "/ASSETS/app.js", "/assets/../page.html",
-                                "/page.htm", "/zzz"}) {
+    for (const char* missing :
+         {"", "/", "assets/app.js", "/assets/app.js/", "/ASSETS/app.js", "/assets/../page.html", "/page.htm", "/zzz"}) {
         EXPECT_EQ(table.find(missing), nullptr) << missing;
     }
 }
@@ -35,9 +35,9 @@ TEST(AssetTable, DamagedDataIsRefusedNotServedTruncated) {
     const shell::Asset& real = *shell::AssetTable(fixture_assets()).find("/assets/app.js");
     std::vector<unsigned char> cut(real.compressed.begin(), real.compressed.end() - 1);
     const shell::Asset truncated{real.path, cut, real.size, {}};
-    EXPECT_FALSE(shell::decompress(truncated).has_value());
+    EXPECT_FALSE(shell::decompress(truncated));
     const shell::Asset wrong_size{real.path, real.compressed, real.size + 1, {}};
-    EXPECT_FALSE(shell::decompress(wrong_size).has_value());
+    EXPECT_FALSE(shell::decompress(wrong_size));
 }
 
 TEST(AssetTable, PagesCarryTheHashesOfTheirInlineScriptsOnly) {

@@ -20,6 +20,11 @@ namespace {
 using tws::test::TempTree;
 namespace fs = std::filesystem;
 
+// nullopt when done, else the message.
+std::optional<std::string> error_text(const shell::Status& status) {
+    return status ? std::nullopt : std::optional<std::string>(status.error().message);
+}
+
 std::set<std::string> entries_below(const std::string& folder) {
     std::set<std::string> names;
     for (const auto& entry : fs::recursive_directory_iterator(folder)) {
@@ -84,7 +89,7 @@ TEST(FileScope, WritesOnlyWhereTheScopeReachesAsTheWalkFindsIt) {
         {tree.path("home/missing/../docs/e.txt"), refused(tree.path("home/missing/../docs/e.txt")), ""},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(scope.write_file(c.path, "new"), c.error) << c.path;
+        EXPECT_EQ(error_text(scope.write_file(c.path, "new")), c.error) << c.path;
         if (!c.error) {
             EXPECT_EQ(tree.read(c.lands), "new") << c.path;
         }
@@ -132,7 +137,7 @@ TEST(FileScope, MakesFoldersOnlyWhereThePathNamesThem) {
         {tree.path("home/x") + std::string(1, '\0') + "/../../outside/y", true, std::string(shell::nul_in_path_text)},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(scope.make_directory(c.path, c.recursive), c.error) << c.path;
+        EXPECT_EQ(error_text(scope.make_directory(c.path, c.recursive)), c.error) << c.path;
     }
     EXPECT_TRUE(fs::is_directory(tree.path("home/new/deeper")));
     EXPECT_TRUE(fs::is_directory(tree.path("home/docs/one")));
@@ -165,8 +170,8 @@ TEST(FileScope, AFolderSwappedForALinkMeanwhileLeadsNothingOutside) {
     int written = 0;
     for (int i = 0; i < 3000; ++i) {
         const std::string name = std::to_string(i);
-        written += scope.write_file(swap + "/f" + name, "x") ? 0 : 1;
-        written += scope.make_directory(swap + "/d" + name + "/e", true) ? 0 : 1;
+        written += scope.write_file(swap + "/f" + name, "x") ? 1 : 0;
+        written += scope.make_directory(swap + "/d" + name + "/e", true) ? 1 : 0;
     }
     stop = true;
     swapper.join();

@@ -9,16 +9,16 @@ namespace {
 
 TEST(CallMessage, ReadsBothKinds) {
     auto invoke = shell::parse_call_message(R"({"kind":"invoke","id":7,"name":"scan_duplicates","args":{"x":[1]}})");
-    ASSERT_TRUE(std::holds_alternative<shell::CallMessage>(invoke));
-    const auto& call = std::get<shell::CallMessage>(invoke);
+    ASSERT_TRUE(invoke);
+    const auto& call = *invoke;
     EXPECT_EQ(call.kind, shell::CallMessage::Kind::invoke);
     EXPECT_EQ(call.id, 7U);
     EXPECT_EQ(call.name, "scan_duplicates");
     EXPECT_EQ(call.args.dump(), R"({"x":[1]})");
 
     auto service = shell::parse_call_message(R"({"args":{},"name":"path:join","id":0,"kind":"service"})");
-    ASSERT_TRUE(std::holds_alternative<shell::CallMessage>(service));
-    EXPECT_EQ(std::get<shell::CallMessage>(service).kind, shell::CallMessage::Kind::service);
+    ASSERT_TRUE(service);
+    EXPECT_EQ(service->kind, shell::CallMessage::Kind::service);
 }
 
 TEST(CallMessage, RefusesAnythingElse) {
@@ -40,9 +40,10 @@ TEST(CallMessage, RefusesAnythingElse) {
     };
     for (const auto& [text, reason] : cases) {
         auto parsed = shell::parse_call_message(text);
-        ASSERT_TRUE(std::holds_alternative<std::string>(parsed)) << text;
-        EXPECT_NE(std::get<std::string>(parsed).find(reason), std::string::npos)
-            << text << " -> " << std::get<std::string>(parsed);
+        ASSERT_FALSE(parsed) << text;
+        EXPECT_EQ(parsed.error().code, shell::ErrorCode::invalid_message) << text;
+        EXPECT_TRUE(parsed.error().message.starts_with("invalid message: ")) << parsed.error().message;
+        EXPECT_NE(parsed.error().message.find(reason), std::string::npos) << text << " -> " << parsed.error().message;
     }
 }
 
@@ -61,14 +62,12 @@ TEST(CallMessage, RefusesDeepNestingBeforeBuildingIt) {
     };
     const std::size_t deepest_allowed = shell::max_message_depth - 2;
     for (const bool objects : {false, true}) {
-        EXPECT_TRUE(
-            std::holds_alternative<shell::CallMessage>(shell::parse_call_message(nested(deepest_allowed, objects))))
-            << objects;
+        EXPECT_TRUE(shell::parse_call_message(nested(deepest_allowed, objects))) << objects;
         for (const auto& text :
              {nested(deepest_allowed + 1, objects), nested(100'000, objects), nested(100'000, objects, false)}) {
             auto parsed = shell::parse_call_message(text);
-            ASSERT_TRUE(std::holds_alternative<std::string>(parsed));
-            EXPECT_EQ(std::get<std::string>(parsed), "invalid message: message nested too deeply");
+            ASSERT_FALSE(parsed);
+            EXPECT_EQ(parsed.error().message, "invalid message: message nested too deeply");
         }
     }
 }
@@ -84,7 +83,8 @@ TEST(ArgumentReader, AcceptsKnownKeysAndLeavesAbsentOptionalOnes) {
     EXPECT_TRUE(reader.boolean("recursive", recursive));
     EXPECT_TRUE(reader.string("title", title, false));
     EXPECT_TRUE(reader.string_list("parts", parts, false));
-    EXPECT_TRUE(reader.finish()) << reader.error();
+    const shell::Status read = reader.finish();
+    EXPECT_TRUE(read) << read.error().message;
     EXPECT_EQ(path, "/a");
     EXPECT_TRUE(recursive);
     EXPECT_EQ(title, "default");
@@ -110,14 +110,17 @@ TEST(ArgumentReader, RefusesUnknownMissingAndMistypedKeys) {
         bool recursive = false;
         reader.string("path", path);
         reader.boolean("recursive", recursive, false);
-        EXPECT_FALSE(reader.finish()) << c.args;
-        EXPECT_EQ(reader.error(), c.error) << c.args;
+        const shell::Status read = reader.finish();
+        ASSERT_FALSE(read) << c.args;
+        EXPECT_EQ(read.error(), (shell::Error{shell::ErrorCode::invalid_arguments, c.error})) << c.args;
     }
     const auto list = shell::Json::parse(R"({"parts":["a",1]})");
     shell::ArgumentReader list_reader(list, "path:join");
     std::vector<std::string> parts;
     EXPECT_FALSE(list_reader.string_list("parts", parts));
-    EXPECT_EQ(list_reader.error(), "invalid args for `path:join`: `parts` must be an array of strings");
+    const shell::Status read = list_reader.finish();
+    ASSERT_FALSE(read);
+    EXPECT_EQ(read.error().message, "invalid args for `path:join`: `parts` must be an array of strings");
 }
 
 }  // namespace

@@ -7,11 +7,16 @@
 // each window's permissions.
 //
 // Threads: everything runs on the main thread unless it says otherwise.
+//
+// Lifetime: an App lives until the process ends. It cannot be destroyed:
+// pool threads, pending replies and scheduled tasks may use it at any moment,
+// and the process ends without waiting for them. There is one per process.
 
 #include "shell/assets.hpp"
 #include "shell/json.hpp"
 #include "shell/permissions.hpp"
 #include "shell/policy.hpp"
+#include "shell/result.hpp"
 #include "shell/thread_pool.hpp"
 
 #include <chrono>
@@ -65,15 +70,12 @@ struct Invocation {
     Json args;
 };
 
-// Answers one call; callable from any thread, once. The answer reaches the
-// page on the main thread.
-using Responder = std::function<void(Answer)>;
-
 class App {
 public:
-    // Fails without a display, or when the scheme cannot be set up.
-    static std::unique_ptr<App> create(AppConfig config, std::string& error);
-    ~App();
+    // The process's App, kept until the process ends. Fails without a
+    // display, or when an App exists already.
+    static Result<App*> create(AppConfig config);
+    ~App() = delete;
     App(const App&) = delete;
     App& operator=(const App&) = delete;
 
@@ -93,16 +95,17 @@ public:
     // Receives every command invocation from every page.
     void on_command(std::function<void(Invocation, Responder)> handler);
     // Runs once after the windows exist, before the loop dispatches; an
-    // error text ends the start-up.
-    void on_setup(std::function<std::optional<std::string>(App&)> hook);
+    // error ends the start-up.
+    void on_setup(std::function<Status(App&)> hook);
 
     // Creates the windows, runs the set-up hook and the main loop. Returns
-    // when the last window has closed (nullopt), or the start-up error.
-    std::optional<std::string> run();
+    // when the last window has closed, or with the start-up error.
+    Status run();
 
     [[nodiscard]] bool has_window(std::string_view label) const;
-    bool show_window(std::string_view label);
-    bool close_window(std::string_view label);
+    // Both fail with not_found when there is no such window.
+    Status show_window(std::string_view label);
+    Status close_window(std::string_view label);
 
     // Any thread. Delivered on the main loop to every page listening to the
     // event; an undeliverable event is dropped.

@@ -2,8 +2,9 @@
 // The front-end files compiled into the executable: a read-only table of
 // Brotli-compressed bytes, sorted by path for binary search.
 
+#include "shell/result.hpp"
+
 #include <cstddef>
-#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -32,8 +33,8 @@ private:
     std::span<const Asset> m_entries;
 };
 
-// The file's bytes; nullopt when the stored data is damaged or of the wrong size.
-std::optional<std::string> decompress(const Asset& asset);
+// The file's bytes; an error when the stored data is damaged or of the wrong size.
+Result<std::string> decompress(const Asset& asset);
 
 // MIME type from the path's extension; "application/octet-stream" when unknown.
 std::string_view content_type(std::string_view path);

@@ -15,6 +15,8 @@
 // walk ends on is the one written to, by descriptor. So a folder swapped for
 // a link between the check and the write cannot lead the write elsewhere.
 
+#include "shell/result.hpp"
+
 #include <optional>
 #include <string>
 #include <string_view>
@@ -26,7 +28,8 @@ inline constexpr std::string_view nul_in_path_text = "path contains a NUL byte";
 
 // The system's calls stop at a NUL byte while the checks see the whole text:
 // a path holding one is refused before any work.
-[[nodiscard]] bool has_nul_byte(std::string_view text);
+// Inline: the message reader uses it too, and builds on its own for fuzzing.
+[[nodiscard]] inline bool has_nul_byte(std::string_view text) { return text.find('\0') != std::string_view::npos; }
 
 // "<system message> (os error N)"
 std::string os_error_text(int errno_value);
@@ -41,18 +44,18 @@ public:
     void allow_tree(std::string_view folder);
     void allow_file(std::string_view file);
 
-    // Each returns nullopt when done, or the error text: "path contains a
-    // NUL byte", "path not allowed: <path>", or the system's error followed
-    // by ": <path>".
+    // Each fails with "path contains a NUL byte" (invalid_arguments), "path
+    // not allowed: <path>" (not_allowed), or the system's error followed by
+    // ": <path>" (system).
 
     // Missing parent folders are created only when `recursive`. A missing
     // folder followed later by ".." is refused: nothing is made for it.
-    [[nodiscard]] std::optional<std::string> make_directory(std::string_view path, bool recursive) const;
+    [[nodiscard]] Status make_directory(std::string_view path, bool recursive) const;
     // Replaces the file as a whole: written beside it under a temporary name
     // and renamed over it, so a failed write never leaves half a file. An
     // existing link at the path is replaced, not followed. Its folder must
     // exist.
-    [[nodiscard]] std::optional<std::string> write_file(std::string_view path, std::string_view bytes) const;
+    [[nodiscard]] Status write_file(std::string_view path, std::string_view bytes) const;
 
     struct Root {
         std::vector<std::string> components;   // of the folder, as written

@@ -6,13 +6,13 @@
 // fields past the dispatcher.
 
 #include "shell/json.hpp"
+#include "shell/result.hpp"
 
 #include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
-#include <variant>
 #include <vector>
 
 namespace shell {
@@ -29,8 +29,8 @@ struct CallMessage {
 // included; deeper messages are refused as "message nested too deeply".
 inline constexpr std::size_t max_message_depth = 64;
 
-// The message, or the reason it was refused.
-std::variant<CallMessage, std::string> parse_call_message(std::string_view text);
+// The message, or why it was refused (ErrorCode::invalid_message).
+Result<CallMessage> parse_call_message(std::string_view text);
 
 // Strict reading of a service call's argument object: every key must be one
 // the operation knows, and of the right type.
@@ -52,9 +52,9 @@ public:
     bool object_or_null(std::string_view key, const Json*& out, bool required = true);
     bool array(std::string_view key, const Json*& out, bool required = true);
 
-    // Call after reading every known key: refuses keys nobody read.
-    [[nodiscard]] bool finish();
-    [[nodiscard]] const std::string& error() const { return m_error; }
+    // Call after reading every known key: the first error met while
+    // reading (ErrorCode::invalid_arguments), or a key nobody read.
+    [[nodiscard]] Status finish();
 
 private:
     const Json* find(std::string_view key, bool required);

@@ -1,20 +1,22 @@
 #include "os/icons.hpp"
 
-#include "os/linux/glib_handles.hpp"
+#include "shell/glib_ptr.hpp"
 
 #include <dlfcn.h>
 #include <gtk/gtk.h>
 
-#include <condition_variable>
-#include <deque>
 #include <future>
-#include <mutex>
 #include <thread>
 #include <type_traits>
 
 namespace tws::os {
 
 namespace {
+
+using shell::glib::GMainContextPtr;
+using shell::glib::GMainLoopPtr;
+using shell::glib::GObjectPtr;
+using shell::glib::GSourcePtr;
 
 // Without a display there is no screen theme, so the theme is made by hand
 // with a fixed name (its hicolor fallback comes with it).
@@ -46,16 +48,14 @@ struct GtkIconApi {
             function = reinterpret_cast<std::remove_reference_t<decltype(function)>>(dlsym(library, name));
             return function != nullptr;
         };
-        const bool complete = bind(api.theme_new, "gtk_icon_theme_new") &&
-                              bind(api.set_custom_theme, "gtk_icon_theme_set_custom_theme") &&
-                              bind(api.lookup_by_gicon, "gtk_icon_theme_lookup_by_gicon") &&
-                              bind(api.load_icon, "gtk_icon_info_load_icon") &&
-                              bind(api.n_channels, "gdk_pixbuf_get_n_channels") &&
-                              bind(api.bits_per_sample, "gdk_pixbuf_get_bits_per_sample") &&
-                              bind(api.width, "gdk_pixbuf_get_width") &&
-                              bind(api.height, "gdk_pixbuf_get_height") &&
-                              bind(api.rowstride, "gdk_pixbuf_get_rowstride") &&
-                              bind(api.read_pixels, "gdk_pixbuf_read_pixels");
+        const bool complete =
+            bind(api.theme_new, "gtk_icon_theme_new") &&
+            bind(api.set_custom_theme, "gtk_icon_theme_set_custom_theme") &&
+            bind(api.lookup_by_gicon, "gtk_icon_theme_lookup_by_gicon") &&
+            bind(api.load_icon, "gtk_icon_info_load_icon") && bind(api.n_channels, "gdk_pixbuf_get_n_channels") &&
+            bind(api.bits_per_sample, "gdk_pixbuf_get_bits_per_sample") && bind(api.width, "gdk_pixbuf_get_width") &&
+            bind(api.height, "gdk_pixbuf_get_height") && bind(api.rowstride, "gdk_pixbuf_get_rowstride") &&
+            bind(api.read_pixels, "gdk_pixbuf_read_pixels");
         // The library stays loaded for the life of the process.
         return complete ? &api : nullptr;
     }
@@ -84,88 +84,104 @@ std::optional<IconPixels> pixels_of(const GtkIconApi& gtk, GdkPixbuf* pixbuf) {
     return image;
 }
 
-std::optional<IconPixels> load_icon(const GtkIconApi& gtk, GtkIconTheme* theme, const std::string& path,
-                                    int size) {
+std::optional<IconPixels> load_icon(const GtkIconApi& gtk, GtkIconTheme* theme, const std::string& path, int size) {
     const GObjectPtr<GFile> file(g_file_new_for_path(path.c_str()));
     const GObjectPtr<GFileInfo> info(
         g_file_query_info(file.get(), G_FILE_ATTRIBUTE_STANDARD_ICON, G_FILE_QUERY_INFO_NONE, nullptr, nullptr));
     if (!info) return std::nullopt;
     GIcon* icon = g_file_info_get_icon(info.get());  // owned by info
     if (icon == nullptr) return std::nullopt;
-    const GObjectPtr<GtkIconInfo> icon_info(
-        gtk.lookup_by_gicon(theme, icon, size, GTK_ICON_LOOKUP_FORCE_SIZE));
+    const GObjectPtr<GtkIconInfo> icon_info(gtk.lookup_by_gicon(theme, icon, size, GTK_ICON_LOOKUP_FORCE_SIZE));
     if (!icon_info) return std::nullopt;
     const GObjectPtr<GdkPixbuf> pixbuf(gtk.load_icon(icon_info.get(), nullptr));
     if (!pixbuf) return std::nullopt;
     return pixels_of(gtk, pixbuf.get());
 }
 
-// The one thread that owns the icon theme (GTK objects are not thread-safe).
+// Runs on the thread that serves lookups (the main loop's, or the icon
+// thread's); each such thread has a theme of its own.
+std::optional<IconPixels> look_up_here(const std::string& path, int size) {
+    static const GtkIconApi* const gtk = GtkIconApi::load();
+    if (gtk == nullptr) return std::nullopt;
+    thread_local const GObjectPtr<GtkIconTheme> theme = [] {
+        GObjectPtr<GtkIconTheme> made(gtk->theme_new());
+        gtk->set_custom_theme(made.get(), theme_name);
+        return made;
+    }();
+    return load_icon(*gtk, theme.get(), path, size);
+}
+
+struct Lookup {
+    std::string path;
+    int size = 0;
+    std::promise<std::optional<IconPixels>> answer;
+};
+
+gboolean run_lookup(gpointer data) {
+    auto& lookup = *static_cast<Lookup*>(data);
+    try {
+        lookup.answer.set_value(look_up_here(lookup.path, lookup.size));
+    } catch (...) {
+        lookup.answer.set_exception(std::current_exception());
+    }
+    return G_SOURCE_REMOVE;
+}
+
+void free_lookup(gpointer data) { delete static_cast<Lookup*>(data); }
+
+// Runs the lookup from the loop of `context` and waits for it.
+std::optional<IconPixels> look_up_on(GMainContext* context, const std::string& path, int size) {
+    auto* lookup = new Lookup{path, size, {}};
+    auto answer = lookup->answer.get_future();
+    const GSourcePtr source(g_idle_source_new());
+    g_source_set_callback(source.get(), run_lookup, lookup, free_lookup);
+    g_source_attach(source.get(), context);
+    return answer.get();
+}
+
+// Serves the lookups of a process where no main loop runs (the command
+// line): a thread of its own runs a private main context, so the theme is
+// only ever used from that one loop.
 class IconThread {
 public:
     IconThread() : m_worker([this] { serve(); }) {}
     ~IconThread() {
-        {
-            const std::lock_guard lock(m_mutex);
-            m_stopping = true;
-        }
-        m_wake.notify_one();
+        g_main_loop_quit(m_loop.get());
         m_worker.join();
     }
     IconThread(const IconThread&) = delete;
     IconThread& operator=(const IconThread&) = delete;
 
     std::optional<IconPixels> request(const std::string& path, int size) {
-        Request request{path, size, {}};
-        auto answer = request.answer.get_future();
-        {
-            const std::lock_guard lock(m_mutex);
-            m_requests.push_back(std::move(request));
-        }
-        m_wake.notify_one();
-        return answer.get();
+        return look_up_on(m_context.get(), path, size);
     }
 
 private:
-    struct Request {
-        std::string path;
-        int size = 0;
-        std::promise<std::optional<IconPixels>> answer;
-    };
-
     void serve() {
-        const GtkIconApi* gtk = GtkIconApi::load();
-        GObjectPtr<GtkIconTheme> theme;
-        if (gtk != nullptr) {
-            theme.reset(gtk->theme_new());
-            gtk->set_custom_theme(theme.get(), theme_name);
-        }
-        for (;;) {
-            std::unique_lock lock(m_mutex);
-            m_wake.wait(lock, [this] { return m_stopping || !m_requests.empty(); });
-            if (m_requests.empty()) return;
-            Request request = std::move(m_requests.front());
-            m_requests.pop_front();
-            lock.unlock();
-            try {
-                request.answer.set_value(gtk != nullptr ? load_icon(*gtk, theme.get(), request.path, request.size)
-                                                        : std::nullopt);
-            } catch (...) {
-                request.answer.set_exception(std::current_exception());
-            }
-        }
+        g_main_context_push_thread_default(m_context.get());
+        g_main_loop_run(m_loop.get());
+        g_main_context_pop_thread_default(m_context.get());
     }
 
-    std::mutex m_mutex;
-    std::condition_variable m_wake;
-    std::deque<Request> m_requests;
-    bool m_stopping = false;
+    const GMainContextPtr m_context{g_main_context_new()};
+    const GMainLoopPtr m_loop{g_main_loop_new(m_context.get(), FALSE)};
     std::thread m_worker;  // last: starts once the members above exist
 };
 
 }  // namespace
 
 std::optional<IconPixels> file_icon(const std::string& path, int size) {
+    GMainContext* main_context = g_main_context_default();
+    // Called from the main loop itself.
+    if (g_main_context_is_owner(main_context)) {
+        return look_up_here(path, size);
+    }
+    // Another thread runs the main loop (the desktop application, where GTK
+    // belongs to that thread): the lookup runs there.
+    if (!g_main_context_acquire(main_context)) {
+        return look_up_on(main_context, path, size);
+    }
+    g_main_context_release(main_context);
     static IconThread icon_thread;
     return icon_thread.request(path, size);
 }

@@ -1,8 +1,10 @@
 #include "os/url_launcher.hpp"
-
-#include "os/linux/glib_handles.hpp"
+#include "shell/glib_ptr.hpp"
 
 namespace tws::os {
+
+using shell::glib::GErrorSlot;
+using shell::glib::GObjectPtr;
 
 Status launch_default_handler(const std::string& uri) {
     GErrorSlot error;

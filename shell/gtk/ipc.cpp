@@ -1,0 +1,122 @@
+// Calls from a window's page: the message handler parses each message and
+// routes it to the operation table (the shell's services) or to the
+// application's command handler, with a responder that settles the page's
+// promise.
+
+#include "app_impl.hpp"
+#include "bootstrap.hpp"
+
+#include "shell/message.hpp"
+
+#include <atomic>
+#include <utility>
+
+namespace shell::gtk {
+
+namespace {
+
+using ReplyPtr = glib::OwnedPtr<WebKitScriptMessageReply, webkit_script_message_reply_unref>;
+using ContextPtr = glib::GObjectPtr<JSCContext>;
+
+void return_text(WebKitScriptMessageReply* reply, JSCContext* context, const std::string& text) {
+    const auto value = glib::adopt(jsc_value_new_string(context, text.c_str()));
+    webkit_script_message_reply_return_value(reply, value.get());
+}
+
+std::string reply_envelope(const Reply& reply) {
+    Json envelope;
+    envelope["ok"] = reply.ok();
+    if (reply) {
+        envelope["value"] = *reply;
+    } else {
+        envelope["error"] = reply.error().message;
+    }
+    return to_json_text(envelope);
+}
+
+// The page's pending promise. Answered once, on the main loop, where its
+// WebKit references are dropped too: the last owner of a responder may be a
+// pool thread. Holds nothing of the App, which outlives it anyway.
+struct PendingReply {
+    ReplyPtr reply;
+    ContextPtr context;
+    std::atomic<bool> answered{false};
+
+    PendingReply() = default;
+    PendingReply(const PendingReply&) = delete;
+    PendingReply& operator=(const PendingReply&) = delete;
+    ~PendingReply() {
+        if (reply) {  // never answered: the page's promise must not wait forever
+            auto handles = std::make_shared<std::pair<ReplyPtr, ContextPtr>>(std::move(reply), std::move(context));
+            post_to_main_loop([handles] {
+                webkit_script_message_reply_return_error_message(handles->first.get(),
+                                                                 "the call ended without an answer");
+            });
+        }
+    }
+};
+
+Responder make_responder(WebKitScriptMessageReply* reply, JSCValue* message) {
+    auto pending = std::make_shared<PendingReply>();
+    pending->reply.reset(webkit_script_message_reply_ref(reply));
+    pending->context = glib::retain(jsc_value_get_context(message));
+    return [pending](Reply answer) {
+        if (pending->answered.exchange(true)) {
+            return;
+        }
+        post_to_main_loop([pending, text = reply_envelope(answer)] {
+            return_text(pending->reply.get(), pending->context.get(), text);
+            pending->reply.reset();
+            pending->context.reset();
+        });
+    };
+}
+
+gboolean on_script_message(WebKitUserContentManager* /*manager*/, JSCValue* message, WebKitScriptMessageReply* reply,
+                           gpointer data) {
+    auto& window = *static_cast<WindowState*>(data);
+    App::Impl& app = *window.app;
+    const Responder respond = make_responder(reply, message);
+    // Only the application's own pages may call in.
+    if (!app.is_own_page(webkit_web_view_get_uri(window.view))) {
+        respond(Error{ErrorCode::not_allowed, "calls are accepted only from the application's own pages"});
+        return TRUE;
+    }
+    if (!jsc_value_is_string(message)) {
+        respond(Error{ErrorCode::invalid_message, "invalid message: not a string"});
+        return TRUE;
+    }
+    const glib::GCharPtr text(jsc_value_to_string(message));
+    auto call = parse_call_message(text.get());
+    if (!call) {
+        respond(call.error());
+        return TRUE;
+    }
+    if (call->kind == CallMessage::Kind::service) {
+        CallContext context{app, window};
+        app.operations.dispatch(app.config.permissions, window.config.label, call->name, context, call->args, respond);
+        return TRUE;
+    }
+    if (!app.command_handler) {
+        respond(Error{ErrorCode::not_found, "command " + call->name + " not found"});
+        return TRUE;
+    }
+    app.command_handler(Invocation{window.config.label, call->id, std::move(call->name), std::move(call->args)},
+                        respond);
+    return TRUE;
+}
+
+}  // namespace
+
+Status connect_calls(WindowState& window) {
+    WebKitUserContentManager* content = webkit_web_view_get_user_content_manager(window.view);
+    const std::string signal = "script-message-with-reply-received::" + std::string(message_handler_name);
+    g_signal_connect(content, signal.c_str(), G_CALLBACK(on_script_message), &window);
+    if (!webkit_user_content_manager_register_script_message_handler_with_reply(
+            content, std::string(message_handler_name).c_str(), nullptr)) {
+        return Error{ErrorCode::failed, "cannot register the message handler of window " + window.config.label};
+    }
+    return {};
+}
+
+}  // namespace shell::gtk
