@@ -6,14 +6,15 @@ import {
   type FileReference,
   type PathWithReason,
 } from '../shared/scan-records';
+import type { CommandName } from '../shared/backend';
 
 export type ActionMode = 'trash' | 'permanent' | 'move';
 
-export const ACTION_COMMANDS: Record<ActionMode, string> = {
+export const ACTION_COMMANDS = {
   trash: 'delete_files',
   permanent: 'permanently_delete_files',
   move: 'move_files_to_folder',
-};
+} as const satisfies Record<ActionMode, CommandName>;
 
 // What the list showed of a file, for the backend to check it against.
 export function fileReference(file: DuplicateFile): FileReference {
