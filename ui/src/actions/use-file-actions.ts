@@ -1,7 +1,7 @@
 import { useCallback, useEffect, useMemo, useState, type Dispatch, type SetStateAction } from 'react';
 import { flushSync } from 'react-dom';
 import { currentWindow, dialog, fs } from '@shell';
-import { groupsLosingEveryCopy, marksAfterAction } from '../selection/selection';
+import { groupsLosingEveryCopy, marksAfterAction } from '../shared/selection';
 import { invokeCommand, listenEvent } from '../shared/backend';
 import type { ActionProgress, ActionResult, DuplicateGroup } from '../shared/scan-records';
 import { subscribeForEffect } from '../shared/subscription';

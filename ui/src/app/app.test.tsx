@@ -263,13 +263,16 @@ describe('window', () => {
     expect(console.error).toHaveBeenCalledWith('Failed to open URL:', 'no browser');
   });
 
-  it('opens Help and About from the menu, which closes on choice or a click away', async () => {
+  it('opens Help and About from the menu, which closes on choice, a click away or Escape', async () => {
     const user = userEvent.setup({ delay: null });
     render(<App />);
     const menuButton = screen.getByRole('button', { name: 'Support / Help' });
     await user.click(menuButton);
     expect(menuButton).toHaveAttribute('aria-expanded', 'true');
     await user.click(screen.getByTestId('menu-layer'));
+    expect(screen.queryByRole('menu')).toBeNull();
+    await user.click(menuButton);
+    await user.keyboard('{Escape}');
     expect(screen.queryByRole('menu')).toBeNull();
 
     await user.click(menuButton);

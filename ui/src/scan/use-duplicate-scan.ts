@@ -56,8 +56,11 @@ export function useDuplicateScan(fileTypes: FileTypes) {
   const [duplicateGroups, setDuplicateGroups] = useState<DuplicateGroup[]>([]);
   const [skippedItems, setSkippedItems] = useState<SkippedItem[]>([]);
   const currentRun = useRef<ScanRun | null>(null);
+  // Read when a scan starts, so startScan keeps its identity while the ticks change.
   const fileTypesRef = useRef(fileTypes);
-  fileTypesRef.current = fileTypes;
+  useEffect(() => {
+    fileTypesRef.current = fileTypes;
+  }, [fileTypes]);
 
   const abandonCurrentRun = useCallback(() => {
     const run = currentRun.current;

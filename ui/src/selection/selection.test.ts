@@ -3,7 +3,7 @@ import { describe, expect, it, vi } from 'vitest';
 import type { SetStateAction } from 'react';
 import { dupFile, dupGroup, groupOf, quickGroupOf } from '../test/duplicate-groups';
 import type { DuplicateGroup } from '../shared/scan-records';
-import { groupsLosingEveryCopy, markedBytes, toggleFile } from './selection';
+import { groupsLosingEveryCopy, markedBytes, toggleFile } from '../shared/selection';
 import { useAutomaticMarking } from './use-automatic-marking';
 
 const abc = groupOf('1', 'A', 'B', 'C');
