@@ -11,28 +11,57 @@ const ui = fileURLToPath(new URL('..', import.meta.url));
 const eslint = new ESLint({ cwd: ui });
 
 const CASES = [
-  { what: 'a feature imports another', file: 'src/export/probe.ts', code: "import '../scan/use-duplicate-scan';", breaks: 'import/no-restricted-paths' },
-  { what: 'a screen imports a sibling screen', file: 'src/screens/filter/probe.ts', code: "import '../import/import-screen';", breaks: 'import/no-restricted-paths' },
-  { what: 'shared/ imports a feature', file: 'src/shared/probe.ts', code: "import '../actions/file-actions';", breaks: 'import/no-restricted-paths' },
-  { what: 'the test helpers import a feature', file: 'src/test/probe.ts', code: "import '../selection/use-automatic-marking';", breaks: 'import/no-restricted-paths' },
-  { what: 'app/ composes features', file: 'src/app/probe.ts', code: "import '../scan/use-duplicate-scan';\nimport '../actions/file-actions';", breaks: null },
   {
-    what: 'a feature imports itself, shared/ and test/', file: 'src/export/probe.ts',
+    what: 'a feature imports another',
+    file: 'src/export/probe.ts',
+    code: "import '../scan/use-duplicate-scan';",
+    breaks: 'import/no-restricted-paths',
+  },
+  {
+    what: 'a screen imports a sibling screen',
+    file: 'src/screens/filter/probe.ts',
+    code: "import '../import/import-screen';",
+    breaks: 'import/no-restricted-paths',
+  },
+  {
+    what: 'shared/ imports a feature',
+    file: 'src/shared/probe.ts',
+    code: "import '../actions/file-actions';",
+    breaks: 'import/no-restricted-paths',
+  },
+  {
+    what: 'the test helpers import a feature',
+    file: 'src/test/probe.ts',
+    code: "import '../selection/use-automatic-marking';",
+    breaks: 'import/no-restricted-paths',
+  },
+  {
+    what: 'app/ composes features',
+    file: 'src/app/probe.ts',
+    code: "import '../scan/use-duplicate-scan';\nimport '../actions/file-actions';",
+    breaks: null,
+  },
+  {
+    what: 'a feature imports itself, shared/ and test/',
+    file: 'src/export/probe.ts',
     code: "import './report';\nimport '../shared/selection';\nimport '../test/fake-shell';",
     breaks: null,
   },
   {
-    what: 'a click-only element', file: 'src/shared/probe.tsx',
+    what: 'a click-only element',
+    file: 'src/shared/probe.tsx',
     code: 'export const Layer = ({ close }: { close: () => void }) => <div onClick={close} />;',
     breaks: 'jsx-a11y/click-events-have-key-events',
   },
   {
-    what: 'a hook called under a condition', file: 'src/scan/probe.ts',
+    what: 'a hook called under a condition',
+    file: 'src/scan/probe.ts',
     code: "import { useState } from 'react';\nexport function useProbe(on: boolean) {\n  if (on) useState(0);\n}",
     breaks: 'react-hooks/rules-of-hooks',
   },
   {
-    what: 'an effect missing a dependency', file: 'src/scan/probe.ts',
+    what: 'an effect missing a dependency',
+    file: 'src/scan/probe.ts',
     code:
       "import { useEffect } from 'react';\n" +
       'export function useProbe(value: number, report: (n: number) => void) {\n' +
