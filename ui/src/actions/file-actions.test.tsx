@@ -22,7 +22,10 @@ describe('action request', () => {
       case: 'deep-scan copies go with their state only',
       mode: 'trash',
       marks: [p('1', 'B'), p('1', 'C')],
-      files: [{ path: p('1', 'B'), size: 1024 }, { path: p('1', 'C'), size: 1024 }],
+      files: [
+        { path: p('1', 'B'), size: 1024 },
+        { path: p('1', 'C'), size: 1024 },
+      ],
     },
     {
       case: 'a quick-scan copy names the unmarked files of its group',
@@ -68,12 +71,34 @@ describe('ConfirmActionDialog', () => {
       confirm: 'Yes, Delete',
       destination: false,
     },
-    { mode: 'move', title: 'Move Files?', description: 'Move 1 files (2 KB) to the selected folder.', confirm: 'Yes, Move', destination: true },
-    { mode: 'trash', title: 'Move to Trash?', description: 'Move 1 files (2 KB) to your system Trash.', confirm: 'Yes, Move', destination: false },
+    {
+      mode: 'move',
+      title: 'Move Files?',
+      description: 'Move 1 files (2 KB) to the selected folder.',
+      confirm: 'Yes, Move',
+      destination: true,
+    },
+    {
+      mode: 'trash',
+      title: 'Move to Trash?',
+      description: 'Move 1 files (2 KB) to your system Trash.',
+      confirm: 'Yes, Move',
+      destination: false,
+    },
   ])('reads right in mode $mode', ({ mode, title, description, confirm, destination }) => {
     const size = formatFileSize(dupFile('/x/a', 2048).size);
     render(
-      <ConfirmActionDialog isOpen onClose={() => {}} onConfirm={() => {}} fileCount={1} totalSize={size} mode={mode} targetPath="/t" onBrowse={() => {}} binName="Trash" />,
+      <ConfirmActionDialog
+        isOpen
+        onClose={() => {}}
+        onConfirm={() => {}}
+        fileCount={1}
+        totalSize={size}
+        mode={mode}
+        targetPath="/t"
+        onBrowse={() => {}}
+        binName="Trash"
+      />,
     );
     const card = screen.getByRole('dialog', { name: title });
     expect(card).toHaveAttribute('aria-modal', 'true');

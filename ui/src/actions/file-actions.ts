@@ -69,7 +69,12 @@ export interface ConfirmationText {
   confirmLabel: string;
 }
 
-export function confirmationText(mode: ActionMode, fileCount: number, totalSize: string, binName: string): ConfirmationText {
+export function confirmationText(
+  mode: ActionMode,
+  fileCount: number,
+  totalSize: string,
+  binName: string,
+): ConfirmationText {
   const amount = `${fileCount} files (${totalSize})`;
   switch (mode) {
     case 'permanent':
@@ -81,7 +86,11 @@ export function confirmationText(mode: ActionMode, fileCount: number, totalSize:
     case 'move':
       return { title: 'Move Files?', description: `Move ${amount} to the selected folder.`, confirmLabel: 'Yes, Move' };
     default:
-      return { title: `Move to ${binName}?`, description: `Move ${amount} to your system ${binName}.`, confirmLabel: 'Yes, Move' };
+      return {
+        title: `Move to ${binName}?`,
+        description: `Move ${amount} to your system ${binName}.`,
+        confirmLabel: 'Yes, Move',
+      };
   }
 }
 
@@ -100,7 +109,11 @@ export function lostGroupsWarning(groupCount: number): string {
 export type ActionFailure = PathWithReason;
 
 // Reasons for which the backend leaves a file alone on purpose.
-const SAFETY_REFUSALS = ['changed since the scan', 'its content differs from the copy you keep', 'already in the destination folder'];
+const SAFETY_REFUSALS = [
+  'changed since the scan',
+  'its content differs from the copy you keep',
+  'already in the destination folder',
+];
 
 function isSafetyRefusal(reason: string): boolean {
   return SAFETY_REFUSALS.some((text) => reason.includes(text));

@@ -21,7 +21,8 @@ const p = (group: string, name: string) => `/data/${group}/${name}`;
 let setMarks: (marks: Set<string>) => void = () => {};
 // What each render showed: the list and its marks, as the outputs read.
 let renders: { groups: string; marks: string }[] = [];
-const listText = (groups: DuplicateGroup[]) => groups.map((g) => `${g.id}:${g.files.map((f) => f.name).join(',')}`).join(' ');
+const listText = (groups: DuplicateGroup[]) =>
+  groups.map((g) => `${g.id}:${g.files.map((f) => f.name).join(',')}`).join(' ');
 function Harness({ groups: initial }: { groups: DuplicateGroup[] }) {
   const [groups, setGroups] = useState(initial);
   const [selected, setSelected] = useState<Set<string>>(new Set());
@@ -69,7 +70,11 @@ function Harness({ groups: initial }: { groups: DuplicateGroup[] }) {
         lossAcknowledged={actions.lossAcknowledged}
         onAcknowledgeLoss={actions.setLossAcknowledged}
       />
-      <ActionProgressOverlay isOpen={actions.actionRunning} progressData={actions.actionProgress} onCancel={actions.cancelAction} />
+      <ActionProgressOverlay
+        isOpen={actions.actionRunning}
+        progressData={actions.actionProgress}
+        onCancel={actions.cancelAction}
+      />
     </>
   );
 }
@@ -99,7 +104,15 @@ const sent = (path: string) => ({ path, size: 1024 });
 const text = (testId: string) => screen.getByTestId(testId).textContent;
 
 describe('file actions', () => {
-  it.each<{ case: string; marks: string[]; successful: string[]; failed: string[]; groups: string; marksAfter: string; message: string }>([
+  it.each<{
+    case: string;
+    marks: string[];
+    successful: string[];
+    failed: string[];
+    groups: string;
+    marksAfter: string;
+    message: string;
+  }>([
     {
       case: 'both copies removed: the group goes, the other is marked again',
       marks: [p('1', 'B'), p('1', 'C')],
@@ -137,7 +150,10 @@ describe('file actions', () => {
       message: 'Failed to process 1 file(s). They might be in use by another program.',
     },
   ])('$case', async ({ marks, successful, failed, groups, marksAfter, message }) => {
-    fakeShell.respond('delete_files', () => ({ successful, failed: failed.map((path) => [path, 'Failed to move to trash: busy']) }));
+    fakeShell.respond('delete_files', () => ({
+      successful,
+      failed: failed.map((path) => [path, 'Failed to move to trash: busy']),
+    }));
     await runAction([groupOf('1', 'A', 'B', 'C'), groupOf('2', 'D', 'E')], marks, 'Move to Trash');
     await waitFor(() => expect(text('groups')).toBe(groups));
     expect(fakeShell.callsOf('delete_files')[0]?.args).toEqual({ window: 'main', files: marks.map(sent) });
@@ -146,14 +162,22 @@ describe('file actions', () => {
     expect(screen.queryByRole('dialog')).toBeNull();
     // The list and its marks changed in one update: no render showed the new
     // list with other marks.
-    expect([...new Set(renders.filter((shown) => shown.groups === groups).map((shown) => shown.marks))]).toEqual([marksAfter]);
+    expect([...new Set(renders.filter((shown) => shown.groups === groups).map((shown) => shown.marks))]).toEqual([
+      marksAfter,
+    ]);
   });
 
   it('sends the marked paths in list order whatever order they were ticked in', async () => {
     fakeShell.respond('permanently_delete_files', () => ({ successful: [], failed: [] }));
-    await runAction([groupOf('1', 'A', 'B', 'C'), groupOf('2', 'D', 'E')], [p('2', 'E'), p('1', 'C'), p('1', 'A')], 'Permanently Delete');
+    await runAction(
+      [groupOf('1', 'A', 'B', 'C'), groupOf('2', 'D', 'E')],
+      [p('2', 'E'), p('1', 'C'), p('1', 'A')],
+      'Permanently Delete',
+    );
     await waitFor(() => expect(fakeShell.callsOf('permanently_delete_files')).toHaveLength(1));
-    expect(fakeShell.callsOf('permanently_delete_files')[0]?.args?.files).toEqual([p('1', 'A'), p('1', 'C'), p('2', 'E')].map(sent));
+    expect(fakeShell.callsOf('permanently_delete_files')[0]?.args?.files).toEqual(
+      [p('1', 'A'), p('1', 'C'), p('2', 'E')].map(sent),
+    );
   });
 
   it('creates a missing destination with its parents before moving, and takes a picked folder', async () => {
@@ -187,7 +211,12 @@ describe('file actions', () => {
 
   it.each<{ mode: string; entry: string; command: string; message: string }>([
     { mode: 'trash', entry: 'Move to Trash', command: 'delete_files', message: 'Failed to delete selected files.' },
-    { mode: 'move', entry: 'Move to Folder...', command: 'move_files_to_folder', message: 'Failed to move selected files.' },
+    {
+      mode: 'move',
+      entry: 'Move to Folder...',
+      command: 'move_files_to_folder',
+      message: 'Failed to move selected files.',
+    },
   ])('keeps list and marks when the $mode call fails', async ({ entry, command, message }) => {
     vi.spyOn(console, 'error').mockImplementation(() => {});
     fakeShell.respond('get_path_info', () => ({ is_dir: true }));
@@ -212,9 +241,13 @@ describe('file actions', () => {
     const overlay = () => screen.getByRole('dialog', { name: /\.\.\.$/ });
     expect(within(overlay()).getByText('Preparing...')).toBeInTheDocument();
 
-    act(() => fakeShell.emit('action-progress', { progress: 33.3, current_file: p('1', 'B'), action: 'Verifying contents...' }));
+    act(() =>
+      fakeShell.emit('action-progress', { progress: 33.3, current_file: p('1', 'B'), action: 'Verifying contents...' }),
+    );
     expect(overlay()).toHaveAccessibleName('Verifying contents...');
-    act(() => fakeShell.emit('action-progress', { progress: 66.7, current_file: p('1', 'B'), action: 'Moving to Trash...' }));
+    act(() =>
+      fakeShell.emit('action-progress', { progress: 66.7, current_file: p('1', 'B'), action: 'Moving to Trash...' }),
+    );
     expect(within(overlay()).getByText('66% Complete')).toBeInTheDocument();
     expect(within(overlay()).getByRole('progressbar').firstElementChild).toHaveStyle({ width: '66.7%' });
     expect(within(overlay()).getByText(p('1', 'B'))).toBeInTheDocument();
@@ -222,7 +255,9 @@ describe('file actions', () => {
     await user.click(within(overlay()).getByRole('button', { name: 'Cancel' }));
     expect(fakeShell.callsOf('cancel_action')).toHaveLength(1);
     // Later events of the file being finished keep the cancel shown.
-    act(() => fakeShell.emit('action-progress', { progress: 100, current_file: p('1', 'B'), action: 'Moving to Trash...' }));
+    act(() =>
+      fakeShell.emit('action-progress', { progress: 100, current_file: p('1', 'B'), action: 'Moving to Trash...' }),
+    );
     expect(within(overlay()).getByText('Cancelling…')).toBeInTheDocument();
     expect(within(overlay()).getByRole('button', { name: 'Cancel' })).toBeDisabled();
 
@@ -243,7 +278,10 @@ describe('file actions', () => {
       reason: 'not removed: its content differs from the copy you keep',
       message: 'Failed to process 1 file(s): see the list above for why.',
     },
-    { reason: 'Failed to move to trash: busy', message: 'Failed to process 1 file(s). They might be in use by another program.' },
+    {
+      reason: 'Failed to move to trash: busy',
+      message: 'Failed to process 1 file(s). They might be in use by another program.',
+    },
   ])('keeps a file failed with "$reason" listed, marked and reported', async ({ reason, message }) => {
     const group = quickGroupOf('1', 'quick', 'A', 'B', 'C');
     fakeShell.respond('delete_files', () => ({ successful: [p('1', 'B')], failed: [[p('1', 'C'), reason]] }));
@@ -255,7 +293,11 @@ describe('file actions', () => {
   });
 
   it.each<{ entry: string; marks: string[]; warning: string | null }>([
-    { entry: 'Move to Trash', marks: [p('1', 'A'), p('1', 'B'), p('1', 'C'), p('2', 'E')], warning: '1 group would lose every copy' },
+    {
+      entry: 'Move to Trash',
+      marks: [p('1', 'A'), p('1', 'B'), p('1', 'C'), p('2', 'E')],
+      warning: '1 group would lose every copy',
+    },
     {
       entry: 'Permanently Delete',
       marks: [p('1', 'A'), p('1', 'B'), p('1', 'C'), p('2', 'D'), p('2', 'E'), p('3', 'F'), p('3', 'G')],
@@ -290,7 +332,11 @@ describe('file actions', () => {
   });
 
   it('asks again for the tick each time the confirmation opens', async () => {
-    const { user, confirm } = await openConfirmation([groupOf('1', 'A', 'B')], [p('1', 'A'), p('1', 'B')], 'Move to Trash');
+    const { user, confirm } = await openConfirmation(
+      [groupOf('1', 'A', 'B')],
+      [p('1', 'A'), p('1', 'B')],
+      'Move to Trash',
+    );
     await user.click(within(confirm).getByRole('checkbox'));
     await user.click(within(confirm).getByRole('button', { name: 'No, Cancel' }));
     await user.click(screen.getByRole('button', { name: /Remove Selected/ }));

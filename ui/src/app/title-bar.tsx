@@ -26,7 +26,12 @@ export function TitleBar({ onClose }: { onClose: () => void }) {
       </div>
       <div className="title-bar-buttons">
         <span className="title-bar-separator" aria-hidden="true" />
-        <button type="button" className="title-button" aria-label="Minimize" onClick={logged(() => window.minimize(), 'minimize')}>
+        <button
+          type="button"
+          className="title-button"
+          aria-label="Minimize"
+          onClick={logged(() => window.minimize(), 'minimize')}
+        >
           —
         </button>
         <button

@@ -64,7 +64,8 @@ export type CommandArgs<N extends CommandName> = BackendCommands[N]['args'];
 export type CommandAnswer<N extends CommandName> = BackendCommands[N]['answer'];
 
 // A command without arguments may be called without them.
-type ArgsParameter<N extends CommandName> = NoArgs extends CommandArgs<N> ? [args?: CommandArgs<N>] : [args: CommandArgs<N>];
+type ArgsParameter<N extends CommandName> =
+  NoArgs extends CommandArgs<N> ? [args?: CommandArgs<N>] : [args: CommandArgs<N>];
 
 export interface BackendEvents {
   'scan-progress': ScanProgress;

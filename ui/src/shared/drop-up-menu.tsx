@@ -43,7 +43,12 @@ export interface DropUpMenuItemProps {
 
 export function DropUpMenuItem({ icon, label, onSelect, danger = false, iconSize = 16 }: DropUpMenuItemProps) {
   return (
-    <button type="button" role="menuitem" className={`drop-up-item${danger ? ' drop-up-item-danger' : ''}`} onClick={onSelect}>
+    <button
+      type="button"
+      role="menuitem"
+      className={`drop-up-item${danger ? ' drop-up-item-danger' : ''}`}
+      onClick={onSelect}
+    >
       <img src={icon} alt="" width={iconSize} height={iconSize} />
       <span>{label}</span>
     </button>

@@ -117,7 +117,7 @@ describe('FileIcon', () => {
     expect(iconCache.get('/late/bad.png')).toBe('/png.svg');
   });
 
-  it('does not show an old path\'s answer after the row switched to another path', async () => {
+  it("does not show an old path's answer after the row switched to another path", async () => {
     fakeCanvas();
     const view = render(<FileIcon path="/old.doc" isFolder={false} fallbackName="old.doc" />);
     await scrollIntoView();

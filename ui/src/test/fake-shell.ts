@@ -209,9 +209,9 @@ function resetServiceMocks(): void {
   fs.writeTextFile.mockReset().mockResolvedValue(undefined);
   fs.writeFile.mockReset().mockResolvedValue(undefined);
   path.desktopDir.mockReset().mockResolvedValue(FAKE_DESKTOP);
-  path.join.mockReset().mockImplementation((...parts: string[]) =>
-    Promise.resolve(parts.join('/').replace(/\/{2,}/g, '/')),
-  );
+  path.join
+    .mockReset()
+    .mockImplementation((...parts: string[]) => Promise.resolve(parts.join('/').replace(/\/{2,}/g, '/')));
   path.basename.mockReset().mockImplementation((p: string) => {
     const trimmed = p.replace(/\/+$/, '');
     return Promise.resolve(trimmed.slice(lastSlash(trimmed) + 1));

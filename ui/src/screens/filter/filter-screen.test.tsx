@@ -33,7 +33,16 @@ describe('FilterScreen', () => {
     await user.click(screen.getByRole('radio', { name: 'Custom' }));
     const boxes = screen.getAllByRole('checkbox');
     expect(boxes.map((box) => box.closest('label')?.textContent)).toEqual([
-      'Documents', 'Images', 'Videos', 'Audio', 'Archives', 'Databases', 'Executables', 'Emails', 'Developer', 'Other',
+      'Documents',
+      'Images',
+      'Videos',
+      'Audio',
+      'Archives',
+      'Databases',
+      'Executables',
+      'Emails',
+      'Developer',
+      'Other',
     ]);
     expect(boxes.every((box) => (box as HTMLInputElement).checked)).toBe(true);
 
