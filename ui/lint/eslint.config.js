@@ -56,6 +56,25 @@ export default tseslint.config(
       'import/no-restricted-paths': ['error', { zones: [...featureBoundaries, sharedBoundary, testBoundary] }],
     },
   },
+  {
+    // Backend calls go through the typed names of shared/backend.ts.
+    files: ['src/**/*.{ts,tsx}'],
+    ignores: ['src/shared/backend.ts', 'src/test/**'],
+    rules: {
+      'no-restricted-imports': [
+        'error',
+        {
+          paths: [
+            {
+              name: '@shell',
+              importNames: ['invoke', 'invokeWithId', 'listen'],
+              message: 'Call the backend through invokeCommand / listenEvent of shared/backend.',
+            },
+          ],
+        },
+      ],
+    },
+  },
   { ...reactHooks.configs.flat.recommended, files: ['src/**/*.{ts,tsx}'] },
   { ...jsxA11y.flatConfigs.recommended, files: ['src/**/*.tsx'] },
   {

@@ -48,6 +48,18 @@ const CASES = [
     breaks: null,
   },
   {
+    what: 'a feature calls the shell untyped',
+    file: 'src/scan/probe.ts',
+    code: "import { invoke } from '@shell';\nvoid invoke('scan_duplicates');",
+    breaks: 'no-restricted-imports',
+  },
+  {
+    what: 'a feature uses the shell window and dialogs',
+    file: 'src/export/probe.ts',
+    code: "import { currentWindow, dialog } from '@shell';\nvoid [currentWindow, dialog];",
+    breaks: null,
+  },
+  {
     what: 'a click-only element',
     file: 'src/shared/probe.tsx',
     code: 'export const Layer = ({ close }: { close: () => void }) => <div onClick={close} />;',
