@@ -2,6 +2,7 @@ import { act, render, screen, waitFor, within } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
 import { useEffect, useState } from 'react';
 import { describe, expect, it, vi } from 'vitest';
+import type { CommandName } from '../shared/backend';
 import { formatFileSize } from '../shared/format-file-size';
 import type { DuplicateGroup } from '../shared/scan-records';
 import { markedBytes } from '../shared/selection';
@@ -209,7 +210,7 @@ describe('file actions', () => {
     expect(order).toEqual(['mkdir /media/backup/new', 'move /media/backup/new']);
   });
 
-  it.each<{ mode: string; entry: string; command: string; message: string }>([
+  it.each<{ mode: string; entry: string; command: CommandName; message: string }>([
     { mode: 'trash', entry: 'Move to Trash', command: 'delete_files', message: 'Failed to delete selected files.' },
     {
       mode: 'move',
