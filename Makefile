@@ -29,7 +29,7 @@ scan: build
 
 test: build fuzz
 	ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(JOBS)
-	@if [ -f ui/package.json ]; then cd ui && npm test; fi
+	@if [ -f ui/package.json ]; then cd ui && npm run check && npm test; fi
 	@if [ -x e2e/run.sh ]; then BUILD_DIR=$(BUILD_DIR) e2e/run.sh; fi
 
 # The fuzz targets: clang with libFuzzer, ASan and UBSan in a build folder of

@@ -25,6 +25,8 @@ export default defineConfig({
     fs: { allow: ['..'] },
   },
   test: {
+    // lint/ holds Node tests of the lint rules, run by `npm run lint`.
+    include: ['src/**/*.test.{ts,tsx}'],
     environment: 'jsdom',
     globals: true,
     setupFiles: ['./src/test/setup.ts'],

@@ -6,14 +6,15 @@ import {
   type FileReference,
   type PathWithReason,
 } from '../shared/scan-records';
+import type { CommandName } from '../shared/backend';
 
 export type ActionMode = 'trash' | 'permanent' | 'move';
 
-export const ACTION_COMMANDS: Record<ActionMode, string> = {
+export const ACTION_COMMANDS = {
   trash: 'delete_files',
   permanent: 'permanently_delete_files',
   move: 'move_files_to_folder',
-};
+} as const satisfies Record<ActionMode, CommandName>;
 
 // What the list showed of a file, for the backend to check it against.
 export function fileReference(file: DuplicateFile): FileReference {
@@ -68,7 +69,12 @@ export interface ConfirmationText {
   confirmLabel: string;
 }
 
-export function confirmationText(mode: ActionMode, fileCount: number, totalSize: string, binName: string): ConfirmationText {
+export function confirmationText(
+  mode: ActionMode,
+  fileCount: number,
+  totalSize: string,
+  binName: string,
+): ConfirmationText {
   const amount = `${fileCount} files (${totalSize})`;
   switch (mode) {
     case 'permanent':
@@ -80,7 +86,11 @@ export function confirmationText(mode: ActionMode, fileCount: number, totalSize:
     case 'move':
       return { title: 'Move Files?', description: `Move ${amount} to the selected folder.`, confirmLabel: 'Yes, Move' };
     default:
-      return { title: `Move to ${binName}?`, description: `Move ${amount} to your system ${binName}.`, confirmLabel: 'Yes, Move' };
+      return {
+        title: `Move to ${binName}?`,
+        description: `Move ${amount} to your system ${binName}.`,
+        confirmLabel: 'Yes, Move',
+      };
   }
 }
 
@@ -99,7 +109,11 @@ export function lostGroupsWarning(groupCount: number): string {
 export type ActionFailure = PathWithReason;
 
 // Reasons for which the backend leaves a file alone on purpose.
-const SAFETY_REFUSALS = ['changed since the scan', 'its content differs from the copy you keep', 'already in the destination folder'];
+const SAFETY_REFUSALS = [
+  'changed since the scan',
+  'its content differs from the copy you keep',
+  'already in the destination folder',
+];
 
 function isSafetyRefusal(reason: string): boolean {
   return SAFETY_REFUSALS.some((text) => reason.includes(text));

@@ -15,8 +15,19 @@ export function RemoveSelectedMenu({ disabled, open, onToggle, onClose, onChoose
   return (
     <div className="remove-selected">
       <DropUpMenu open={open} onClose={onClose} label="Remove options">
-        <DropUpMenuItem icon="/delete.svg" iconSize={20} label="Permanently Delete" danger onSelect={() => onChoose('permanent')} />
-        <DropUpMenuItem icon="win-recycle.svg" iconSize={20} label={`Move to ${binName}`} onSelect={() => onChoose('trash')} />
+        <DropUpMenuItem
+          icon="/delete.svg"
+          iconSize={20}
+          label="Permanently Delete"
+          danger
+          onSelect={() => onChoose('permanent')}
+        />
+        <DropUpMenuItem
+          icon="win-recycle.svg"
+          iconSize={20}
+          label={`Move to ${binName}`}
+          onSelect={() => onChoose('trash')}
+        />
         <DropUpMenuItem icon="folder.svg" iconSize={20} label="Move to Folder..." onSelect={() => onChoose('move')} />
       </DropUpMenu>
       <button

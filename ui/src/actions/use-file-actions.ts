@@ -1,7 +1,8 @@
 import { useCallback, useEffect, useMemo, useState, type Dispatch, type SetStateAction } from 'react';
 import { flushSync } from 'react-dom';
-import { currentWindow, dialog, fs, invoke, listen } from '@shell';
-import { groupsLosingEveryCopy, marksAfterAction } from '../selection/selection';
+import { currentWindow, dialog, fs } from '@shell';
+import { groupsLosingEveryCopy, marksAfterAction } from '../shared/selection';
+import { invokeCommand, listenEvent } from '../shared/backend';
 import type { ActionProgress, ActionResult, DuplicateGroup } from '../shared/scan-records';
 import { subscribeForEffect } from '../shared/subscription';
 import {
@@ -69,7 +70,7 @@ export function useFileActions({
   useEffect(
     () =>
       subscribeForEffect(
-        () => listen<ActionProgress>('action-progress', (event) => setActionProgress(event.payload)),
+        () => listenEvent('action-progress', (event) => setActionProgress(event.payload)),
         'Failed to listen for action progress:',
       ),
     [],
@@ -124,11 +125,11 @@ export function useFileActions({
       // The backend finds its calling window by itself; the label only names it.
       const common = { window: currentWindow().label, files };
       if (actionMode === 'move') {
-        const existing = await invoke<unknown>('get_path_info', { path: destinationFolder });
+        const existing = await invokeCommand('get_path_info', { path: destinationFolder });
         if (existing === null || existing === undefined) await fs.mkdir(destinationFolder, { recursive: true });
-        result = await invoke<ActionResult>(ACTION_COMMANDS.move, { ...common, targetDir: destinationFolder });
+        result = await invokeCommand(ACTION_COMMANDS.move, { ...common, targetDir: destinationFolder });
       } else {
-        result = await invoke<ActionResult>(ACTION_COMMANDS[actionMode], common);
+        result = await invokeCommand(ACTION_COMMANDS[actionMode], common);
       }
     } catch (error) {
       console.error('Error performing file action:', error);
@@ -165,7 +166,7 @@ export function useFileActions({
   const cancelAction = useCallback(async () => {
     setCancelling(true);
     try {
-      await invoke('cancel_action');
+      await invokeCommand('cancel_action');
     } catch (error) {
       console.error('Failed to cancel action', error);
     }

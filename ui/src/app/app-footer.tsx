@@ -12,7 +12,15 @@ interface AppFooterProps {
   primary: ReactNode;
 }
 
-export function AppFooter({ onBack, backDisabled, helpMenu, leftExtras, rightExtras, errorMessage, primary }: AppFooterProps) {
+export function AppFooter({
+  onBack,
+  backDisabled,
+  helpMenu,
+  leftExtras,
+  rightExtras,
+  errorMessage,
+  primary,
+}: AppFooterProps) {
   return (
     <footer className="app-footer">
       <div className="footer-group">

@@ -89,7 +89,17 @@ describe('screen flow', () => {
     await user.click(nextButton());
 
     await user.click(screen.getByRole('radio', { name: 'Custom' }));
-    for (const name of ['Documents', 'Images', 'Videos', 'Audio', 'Archives', 'Executables', 'Emails', 'Developer', 'Other']) {
+    for (const name of [
+      'Documents',
+      'Images',
+      'Videos',
+      'Audio',
+      'Archives',
+      'Executables',
+      'Emails',
+      'Developer',
+      'Other',
+    ]) {
       await user.click(screen.getByRole('checkbox', { name }));
     }
     await user.click(screen.getByRole('radio', { name: 'Deep Content Scan' }));
@@ -134,7 +144,9 @@ describe('screen flow', () => {
     await user.click(nextButton());
     await user.click(screen.getByRole('button', { name: 'Start Scan' }));
     await waitFor(() =>
-      expect(scanCalls()).toEqual([{ paths: ['/mnt/data'], scanType: 'quick', scanDepth: 'all', allowedExtensions: [] }]),
+      expect(scanCalls()).toEqual([
+        { paths: ['/mnt/data'], scanType: 'quick', scanDepth: 'all', allowedExtensions: [] },
+      ]),
     );
   });
 
@@ -163,7 +175,9 @@ describe('dropping onto the window', () => {
     act(() => fakeShell.dragDrop({ type: 'leave' }));
     expect(screen.queryByRole('dialog')).toBeNull();
     act(() => fakeShell.dragDrop({ type: 'enter', paths: ['C:\\docs\\a.txt'] }));
-    expect(screen.getByRole('dialog', { name: 'Drop to Import Files' })).toHaveTextContent('Comparing individual files');
+    expect(screen.getByRole('dialog', { name: 'Drop to Import Files' })).toHaveTextContent(
+      'Comparing individual files',
+    );
     act(() => fakeShell.dragDrop({ type: 'cancel' }));
     expect(screen.queryByRole('dialog')).toBeNull();
   });
@@ -263,7 +277,7 @@ describe('window', () => {
     expect(console.error).toHaveBeenCalledWith('Failed to open URL:', 'no browser');
   });
 
-  it('opens Help and About from the menu, which closes on choice or a click away', async () => {
+  it('opens Help and About from the menu, which closes on choice, a click away or Escape', async () => {
     const user = userEvent.setup({ delay: null });
     render(<App />);
     const menuButton = screen.getByRole('button', { name: 'Support / Help' });
@@ -271,11 +285,16 @@ describe('window', () => {
     expect(menuButton).toHaveAttribute('aria-expanded', 'true');
     await user.click(screen.getByTestId('menu-layer'));
     expect(screen.queryByRole('menu')).toBeNull();
+    await user.click(menuButton);
+    await user.keyboard('{Escape}');
+    expect(screen.queryByRole('menu')).toBeNull();
 
     await user.click(menuButton);
     await user.click(screen.getByRole('menuitem', { name: /Documentation/ }));
     expect(screen.queryByRole('menu')).toBeNull();
-    await user.click(within(screen.getByRole('dialog', { name: 'Help & Documentation' })).getByRole('button', { name: 'Got it' }));
+    await user.click(
+      within(screen.getByRole('dialog', { name: 'Help & Documentation' })).getByRole('button', { name: 'Got it' }),
+    );
     await user.click(menuButton);
     await user.click(screen.getByRole('menuitem', { name: /About Us/ }));
     expect(screen.getByRole('dialog', { name: 'About Us' })).toBeInTheDocument();

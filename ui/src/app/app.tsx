@@ -10,7 +10,7 @@ import { useDuplicateScan } from '../scan/use-duplicate-scan';
 import { ExportMenu } from '../export/export-menu';
 import { ExportProgressDialog } from '../export/export-progress-dialog';
 import { useReportExport } from '../export/use-report-export';
-import { markedBytes, toggleFile } from '../selection/selection';
+import { markedBytes, toggleFile } from '../shared/selection';
 import { SelectionCounter } from '../selection/selection-counter';
 import { useAutomaticMarking } from '../selection/use-automatic-marking';
 import { AnalysisScreen } from '../screens/analysis/analysis-screen';

@@ -37,51 +37,57 @@ async function startScan(user: UserEvent, method = 'Deep Content Scan'): Promise
 const checkbox = (name: string) => screen.getByRole('checkbox', { name: `Mark ${photos}/${name}` });
 const footerMessage = () => screen.queryByRole('alert')?.textContent ?? '';
 
-it('runs the road of one deep scan: stream, final list, automatic marks, trash, shrunken list', { timeout: 20000 }, async () => {
-  const user = userEvent.setup();
-  const scan = await startScan(user);
-  expect(scan.args).toMatchObject({ paths: [photos], scanType: 'deep', allowedExtensions: [] });
-  expect(screen.getByText('Deep Analyzing Data Payload...')).toBeInTheDocument();
-  expect(screen.getByRole('button', { name: '✕ Cancel' })).toBeInTheDocument();
+it(
+  'runs the road of one deep scan: stream, final list, automatic marks, trash, shrunken list',
+  { timeout: 20000 },
+  async () => {
+    const user = userEvent.setup();
+    const scan = await startScan(user);
+    expect(scan.args).toMatchObject({ paths: [photos], scanType: 'deep', allowedExtensions: [] });
+    expect(screen.getByText('Deep Analyzing Data Payload...')).toBeInTheDocument();
+    expect(screen.getByRole('button', { name: '✕ Cancel' })).toBeInTheDocument();
 
-  act(() => {
-    fakeShell.emit('scan-progress', { progress: 55, current_file: 'x' }, scan.callId);
-    fakeShell.emit('duplicates-batch', [groupB], scan.callId);
-  });
-  expect(await screen.findByRole('article', { name: 'Group 1: d.png' })).toBeInTheDocument();
-  expect(screen.getByText('55.0%')).toBeInTheDocument();
+    act(() => {
+      fakeShell.emit('scan-progress', { progress: 55, current_file: 'x' }, scan.callId);
+      fakeShell.emit('duplicates-batch', [groupB], scan.callId);
+    });
+    expect(await screen.findByRole('article', { name: 'Group 1: d.png' })).toBeInTheDocument();
+    expect(screen.getByText('55.0%')).toBeInTheDocument();
 
-  await act(async () => scan.resolve({ groups: [groupA, groupB], skipped_files: [`${photos}/locked.bin`] }));
-  expect(screen.getByRole('article', { name: 'Group 1: a.jpg' })).toBeInTheDocument();
-  expect(screen.getByText('View Skipped Files (1)')).toBeInTheDocument();
-  expect(checkbox('a.jpg')).not.toBeChecked();
-  for (const name of ['b.jpg', 'c.jpg', 'e.png']) expect(checkbox(name)).toBeChecked();
-  expect(screen.getByText('3 Items Marked')).toBeInTheDocument();
-  expect(screen.getByText('Reclaim 4 KB Storage')).toBeInTheDocument();
-  expect(screen.getByTestId('results-summary')).toHaveTextContent('2 CLUSTERS / 4 KB RECLAIMABLE');
+    await act(async () => scan.resolve({ groups: [groupA, groupB], skipped_files: [`${photos}/locked.bin`] }));
+    expect(screen.getByRole('article', { name: 'Group 1: a.jpg' })).toBeInTheDocument();
+    expect(screen.getByText('View Skipped Files (1)')).toBeInTheDocument();
+    expect(checkbox('a.jpg')).not.toBeChecked();
+    for (const name of ['b.jpg', 'c.jpg', 'e.png']) expect(checkbox(name)).toBeChecked();
+    expect(screen.getByText('3 Items Marked')).toBeInTheDocument();
+    expect(screen.getByText('Reclaim 4 KB Storage')).toBeInTheDocument();
+    expect(screen.getByTestId('results-summary')).toHaveTextContent('2 CLUSTERS / 4 KB RECLAIMABLE');
 
-  fakeShell.respond('delete_files', () => ({
-    successful: [`${photos}/b.jpg`, `${photos}/e.png`],
-    failed: [[`${photos}/c.jpg`, 'Failed to move to trash: busy']],
-  }));
-  await user.click(screen.getByRole('button', { name: /Remove Selected/ }));
-  await user.click(screen.getByRole('menuitem', { name: 'Move to Trash' }));
-  const confirm = screen.getByRole('dialog', { name: 'Move to Trash?' });
-  expect(confirm).toHaveTextContent('Move 3 files (4 KB) to your system Trash.');
-  await user.click(within(confirm).getByRole('button', { name: 'Yes, Move' }));
+    fakeShell.respond('delete_files', () => ({
+      successful: [`${photos}/b.jpg`, `${photos}/e.png`],
+      failed: [[`${photos}/c.jpg`, 'Failed to move to trash: busy']],
+    }));
+    await user.click(screen.getByRole('button', { name: /Remove Selected/ }));
+    await user.click(screen.getByRole('menuitem', { name: 'Move to Trash' }));
+    const confirm = screen.getByRole('dialog', { name: 'Move to Trash?' });
+    expect(confirm).toHaveTextContent('Move 3 files (4 KB) to your system Trash.');
+    await user.click(within(confirm).getByRole('button', { name: 'Yes, Move' }));
 
-  await waitFor(() => expect(footerMessage()).toBe('Failed to process 1 file(s). They might be in use by another program.'));
-  expect(fakeShell.callsOf('delete_files')[0]?.args?.files).toEqual([
-    { path: `${photos}/b.jpg`, size: 1024 },
-    { path: `${photos}/c.jpg`, size: 1024 },
-    { path: `${photos}/e.png`, size: 2048 },
-  ]);
-  expect(screen.queryByRole('article', { name: /d\.png/ })).toBeNull();
-  expect(screen.getByRole('article', { name: 'Group 1: a.jpg' })).toBeInTheDocument();
-  expect(checkbox('c.jpg')).toBeChecked();
-  expect(checkbox('a.jpg')).not.toBeChecked();
-  expect(screen.getByText('1 Items Marked')).toBeInTheDocument();
-});
+    await waitFor(() =>
+      expect(footerMessage()).toBe('Failed to process 1 file(s). They might be in use by another program.'),
+    );
+    expect(fakeShell.callsOf('delete_files')[0]?.args?.files).toEqual([
+      { path: `${photos}/b.jpg`, size: 1024 },
+      { path: `${photos}/c.jpg`, size: 1024 },
+      { path: `${photos}/e.png`, size: 2048 },
+    ]);
+    expect(screen.queryByRole('article', { name: /d\.png/ })).toBeNull();
+    expect(screen.getByRole('article', { name: 'Group 1: a.jpg' })).toBeInTheDocument();
+    expect(checkbox('c.jpg')).toBeChecked();
+    expect(checkbox('a.jpg')).not.toBeChecked();
+    expect(screen.getByText('1 Items Marked')).toBeInTheDocument();
+  },
+);
 
 it('keeps and marks the groups shown when the scan is cancelled, and ignores its late result', async () => {
   const user = userEvent.setup();
@@ -129,7 +135,9 @@ it('leaves name-only groups unmarked, has quick copies checked against the kept 
     fileId: file.file_id,
   }));
   expect(fakeShell.callsOf('delete_files')[0]?.args?.files).toEqual([{ ...marked, keptCopies: [kept] }]);
-  expect(screen.getByRole('note', { name: 'Files Left in Place' })).toHaveTextContent(`${photos}/copy/a.jpg — ${differs}`);
+  expect(screen.getByRole('note', { name: 'Files Left in Place' })).toHaveTextContent(
+    `${photos}/copy/a.jpg — ${differs}`,
+  );
   expect(screen.getByRole('checkbox', { name: `Mark ${photos}/copy/a.jpg` })).toBeChecked();
   expect(screen.getByRole('checkbox', { name: `Mark ${photos}/old/n.txt` })).not.toBeChecked();
 

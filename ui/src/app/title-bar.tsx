@@ -16,6 +16,9 @@ export function TitleBar({ onClose }: { onClose: () => void }) {
     logged(() => window.startDragging(), 'drag')();
   };
   return (
+    // Dragging the window is a pointer gesture only; from the keyboard the
+    // window manager moves windows.
+    // eslint-disable-next-line jsx-a11y/no-static-element-interactions
     <header className="title-bar" onMouseDown={startDragging}>
       <div className="title-bar-brand">
         <img src="/logo.png" alt="" width={20} height={20} draggable={false} />
@@ -23,7 +26,12 @@ export function TitleBar({ onClose }: { onClose: () => void }) {
       </div>
       <div className="title-bar-buttons">
         <span className="title-bar-separator" aria-hidden="true" />
-        <button type="button" className="title-button" aria-label="Minimize" onClick={logged(() => window.minimize(), 'minimize')}>
+        <button
+          type="button"
+          className="title-button"
+          aria-label="Minimize"
+          onClick={logged(() => window.minimize(), 'minimize')}
+        >
           —
         </button>
         <button

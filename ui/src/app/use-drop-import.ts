@@ -88,9 +88,6 @@ export function useDropImport(targets: DropImportTargets): void {
       }
     };
 
-    return subscribeForEffect(
-      () => currentWindow().onDragDropEvent(handle),
-      'Failed to listen for drag and drop:',
-    );
+    return subscribeForEffect(() => currentWindow().onDragDropEvent(handle), 'Failed to listen for drag and drop:');
   }, [setIsDragging, setDragKind, setImportSource, setScreen, setImportedItems, setErrorMessage]);
 }

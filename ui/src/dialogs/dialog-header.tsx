@@ -1,4 +1,12 @@
-export function DialogHeader({ title, onClose, className }: { title: string; onClose: () => void; className?: string }) {
+export function DialogHeader({
+  title,
+  onClose,
+  className,
+}: {
+  title: string;
+  onClose: () => void;
+  className?: string;
+}) {
   return (
     <header className={`info-dialog-header ${className ?? ''}`}>
       <h2>{title}</h2>

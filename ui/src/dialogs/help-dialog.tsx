@@ -20,8 +20,8 @@ export function HelpDialog({ isOpen, onClose }: { isOpen: boolean; onClose: () =
         <section>
           <h3>Project Overview</h3>
           <p>
-            Twinsweep is an advanced tool designed to identify and remove identical files across your local system.
-            It uses high-speed hashing (SHA-256) for deep content analysis, ensuring 100% accuracy.
+            Twinsweep is an advanced tool designed to identify and remove identical files across your local system. It
+            uses high-speed hashing (SHA-256) for deep content analysis, ensuring 100% accuracy.
           </p>
         </section>
         <section>

@@ -55,9 +55,7 @@ describe('HelpDialog', () => {
     const onClose = vi.fn();
     render(<HelpDialog isOpen onClose={onClose} />);
     const dialog = screen.getByRole('dialog');
-    expect(dialog).toHaveTextContent(
-      'Selection: Use "Smart Select" to automatically keep the oldest/newest copies.',
-    );
+    expect(dialog).toHaveTextContent('Selection: Use "Smart Select" to automatically keep the oldest/newest copies.');
     expect(dialog.textContent).toContain('please visit our\u00a0online help center.');
     expect(screen.getByRole('link', { name: SUPPORT_EMAIL })).toHaveAttribute('href', `mailto:${SUPPORT_EMAIL}`);
     await user.click(screen.getByRole('button', { name: 'Got it' }));

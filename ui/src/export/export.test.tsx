@@ -130,7 +130,14 @@ describe('report export', () => {
     const pdf = new TextDecoder('latin1').decode(bytes);
     expect(pdf.startsWith('%PDF-')).toBe(true);
     expect(pdf).toMatch(/\/MediaBox \[0 0 595\.2\d+ 841\.8\d+\]/);
-    for (const text of ['Corvane Twinsweep Report', 'Report generated on: ', 'Full Path', 'Match %', '1.5 KB', '/m/1/b.bin']) {
+    for (const text of [
+      'Corvane Twinsweep Report',
+      'Report generated on: ',
+      'Full Path',
+      'Match %',
+      '1.5 KB',
+      '/m/1/b.bin',
+    ]) {
       expect(pdf).toContain(`(${text}`);
     }
     expect(console.log).toHaveBeenCalledWith('PDF exported successfully to', '/home/tester/report.pdf');

@@ -43,7 +43,10 @@ export function useReportExport(groups: readonly DuplicateGroup[], setErrorMessa
         };
       try {
         await pause(300);
-        const written = format === 'csv' ? await exportCsv(groups, rowProgress, update) : await exportPdf(groups, rowProgress, update);
+        const written =
+          format === 'csv'
+            ? await exportCsv(groups, rowProgress, update)
+            : await exportPdf(groups, rowProgress, update);
         if (written) {
           update({ progress: 100, status: 'Export Complete!' });
           await pause(800);

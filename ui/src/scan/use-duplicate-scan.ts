@@ -1,8 +1,14 @@
 import { useCallback, useEffect, useRef, useState } from 'react';
-import { invokeWithId, listen, type ShellEvent, type UnlistenFn } from '@shell';
+import {
+  invokeCommandWithId,
+  listenEvent,
+  type BackendEvents,
+  type EventName,
+  type UnlistenFn,
+} from '../shared/backend';
 import { extensionsForCategories, type FileTypes } from '../shared/categories';
 import type { ScanDepth, ScanType, SelectionMode } from '../shared/imported-item';
-import { skippedItemsOf, type DuplicateGroup, type ScanProgress, type ScanResult, type SkippedItem } from '../shared/scan-records';
+import { skippedItemsOf, type DuplicateGroup, type SkippedItem } from '../shared/scan-records';
 
 export const SCAN_ERROR_MESSAGE = 'An error occurred during scanning. See console.';
 const FLUSH_INTERVAL_MS = 500;
@@ -50,8 +56,11 @@ export function useDuplicateScan(fileTypes: FileTypes) {
   const [duplicateGroups, setDuplicateGroups] = useState<DuplicateGroup[]>([]);
   const [skippedItems, setSkippedItems] = useState<SkippedItem[]>([]);
   const currentRun = useRef<ScanRun | null>(null);
+  // Read when a scan starts, so startScan keeps its identity while the ticks change.
   const fileTypesRef = useRef(fileTypes);
-  fileTypesRef.current = fileTypes;
+  useEffect(() => {
+    fileTypesRef.current = fileTypes;
+  }, [fileTypes]);
 
   const abandonCurrentRun = useCallback(() => {
     const run = currentRun.current;
@@ -85,8 +94,8 @@ export function useDuplicateScan(fileTypes: FileTypes) {
         setDuplicateGroups((shown) => appendNewGroups(shown, arrived));
       }, FLUSH_INTERVAL_MS);
 
-      const subscribe = async <T>(event: string, handler: (payload: T) => void) => {
-        const unlisten = await listen<T>(event, (message: ShellEvent<T>) => {
+      const subscribe = async <E extends EventName>(event: E, handler: (payload: BackendEvents[E]) => void) => {
+        const unlisten = await listenEvent(event, (message) => {
           if (run.released || run.callId === null || message.callId !== run.callId) return;
           handler(message.payload);
         });
@@ -96,15 +105,15 @@ export function useDuplicateScan(fileTypes: FileTypes) {
       };
 
       try {
-        await subscribe<ScanProgress>('scan-progress', (payload) => setScanProgress(payload.progress));
-        await subscribe<DuplicateGroup[]>('duplicates-batch', (payload) => {
+        await subscribe('scan-progress', (payload) => setScanProgress(payload.progress));
+        await subscribe('duplicates-batch', (payload) => {
           run.pending.push(...payload);
         });
         // Nobody watches a run stopped before its command went out; the
         // backend scan cannot be stopped once sent, so do not start it.
         if (!isCurrent()) return;
         const allowedExtensions = selectionMode === 'custom' ? extensionsForCategories(fileTypesRef.current) : [];
-        const call = invokeWithId<ScanResult | null>('scan_duplicates', {
+        const call = invokeCommandWithId('scan_duplicates', {
           paths,
           scanType,
           scanDepth,

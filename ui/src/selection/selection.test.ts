@@ -3,7 +3,7 @@ import { describe, expect, it, vi } from 'vitest';
 import type { SetStateAction } from 'react';
 import { dupFile, dupGroup, groupOf, quickGroupOf } from '../test/duplicate-groups';
 import type { DuplicateGroup } from '../shared/scan-records';
-import { groupsLosingEveryCopy, markedBytes, toggleFile } from './selection';
+import { groupsLosingEveryCopy, markedBytes, toggleFile } from '../shared/selection';
 import { useAutomaticMarking } from './use-automatic-marking';
 
 const abc = groupOf('1', 'A', 'B', 'C');
@@ -26,7 +26,13 @@ function selectionState(initial: string[]) {
 
 describe('automatic marking', () => {
   it.each<{ case: string; scanning: boolean; groups: DuplicateGroup[]; before: string[]; after: string[] }>([
-    { case: 'a group A, B, C marks B and C', scanning: false, groups: [abc], before: [], after: [id('1', 'B'), id('1', 'C')] },
+    {
+      case: 'a group A, B, C marks B and C',
+      scanning: false,
+      groups: [abc],
+      before: [],
+      after: [id('1', 'B'), id('1', 'C')],
+    },
     { case: 'a pair marks its second file', scanning: false, groups: [pair], before: [], after: [id('2', 'Q')] },
     {
       case: 'the user marks are replaced, the first copy is kept',
@@ -42,7 +48,13 @@ describe('automatic marking', () => {
       before: [],
       after: five.flatMap((group) => [id(group.id, 'y'), id(group.id, 'z')]),
     },
-    { case: 'a running scan leaves the selection', scanning: true, groups: [abc], before: [id('1', 'A')], after: [id('1', 'A')] },
+    {
+      case: 'a running scan leaves the selection',
+      scanning: true,
+      groups: [abc],
+      before: [id('1', 'A')],
+      after: [id('1', 'A')],
+    },
     { case: 'an empty list leaves the selection', scanning: false, groups: [], before: ['/gone'], after: ['/gone'] },
     {
       case: 'a name-only group is left unmarked beside a size-and-name group',
@@ -83,7 +95,11 @@ describe('selection figures', () => {
   it.each<{ case: string; marks: string[]; lost: number }>([
     { case: 'one kept copy in each group', marks: [id('1', 'B'), id('1', 'C'), id('2', 'Q')], lost: 0 },
     { case: 'every file of one group', marks: [id('1', 'A'), id('1', 'B'), id('1', 'C'), id('2', 'Q')], lost: 1 },
-    { case: 'every file of both groups', marks: [id('1', 'A'), id('1', 'B'), id('1', 'C'), id('2', 'P'), id('2', 'Q')], lost: 2 },
+    {
+      case: 'every file of both groups',
+      marks: [id('1', 'A'), id('1', 'B'), id('1', 'C'), id('2', 'P'), id('2', 'Q')],
+      lost: 2,
+    },
     { case: 'nothing marked', marks: [], lost: 0 },
   ])('counts the groups that would lose every copy: $case', ({ marks, lost }) => {
     expect(groupsLosingEveryCopy([abc, pair], new Set(marks))).toBe(lost);
@@ -97,7 +113,11 @@ describe('selection figures', () => {
   });
 
   it('sums the sizes of listed marked files only', () => {
-    const sized = dupGroup('7', [dupFile('/s/a', 1000), dupFile('/s/b', 24), { ...dupFile('/s/c'), size: undefined as unknown as number }]);
+    const sized = dupGroup('7', [
+      dupFile('/s/a', 1000),
+      dupFile('/s/b', 24),
+      { ...dupFile('/s/c'), size: undefined as unknown as number },
+    ]);
     expect(markedBytes([sized], new Set(['/s/a', '/s/b', '/s/c', '/not/listed']))).toBe(1024);
     expect(markedBytes([sized], new Set())).toBe(0);
   });

@@ -1,6 +1,6 @@
 import { useEffect, type Dispatch, type SetStateAction } from 'react';
 import type { DuplicateGroup } from '../shared/scan-records';
-import { automaticMarks, sameMembers } from './selection';
+import { automaticMarks, sameMembers } from '../shared/selection';
 
 // Re-marks every file but the first of each group that may hold copies
 // whenever a scan ends or the list is replaced while no scan runs. It

@@ -1,9 +1,4 @@
-import {
-  FILE_CATEGORIES,
-  allCategoriesTicked,
-  extensionsForCategories,
-  type FileTypes,
-} from './categories';
+import { FILE_CATEGORIES, allCategoriesTicked, extensionsForCategories, type FileTypes } from './categories';
 
 const only = (...ids: string[]): FileTypes =>
   Object.fromEntries(FILE_CATEGORIES.map((c) => [c.id, ids.includes(c.id)])) as FileTypes;
@@ -34,10 +29,7 @@ describe('extensionsForCategories', () => {
 
   it('concatenates ticked categories in table order, keeping extensions listed in both', () => {
     const result = extensionsForCategories(only('image', 'document'));
-    expect(result).toEqual([
-      ...FILE_CATEGORIES[0]!.extensions,
-      ...FILE_CATEGORIES[1]!.extensions,
-    ]);
+    expect(result).toEqual([...FILE_CATEGORIES[0]!.extensions, ...FILE_CATEGORIES[1]!.extensions]);
     expect(result.filter((ext) => ext === 'eps')).toHaveLength(2);
     expect(result[51]).toBe('jpg');
   });
@@ -49,7 +41,10 @@ describe('extensionsForCategories', () => {
   it('lists exactly the documented extensions that stand in two categories', () => {
     const seen = new Map<string, number>();
     for (const ext of extensionsForCategories(allCategoriesTicked())) seen.set(ext, (seen.get(ext) ?? 0) + 1);
-    const twice = [...seen].filter(([, n]) => n > 1).map(([ext]) => ext).sort();
+    const twice = [...seen]
+      .filter(([, n]) => n > 1)
+      .map(([ext]) => ext)
+      .sort();
     expect(twice).toEqual(
       'arj cab cur dat dmg edb eps epub ics jar key m4p mp2 mpe nsf ogg pkg rpm ts vcf vhd'.split(' '),
     );

@@ -3,16 +3,7 @@
 // extensions stand in two categories on purpose and are kept in both.
 
 export type CategoryId =
-  | 'document'
-  | 'image'
-  | 'video'
-  | 'audio'
-  | 'archive'
-  | 'database'
-  | 'executable'
-  | 'email'
-  | 'developer'
-  | 'other';
+  'document' | 'image' | 'video' | 'audio' | 'archive' | 'database' | 'executable' | 'email' | 'developer' | 'other';
 
 export interface FileCategory {
   id: CategoryId;
@@ -117,7 +108,5 @@ export function allCategoriesTicked(): FileTypes {
 // backend matches against the list, so a repeat costs nothing and the order
 // stays predictable.
 export function extensionsForCategories(fileTypes: FileTypes): string[] {
-  return FILE_CATEGORIES.filter((category) => fileTypes[category.id]).flatMap((category) => [
-    ...category.extensions,
-  ]);
+  return FILE_CATEGORIES.filter((category) => fileTypes[category.id]).flatMap((category) => [...category.extensions]);
 }

@@ -28,11 +28,10 @@ const ICON = { width: 1, height: 1, rgba: [255, 0, 0, 255] };
 function fakeCanvas() {
   const drawn: { width: number; height: number; data: number[] }[] = [];
   vi.spyOn(HTMLCanvasElement.prototype, 'getContext').mockImplementation(function (this: HTMLCanvasElement) {
-    const canvas = this;
     return {
       createImageData: (w: number, h: number) => ({ data: new Uint8ClampedArray(w * h * 4) }),
       putImageData: (image: { data: Uint8ClampedArray }) =>
-        drawn.push({ width: canvas.width, height: canvas.height, data: [...image.data] }),
+        drawn.push({ width: this.width, height: this.height, data: [...image.data] }),
     } as unknown as CanvasRenderingContext2D;
   });
   vi.spyOn(HTMLCanvasElement.prototype, 'toDataURL').mockReturnValue('data:image/png;base64,RED');
@@ -118,7 +117,7 @@ describe('FileIcon', () => {
     expect(iconCache.get('/late/bad.png')).toBe('/png.svg');
   });
 
-  it('does not show an old path\'s answer after the row switched to another path', async () => {
+  it("does not show an old path's answer after the row switched to another path", async () => {
     fakeCanvas();
     const view = render(<FileIcon path="/old.doc" isFolder={false} fallbackName="old.doc" />);
     await scrollIntoView();

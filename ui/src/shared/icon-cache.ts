@@ -1,4 +1,4 @@
-import { invoke } from '@shell';
+import { invokeCommand } from './backend';
 
 export interface IconImage {
   width: number;
@@ -75,7 +75,7 @@ export async function loadIcon(request: IconRequest, isWanted: () => boolean): P
     return fallback;
   }
   try {
-    const icon = await invoke<IconImage | null>('get_system_icon', { path: request.path });
+    const icon = await invokeCommand('get_system_icon', { path: request.path });
     if (icon && Array.isArray(icon.rgba) && icon.rgba.length > 0) {
       if (!isWanted()) return null;
       const picture = rgbaToPngDataUrl(icon);

@@ -1,4 +1,5 @@
-import { invoke, path as shellPath } from '@shell';
+import { path as shellPath } from '@shell';
+import { invokeCommand } from './backend';
 
 // One entry of the import list: a picked or dropped file or folder.
 export interface ImportedItem {
@@ -50,5 +51,5 @@ export async function nameAndParent(fullPath: string): Promise<{ name: string; p
 }
 
 export function queryPathInfo(fullPath: string): Promise<PathInfo | null> {
-  return invoke<PathInfo | null>('get_path_info', { path: fullPath });
+  return invokeCommand('get_path_info', { path: fullPath });
 }

@@ -14,9 +14,10 @@ describe('fake shell', () => {
 
     const seen: unknown[] = [];
     const unlisten = await listen('scan-progress', (event) => seen.push(event.payload));
-    fakeShell.emit('scan-progress', 1);
+    const progress = (value: number) => ({ progress: value, current_file: '' });
+    fakeShell.emit('scan-progress', progress(1));
     unlisten();
-    fakeShell.emit('scan-progress', 2);
-    expect(seen).toEqual([1]);
+    fakeShell.emit('scan-progress', progress(2));
+    expect(seen).toEqual([progress(1)]);
   });
 });

@@ -2,6 +2,7 @@
 // command call, lets a test answer them (at once through a responder, or later
 // through the pending list), and lets it emit events and drag-and-drop events.
 import { vi } from 'vitest';
+import type { BackendEvents, CommandName, EventName } from '../shared/backend';
 import type {
   DragDropEvent,
   LogicalSize,
@@ -36,19 +37,19 @@ class FakeShell {
 
   // Answers every later call of `command` with the responder's value; a thrown
   // error or rejected promise becomes the call's rejection.
-  respond(command: string, responder: Responder): void {
+  respond(command: CommandName, responder: Responder): void {
     this.responders.set(command, responder);
   }
 
-  callsOf(command: string): RecordedCall[] {
+  callsOf(command: CommandName): RecordedCall[] {
     return this.calls.filter((call) => call.command === command);
   }
 
-  pendingCalls(command: string): RecordedCall[] {
+  pendingCalls(command: CommandName): RecordedCall[] {
     return this.callsOf(command).filter((call) => !call.settled);
   }
 
-  emit<T>(event: string, payload: T, callId: number | null = null): void {
+  emit<E extends EventName>(event: E, payload: BackendEvents[E], callId: number | null = null): void {
     for (const handler of [...(this.listeners.get(event) ?? [])]) {
       handler({ event, payload, callId });
     }
@@ -209,9 +210,9 @@ function resetServiceMocks(): void {
   fs.writeTextFile.mockReset().mockResolvedValue(undefined);
   fs.writeFile.mockReset().mockResolvedValue(undefined);
   path.desktopDir.mockReset().mockResolvedValue(FAKE_DESKTOP);
-  path.join.mockReset().mockImplementation((...parts: string[]) =>
-    Promise.resolve(parts.join('/').replace(/\/{2,}/g, '/')),
-  );
+  path.join
+    .mockReset()
+    .mockImplementation((...parts: string[]) => Promise.resolve(parts.join('/').replace(/\/{2,}/g, '/')));
   path.basename.mockReset().mockImplementation((p: string) => {
     const trimmed = p.replace(/\/+$/, '');
     return Promise.resolve(trimmed.slice(lastSlash(trimmed) + 1));

@@ -99,14 +99,16 @@ describe('AnalysisScreen', () => {
       ],
     });
     const notice = screen.getByRole('note', { name: 'Files Skipped' });
-    expect(within(notice).getByText(/^3 file\(s\) could not be scanned due to permission restrictions or read errors\./)).toBeInTheDocument();
+    expect(
+      within(notice).getByText(/^3 file\(s\) could not be scanned due to permission restrictions or read errors\./),
+    ).toBeInTheDocument();
     const details = within(notice).getByText('View Skipped Files (3)').closest('details');
     expect(details).not.toHaveAttribute('open');
-    expect(within(details!).getAllByRole('listitem').map((line) => line.textContent)).toEqual([
-      '/s/locked — permission denied',
-      '/s/caf\uFFFD — name is not valid UTF-8',
-      '/s/old',
-    ]);
+    expect(
+      within(details!)
+        .getAllByRole('listitem')
+        .map((line) => line.textContent),
+    ).toEqual(['/s/locked — permission denied', '/s/caf\uFFFD — name is not valid UTF-8', '/s/old']);
     expect(screen.getByText('Review and manage found duplicate clusters.')).toBeInTheDocument();
   });
 

@@ -46,7 +46,9 @@ export function AnalysisScreen({
         <div>
           <h1 className="screen-title analysis-title">Duplicate Analysis</h1>
           <p className="screen-subtitle analysis-subtitle">
-            {scanning ? 'Processing files and comparing data payload...' : 'Review and manage found duplicate clusters.'}
+            {scanning
+              ? 'Processing files and comparing data payload...'
+              : 'Review and manage found duplicate clusters.'}
           </p>
         </div>
         {(!scanning || hasGroups) && (
@@ -92,7 +94,12 @@ export function AnalysisScreen({
               data={duplicateGroups}
               computeItemKey={(_index, group) => group.id}
               itemContent={(index, group) => (
-                <GroupCard position={index + 1} group={group} selectedFiles={selectedFiles} onToggleFile={onToggleFile} />
+                <GroupCard
+                  position={index + 1}
+                  group={group}
+                  selectedFiles={selectedFiles}
+                  onToggleFile={onToggleFile}
+                />
               )}
             />
           ) : scanning ? (
@@ -200,7 +207,15 @@ const GroupCard = memo(function GroupCard({ position, group, selectedFiles, onTo
   );
 });
 
-function FileRow({ file, marked, onToggleFile }: { file: DuplicateFile; marked: boolean; onToggleFile: (id: string) => void }) {
+function FileRow({
+  file,
+  marked,
+  onToggleFile,
+}: {
+  file: DuplicateFile;
+  marked: boolean;
+  onToggleFile: (id: string) => void;
+}) {
   return (
     <div className={`file-row${marked ? ' file-row-marked' : ''}`}>
       <span className="col-check">

@@ -11,11 +11,7 @@ export function CategoryCard({ category, ticked, onToggle }: CategoryCardProps) 
   const [hovered, setHovered] = useState(false);
   const tooltipId = useId();
   return (
-    <div
-      className="category-card-wrap"
-      onMouseEnter={() => setHovered(true)}
-      onMouseLeave={() => setHovered(false)}
-    >
+    <div className="category-card-wrap" onMouseEnter={() => setHovered(true)} onMouseLeave={() => setHovered(false)}>
       <label className={`category-card${ticked ? ' is-ticked' : ''}`}>
         <img src={category.icon} alt="" width={20} height={20} />
         <span className="category-card-label">{category.label}</span>

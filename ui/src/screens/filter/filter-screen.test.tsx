@@ -1,6 +1,6 @@
 import { render, screen } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
-import { useState } from 'react';
+import { useEffect, useState } from 'react';
 import { allCategoriesTicked, type FileTypes } from '../../shared/categories';
 import type { ScanType, SelectionMode } from '../../shared/imported-item';
 import { FilterScreen } from './filter-screen';
@@ -10,7 +10,9 @@ function Host() {
   const [scanType, setScanType] = useState<ScanType>('quick');
   const [mode, setMode] = useState<SelectionMode>('all');
   const [fileTypes, setFileTypes] = useState(allCategoriesTicked);
-  flags = fileTypes;
+  useEffect(() => {
+    flags = fileTypes;
+  });
   return (
     <FilterScreen
       scanType={scanType}
@@ -31,7 +33,16 @@ describe('FilterScreen', () => {
     await user.click(screen.getByRole('radio', { name: 'Custom' }));
     const boxes = screen.getAllByRole('checkbox');
     expect(boxes.map((box) => box.closest('label')?.textContent)).toEqual([
-      'Documents', 'Images', 'Videos', 'Audio', 'Archives', 'Databases', 'Executables', 'Emails', 'Developer', 'Other',
+      'Documents',
+      'Images',
+      'Videos',
+      'Audio',
+      'Archives',
+      'Databases',
+      'Executables',
+      'Emails',
+      'Developer',
+      'Other',
     ]);
     expect(boxes.every((box) => (box as HTMLInputElement).checked)).toBe(true);
 

@@ -1,12 +1,7 @@
 import { useCallback, type Dispatch, type SetStateAction } from 'react';
 import { dialog } from '@shell';
 import { formatFileSize } from '../../shared/format-file-size';
-import {
-  nameAndParent,
-  newItemId,
-  queryPathInfo,
-  type ImportedItem,
-} from '../../shared/imported-item';
+import { nameAndParent, newItemId, queryPathInfo, type ImportedItem } from '../../shared/imported-item';
 
 // The shell gives a name that is not valid UTF-8 with U+FFFD in place of
 // each bad byte; no file has that name, so it cannot be looked up. The item

@@ -1,5 +1,5 @@
 import { useEffect, useState, type Dispatch, type SetStateAction } from 'react';
-import { invoke } from '@shell';
+import { invokeCommand } from '../../shared/backend';
 import type { DriveInfo, ImportSource } from '../../shared/imported-item';
 
 // Fetches the drives each time the system source is chosen or the screen
@@ -13,7 +13,7 @@ export function useSystemDrives(
   useEffect(() => {
     if (source !== 'system') return;
     let current = true;
-    invoke<DriveInfo[]>('get_system_drives').then(
+    invokeCommand('get_system_drives').then(
       (list) => {
         if (!current) return;
         setDrives(list);

@@ -1,4 +1,4 @@
-import { NAME_ONLY_MATCH, type DuplicateGroup } from '../shared/scan-records';
+import { NAME_ONLY_MATCH, type DuplicateGroup } from './scan-records';
 
 // The selection is a set of file ids; every change builds a new set.
 export type Selection = ReadonlySet<string>;

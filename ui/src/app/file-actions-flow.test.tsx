@@ -1,0 +1,354 @@
+import { act, render, screen, waitFor, within } from '@testing-library/react';
+import userEvent from '@testing-library/user-event';
+import { useEffect, useState } from 'react';
+import { describe, expect, it, vi } from 'vitest';
+import type { CommandName } from '../shared/backend';
+import { formatFileSize } from '../shared/format-file-size';
+import type { DuplicateGroup } from '../shared/scan-records';
+import { markedBytes } from '../shared/selection';
+import { useAutomaticMarking } from '../selection/use-automatic-marking';
+import { dialog, fakeShell, fs } from '../test/fake-shell';
+import { groupOf, quickGroupOf } from '../test/duplicate-groups';
+import { ActionProgressOverlay } from '../actions/action-progress-overlay';
+import { ConfirmActionDialog } from '../actions/confirm-action-dialog';
+import { RemoveSelectedMenu } from '../actions/remove-selected-menu';
+import { useFileActions } from '../actions/use-file-actions';
+
+const DEFAULT_DESTINATION = '/home/tester/Desktop/Duplicate Files';
+const p = (group: string, name: string) => `/data/${group}/${name}`;
+
+// The results half of the window as the root wires it: list, selection with
+// its automatic marking, footer message, and the file-action controls.
+let setMarks: (marks: Set<string>) => void = () => {};
+// What each render showed: the list and its marks, as the outputs read.
+let renders: { groups: string; marks: string }[] = [];
+const listText = (groups: DuplicateGroup[]) =>
+  groups.map((g) => `${g.id}:${g.files.map((f) => f.name).join(',')}`).join(' ');
+function Harness({ groups: initial }: { groups: DuplicateGroup[] }) {
+  const [groups, setGroups] = useState(initial);
+  const [selected, setSelected] = useState<Set<string>>(new Set());
+  const [message, setMessage] = useState('earlier message');
+  const [destination, setDestination] = useState(DEFAULT_DESTINATION);
+  useEffect(() => {
+    setMarks = setSelected;
+  }, []);
+  useAutomaticMarking(false, groups, setSelected);
+  const actions = useFileActions({
+    groups,
+    setGroups,
+    selectedFiles: selected,
+    setSelectedFiles: setSelected,
+    setErrorMessage: setMessage,
+    destinationFolder: destination,
+    setDestinationFolder: setDestination,
+  });
+  renders.push({ groups: listText(groups), marks: [...selected].join(' ') });
+  return (
+    <>
+      <output data-testid="groups">{listText(groups)}</output>
+      <output data-testid="marks">{[...selected].join(' ')}</output>
+      <output data-testid="message">{message}</output>
+      <output data-testid="failures">{actions.failures.map((f) => `${f.path}: ${f.reason}`).join('; ')}</output>
+      <RemoveSelectedMenu
+        disabled={selected.size === 0}
+        open={actions.menuOpen}
+        onToggle={actions.toggleMenu}
+        onClose={actions.closeMenu}
+        onChoose={actions.chooseAction}
+        binName="Trash"
+      />
+      <ConfirmActionDialog
+        isOpen={actions.confirmOpen}
+        onClose={actions.closeConfirm}
+        onConfirm={() => void actions.handleConfirmAction()}
+        fileCount={selected.size}
+        totalSize={formatFileSize(markedBytes(groups, selected))}
+        mode={actions.actionMode}
+        targetPath={destination}
+        onBrowse={() => void actions.browseDestination()}
+        binName="Trash"
+        lostGroupCount={actions.lostGroupCount}
+        lossAcknowledged={actions.lossAcknowledged}
+        onAcknowledgeLoss={actions.setLossAcknowledged}
+      />
+      <ActionProgressOverlay
+        isOpen={actions.actionRunning}
+        progressData={actions.actionProgress}
+        onCancel={actions.cancelAction}
+      />
+    </>
+  );
+}
+
+async function openConfirmation(groups: DuplicateGroup[], marks: string[], entry: string) {
+  const user = userEvent.setup();
+  renders = [];
+  render(<Harness groups={groups} />);
+  act(() => setMarks(new Set(marks)));
+  await user.click(screen.getByRole('button', { name: /Remove Selected/ }));
+  await user.click(screen.getByRole('menuitem', { name: entry }));
+  return { user, confirm: screen.getByRole('dialog') };
+}
+
+// Confirms, ticking first the box that accepts losing whole groups when it is shown.
+async function runAction(groups: DuplicateGroup[], marks: string[], entry: string) {
+  const { user, confirm } = await openConfirmation(groups, marks, entry);
+  const acceptLoss = within(confirm).queryByRole('checkbox');
+  if (acceptLoss) await user.click(acceptLoss);
+  await user.click(within(confirm).getByRole('button', { name: /^Yes/ }));
+  return user;
+}
+
+// The file as the action sends it, from a builder file of size 1024.
+const sent = (path: string) => ({ path, size: 1024 });
+
+const text = (testId: string) => screen.getByTestId(testId).textContent;
+
+describe('file actions', () => {
+  it.each<{
+    case: string;
+    marks: string[];
+    successful: string[];
+    failed: string[];
+    groups: string;
+    marksAfter: string;
+    message: string;
+  }>([
+    {
+      case: 'both copies removed: the group goes, the other is marked again',
+      marks: [p('1', 'B'), p('1', 'C')],
+      successful: [p('1', 'B'), p('1', 'C')],
+      failed: [],
+      groups: '2:D,E',
+      marksAfter: p('2', 'E'),
+      message: '',
+    },
+    {
+      case: 'one copy failed: it stays, marked again',
+      marks: [p('1', 'B'), p('1', 'C')],
+      successful: [p('1', 'B')],
+      failed: [p('1', 'C')],
+      groups: '1:A,C 2:D,E',
+      marksAfter: `${p('1', 'C')} ${p('2', 'E')}`,
+      message: 'Failed to process 1 file(s). They might be in use by another program.',
+    },
+    {
+      case: 'the kept copy C stays unmarked when A went and B failed',
+      marks: [p('1', 'A'), p('1', 'B')],
+      successful: [p('1', 'A'), '/never/sent'],
+      failed: [p('1', 'B')],
+      groups: '1:B,C 2:D,E',
+      marksAfter: `${p('1', 'C')} ${p('2', 'E')}`,
+      message: 'Failed to process 1 file(s). They might be in use by another program.',
+    },
+    {
+      case: 'no group left: the selection only loses the processed files',
+      marks: [p('1', 'B'), p('1', 'C'), p('2', 'D'), p('2', 'E')],
+      successful: [p('1', 'B'), p('1', 'C'), p('2', 'E')],
+      failed: [p('2', 'D')],
+      groups: '',
+      marksAfter: p('2', 'D'),
+      message: 'Failed to process 1 file(s). They might be in use by another program.',
+    },
+  ])('$case', async ({ marks, successful, failed, groups, marksAfter, message }) => {
+    fakeShell.respond('delete_files', () => ({
+      successful,
+      failed: failed.map((path) => [path, 'Failed to move to trash: busy']),
+    }));
+    await runAction([groupOf('1', 'A', 'B', 'C'), groupOf('2', 'D', 'E')], marks, 'Move to Trash');
+    await waitFor(() => expect(text('groups')).toBe(groups));
+    expect(fakeShell.callsOf('delete_files')[0]?.args).toEqual({ window: 'main', files: marks.map(sent) });
+    expect(text('marks')).toBe(marksAfter);
+    expect(text('message')).toBe(message);
+    expect(screen.queryByRole('dialog')).toBeNull();
+    // The list and its marks changed in one update: no render showed the new
+    // list with other marks.
+    expect([...new Set(renders.filter((shown) => shown.groups === groups).map((shown) => shown.marks))]).toEqual([
+      marksAfter,
+    ]);
+  });
+
+  it('sends the marked paths in list order whatever order they were ticked in', async () => {
+    fakeShell.respond('permanently_delete_files', () => ({ successful: [], failed: [] }));
+    await runAction(
+      [groupOf('1', 'A', 'B', 'C'), groupOf('2', 'D', 'E')],
+      [p('2', 'E'), p('1', 'C'), p('1', 'A')],
+      'Permanently Delete',
+    );
+    await waitFor(() => expect(fakeShell.callsOf('permanently_delete_files')).toHaveLength(1));
+    expect(fakeShell.callsOf('permanently_delete_files')[0]?.args?.files).toEqual(
+      [p('1', 'A'), p('1', 'C'), p('2', 'E')].map(sent),
+    );
+  });
+
+  it('creates a missing destination with its parents before moving, and takes a picked folder', async () => {
+    const order: string[] = [];
+    fakeShell.respond('get_path_info', () => null);
+    fs.mkdir.mockImplementation(async (path) => {
+      order.push(`mkdir ${path}`);
+    });
+    fakeShell.respond('move_files_to_folder', (args) => {
+      order.push(`move ${String(args?.targetDir)}`);
+      return { successful: (args?.files as { path: string }[]).map((file) => file.path), failed: [] };
+    });
+    dialog.open.mockResolvedValueOnce(null).mockResolvedValueOnce('/media/backup/new');
+    const user = userEvent.setup();
+    render(<Harness groups={[groupOf('1', 'A', 'B')]} />);
+    await user.click(screen.getByRole('button', { name: /Remove Selected/ }));
+    await user.click(screen.getByRole('menuitem', { name: 'Move to Folder...' }));
+    const confirm = screen.getByRole('dialog');
+    expect(within(confirm).getByText(DEFAULT_DESTINATION)).toBeInTheDocument();
+    await user.click(within(confirm).getByRole('button', { name: 'Change Folder' }));
+    expect(within(confirm).getByText(DEFAULT_DESTINATION)).toBeInTheDocument();
+    await user.click(within(confirm).getByRole('button', { name: 'Change Folder' }));
+    expect(dialog.open).toHaveBeenCalledWith({ directory: true, multiple: false, title: 'Select Destination Folder' });
+    await waitFor(() => expect(within(confirm).getByText('/media/backup/new')).toBeInTheDocument());
+    await user.click(within(confirm).getByRole('button', { name: 'Yes, Move' }));
+    await waitFor(() => expect(text('groups')).toBe(''));
+    expect(fakeShell.callsOf('get_path_info')[0]?.args).toEqual({ path: '/media/backup/new' });
+    expect(fs.mkdir).toHaveBeenCalledWith('/media/backup/new', { recursive: true });
+    expect(order).toEqual(['mkdir /media/backup/new', 'move /media/backup/new']);
+  });
+
+  it.each<{ mode: string; entry: string; command: CommandName; message: string }>([
+    { mode: 'trash', entry: 'Move to Trash', command: 'delete_files', message: 'Failed to delete selected files.' },
+    {
+      mode: 'move',
+      entry: 'Move to Folder...',
+      command: 'move_files_to_folder',
+      message: 'Failed to move selected files.',
+    },
+  ])('keeps list and marks when the $mode call fails', async ({ entry, command, message }) => {
+    vi.spyOn(console, 'error').mockImplementation(() => {});
+    fakeShell.respond('get_path_info', () => ({ is_dir: true }));
+    fakeShell.respond(command, () => Promise.reject('worker gone'));
+    await runAction([groupOf('1', 'A', 'B')], [p('1', 'A'), p('1', 'B')], entry);
+    await waitFor(() => expect(text('message')).toBe(message));
+    expect(console.error).toHaveBeenCalledWith('Error performing file action:', 'worker gone');
+    expect(text('groups')).toBe('1:A,B');
+    expect(text('marks')).toBe(`${p('1', 'A')} ${p('1', 'B')}`);
+    expect(screen.queryByRole('dialog')).toBeNull();
+  });
+
+  it('shows the overlay before the command goes out, follows the events, and holds a Cancel until the answer', async () => {
+    let overlayWhenSent = false;
+    fakeShell.respond('delete_files', () => {
+      overlayWhenSent = screen.queryByRole('dialog', { name: 'Starting...' }) !== null;
+      return new Promise(() => {});
+    });
+    const user = await runAction([groupOf('1', 'A', 'B')], [p('1', 'B')], 'Move to Trash');
+    await waitFor(() => expect(fakeShell.callsOf('delete_files')).toHaveLength(1));
+    expect(overlayWhenSent).toBe(true);
+    const overlay = () => screen.getByRole('dialog', { name: /\.\.\.$/ });
+    expect(within(overlay()).getByText('Preparing...')).toBeInTheDocument();
+
+    act(() =>
+      fakeShell.emit('action-progress', { progress: 33.3, current_file: p('1', 'B'), action: 'Verifying contents...' }),
+    );
+    expect(overlay()).toHaveAccessibleName('Verifying contents...');
+    act(() =>
+      fakeShell.emit('action-progress', { progress: 66.7, current_file: p('1', 'B'), action: 'Moving to Trash...' }),
+    );
+    expect(within(overlay()).getByText('66% Complete')).toBeInTheDocument();
+    expect(within(overlay()).getByRole('progressbar').firstElementChild).toHaveStyle({ width: '66.7%' });
+    expect(within(overlay()).getByText(p('1', 'B'))).toBeInTheDocument();
+
+    await user.click(within(overlay()).getByRole('button', { name: 'Cancel' }));
+    expect(fakeShell.callsOf('cancel_action')).toHaveLength(1);
+    // Later events of the file being finished keep the cancel shown.
+    act(() =>
+      fakeShell.emit('action-progress', { progress: 100, current_file: p('1', 'B'), action: 'Moving to Trash...' }),
+    );
+    expect(within(overlay()).getByText('Cancelling…')).toBeInTheDocument();
+    expect(within(overlay()).getByRole('button', { name: 'Cancel' })).toBeDisabled();
+
+    await act(async () => fakeShell.pendingCalls('delete_files')[0]?.resolve({ successful: [], failed: [] }));
+    expect(screen.queryByRole('dialog')).toBeNull();
+
+    // The next action starts afresh.
+    await user.click(screen.getByRole('button', { name: /Remove Selected/ }));
+    await user.click(screen.getByRole('menuitem', { name: 'Move to Trash' }));
+    await user.click(within(screen.getByRole('dialog')).getByRole('button', { name: 'Yes, Move' }));
+    expect(within(overlay()).getByText('Please wait...')).toBeInTheDocument();
+    expect(within(overlay()).getByRole('button', { name: 'Cancel' })).toBeEnabled();
+  });
+
+  it.each<{ reason: string; message: string }>([
+    { reason: 'changed since the scan', message: 'Failed to process 1 file(s): see the list above for why.' },
+    {
+      reason: 'not removed: its content differs from the copy you keep',
+      message: 'Failed to process 1 file(s): see the list above for why.',
+    },
+    {
+      reason: 'Failed to move to trash: busy',
+      message: 'Failed to process 1 file(s). They might be in use by another program.',
+    },
+  ])('keeps a file failed with "$reason" listed, marked and reported', async ({ reason, message }) => {
+    const group = quickGroupOf('1', 'quick', 'A', 'B', 'C');
+    fakeShell.respond('delete_files', () => ({ successful: [p('1', 'B')], failed: [[p('1', 'C'), reason]] }));
+    await runAction([group], [p('1', 'B'), p('1', 'C')], 'Move to Trash');
+    await waitFor(() => expect(text('groups')).toBe('1:A,C'));
+    expect(text('marks')).toBe(p('1', 'C'));
+    expect(text('failures')).toBe(`${p('1', 'C')}: ${reason}`);
+    expect(text('message')).toBe(message);
+  });
+
+  it.each<{ entry: string; marks: string[]; warning: string | null }>([
+    {
+      entry: 'Move to Trash',
+      marks: [p('1', 'A'), p('1', 'B'), p('1', 'C'), p('2', 'E')],
+      warning: '1 group would lose every copy',
+    },
+    {
+      entry: 'Permanently Delete',
+      marks: [p('1', 'A'), p('1', 'B'), p('1', 'C'), p('2', 'D'), p('2', 'E'), p('3', 'F'), p('3', 'G')],
+      warning: '3 groups would lose every copy',
+    },
+    { entry: 'Permanently Delete', marks: [p('1', 'B'), p('2', 'E')], warning: null },
+    // A move keeps every copy, in the destination.
+    { entry: 'Move to Folder...', marks: [p('1', 'A'), p('1', 'B'), p('1', 'C')], warning: null },
+  ])('asks for a tick when $entry would empty groups: $warning', async ({ entry, marks, warning }) => {
+    fakeShell.respond('get_path_info', () => ({ is_dir: true }));
+    const groups = [groupOf('1', 'A', 'B', 'C'), groupOf('2', 'D', 'E'), groupOf('3', 'F', 'G')];
+    const { user, confirm } = await openConfirmation(groups, marks, entry);
+    const yes = within(confirm).getByRole('button', { name: /^Yes/ });
+    if (warning === null) {
+      expect(within(confirm).queryByRole('checkbox')).toBeNull();
+      expect(yes).toBeEnabled();
+      return;
+    }
+    expect(within(confirm).getByText(warning)).toBeInTheDocument();
+    expect(yes).toBeDisabled();
+    await user.click(yes);
+    expect(fakeShell.calls.filter((call) => call.command.endsWith('_files'))).toEqual([]);
+    expect(screen.getByRole('dialog')).toBe(confirm);
+
+    const tick = within(confirm).getByRole('checkbox');
+    await user.click(tick);
+    await user.click(tick);
+    expect(yes).toBeDisabled();
+    await user.click(tick);
+    await user.click(yes);
+    await waitFor(() => expect(fakeShell.calls.filter((call) => call.command.endsWith('_files'))).toHaveLength(1));
+  });
+
+  it('asks again for the tick each time the confirmation opens', async () => {
+    const { user, confirm } = await openConfirmation(
+      [groupOf('1', 'A', 'B')],
+      [p('1', 'A'), p('1', 'B')],
+      'Move to Trash',
+    );
+    await user.click(within(confirm).getByRole('checkbox'));
+    await user.click(within(confirm).getByRole('button', { name: 'No, Cancel' }));
+    await user.click(screen.getByRole('button', { name: /Remove Selected/ }));
+    await user.click(screen.getByRole('menuitem', { name: 'Move to Trash' }));
+    expect(within(screen.getByRole('dialog')).getByRole('checkbox')).not.toBeChecked();
+    expect(within(screen.getByRole('dialog')).getByRole('button', { name: 'Yes, Move' })).toBeDisabled();
+  });
+
+  it('keeps "Remove Selected" disabled while nothing is marked', async () => {
+    render(<Harness groups={[groupOf('1', 'A', 'B')]} />);
+    act(() => setMarks(new Set()));
+    expect(screen.getByRole('button', { name: /Remove Selected/ })).toBeDisabled();
+  });
+});

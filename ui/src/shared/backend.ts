@@ -1,0 +1,98 @@
+// The backend's commands and events, each named once with the arguments it
+// takes and the answer or payload it gives. Features call the backend only
+// through invokeCommand / invokeCommandWithId / listenEvent, so a misspelt
+// name or a wrong argument is a compile error instead of a failed call.
+import { invokeWithId, listen, type ShellEvent, type UnlistenFn } from '@shell';
+import type { IconImage } from './icon-cache';
+import type { DriveInfo, PathInfo, ScanDepth, ScanType } from './imported-item';
+import type {
+  ActionProgress,
+  ActionResult,
+  DuplicateGroup,
+  FileActionRequest,
+  ScanProgress,
+  ScanResult,
+} from './scan-records';
+
+export type { ShellEvent, UnlistenFn };
+
+type NoArgs = Record<string, never>;
+
+export interface ScanRequest {
+  paths: string[];
+  scanType: ScanType;
+  scanDepth: ScanDepth;
+  // Empty for every file type.
+  allowedExtensions: string[];
+}
+
+export interface FileActionArgs {
+  // A path alone asks for no checks; a request carries what the list showed.
+  files: (string | FileActionRequest)[];
+  // The label of the calling window, for the record only: the backend finds
+  // its calling window by itself.
+  window?: string;
+}
+
+export interface MoveFilesArgs extends FileActionArgs {
+  targetDir: string;
+}
+
+interface Command<Args, Answer> {
+  args: Args;
+  answer: Answer;
+}
+
+export interface BackendCommands {
+  scan_duplicates: Command<ScanRequest, ScanResult | null>;
+  // Stops the running file action after the file at hand.
+  cancel_action: Command<NoArgs, null>;
+  delete_files: Command<FileActionArgs, ActionResult>;
+  permanently_delete_files: Command<FileActionArgs, ActionResult>;
+  move_files_to_folder: Command<MoveFilesArgs, ActionResult>;
+  // null when nothing is at the path.
+  get_path_info: Command<{ path: string }, PathInfo | null>;
+  get_system_drives: Command<NoArgs, DriveInfo[]>;
+  get_home_dir: Command<NoArgs, string>;
+  // null when the system has no icon for the path.
+  get_system_icon: Command<{ path: string }, IconImage | null>;
+  open_url: Command<{ url: string }, null>;
+}
+
+export type CommandName = keyof BackendCommands;
+export type CommandArgs<N extends CommandName> = BackendCommands[N]['args'];
+export type CommandAnswer<N extends CommandName> = BackendCommands[N]['answer'];
+
+// A command without arguments may be called without them.
+type ArgsParameter<N extends CommandName> =
+  NoArgs extends CommandArgs<N> ? [args?: CommandArgs<N>] : [args: CommandArgs<N>];
+
+export interface BackendEvents {
+  'scan-progress': ScanProgress;
+  'duplicates-batch': DuplicateGroup[];
+  'action-progress': ActionProgress;
+}
+
+export type EventName = keyof BackendEvents;
+
+// Runs a backend command. Resolves with its answer, rejects with its error
+// text (a string).
+export function invokeCommand<N extends CommandName>(name: N, ...args: ArgsParameter<N>): Promise<CommandAnswer<N>> {
+  return invokeCommandWithId(name, ...args).result;
+}
+
+// Like invokeCommand, but tells the id of the call at once, so the events the
+// command sends (their envelope carries it) can be told from those of others.
+export function invokeCommandWithId<N extends CommandName>(
+  name: N,
+  ...args: ArgsParameter<N>
+): { callId: number; result: Promise<CommandAnswer<N>> } {
+  return invokeWithId<CommandAnswer<N>>(name, { ...args[0] });
+}
+
+export function listenEvent<E extends EventName>(
+  name: E,
+  handler: (event: ShellEvent<BackendEvents[E]>) => void,
+): Promise<UnlistenFn> {
+  return listen<BackendEvents[E]>(name, handler);
+}
