@@ -21,7 +21,8 @@ std::string_view CollectedFiles::operator[](std::size_t index) const {
 }
 
 std::string upper_case(std::string_view text) {
-    const bool ascii = std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    const bool ascii =
+        std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
     if (!ascii) {
         return to_upper(path_text(text));
     }

@@ -1,6 +1,9 @@
 #include "scan/records.hpp"
 
 #include "core/error.hpp"
+#include "core/path_text.hpp"
+#include "os/file_status.hpp"
+#include "scan/collect.hpp"
 
 #include <array>
 #include <cerrno>
@@ -9,6 +12,24 @@
 
 namespace tws {
 
+std::string_view DuplicateFile::name() const { return file_name(full_path); }
+
+std::string_view DuplicateFile::path() const { return parent_path(full_path); }
+
+std::string DuplicateFile::formatted_size() const { return format_size(size); }
+
+std::string DuplicateFile::extension() const {
+    const Extension found = file_extension(name());
+    return found.present ? scan::upper_case(found.text) : std::string();
+}
+
+std::string DuplicateFile::file_id() const {
+    os::FileStatus status;
+    status.device = device;
+    status.inode = inode;
+    return os::file_id_text(status);
+}
+
 void to_json(Json& json, const DuplicateFile& file) {
     json = Json::object();
     // A scan's answer can hold a million of these. The keys are appended in
@@ -16,15 +37,15 @@ void to_json(Json& json, const DuplicateFile& file) {
     // key, into room for exactly nine.
     auto& fields = static_cast<Json::object_t::Container&>(json.get_ref<Json::object_t&>());
     fields.reserve(9);
-    fields.emplace_back("id", file.id);
-    fields.emplace_back("name", file.name);
-    fields.emplace_back("path", file.path);
+    fields.emplace_back("id", file.id());
+    fields.emplace_back("name", std::string(file.name()));
+    fields.emplace_back("path", std::string(file.path()));
     fields.emplace_back("full_path", file.full_path);
     fields.emplace_back("size", file.size);
-    fields.emplace_back("formatted_size", file.formatted_size);
-    fields.emplace_back("extension", file.extension);
+    fields.emplace_back("formatted_size", file.formatted_size());
+    fields.emplace_back("extension", file.extension());
     fields.emplace_back("modified", file.modified);
-    fields.emplace_back("file_id", file.file_id);
+    fields.emplace_back("file_id", file.file_id());
 }
 
 void to_json(Json& json, const DuplicateGroup& group) {
@@ -32,8 +53,8 @@ void to_json(Json& json, const DuplicateGroup& group) {
     json["id"] = group.id;
     json["group_name"] = group.group_name;
     json["size_matches"] = group.size_matches;
-    json["match_percentage"] = group.match_percentage;
-    json["comparison_method"] = group.comparison_method;
+    json["match_percentage"] = std::string(group.match_percentage);
+    json["comparison_method"] = std::string(group.comparison_method);
     json["total_size"] = group.total_size;
     json["formatted_total_size"] = group.formatted_total_size;
     json["files"] = group.files;

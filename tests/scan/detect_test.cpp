@@ -31,9 +31,9 @@ TEST(DeepScan, ContentDecidesAfterTheHead) {
     tree.write("a.bin", head + std::string(5904, 'x'));
     tree.write("b/a.bin", head + std::string(5904, 'x'));
     tree.write("c.bin", head + std::string(5903, 'x') + "y");  // equal head, different tail
-    tree.write("edge1", head + "1");                             // the tail is one byte past the head
+    tree.write("edge1", head + "1");                           // the tail is one byte past the head
     tree.write("edge2", head + "2");
-    tree.write("full1", head);                                   // the head is the whole file
+    tree.write("full1", head);  // the head is the whole file
     tree.write("full2", head);
     tree.add(R"(
         small1 = 3000*s
@@ -55,7 +55,7 @@ TEST(DeepScan, ContentDecidesAfterTheHead) {
     EXPECT_EQ(big.size_matches, "2 ITEMS");
     EXPECT_EQ(big.group_name, "a.bin");
     EXPECT_EQ(big.files[0].size, 10000U);
-    EXPECT_EQ(big.files[0].formatted_size, "9.77 KB");
+    EXPECT_EQ(big.files[0].formatted_size(), "9.77 KB");
 }
 
 TEST(QuickScan, SizeAndNameThenNameOnly) {
@@ -86,7 +86,7 @@ TEST(QuickScan, SizeAndNameThenNameOnly) {
     EXPECT_EQ(by_name.total_size, 300U);  // 600 minus the largest
     EXPECT_EQ(by_name.group_name, "notes.txt");
     EXPECT_EQ(by_name.size_matches, "3 ITEMS");
-    for (const auto& file : by_name.files) EXPECT_EQ(file.formatted_size, format_size(file.size));
+    for (const auto& file : by_name.files) EXPECT_EQ(file.formatted_size(), format_size(file.size));
 }
 
 TEST(Scan, NoGroupHoldsOneFileTwice) {
@@ -97,8 +97,8 @@ TEST(Scan, NoGroupHoldsOneFileTwice) {
         e/a.txt => d/a.txt
         f/a.txt -> ../d/a.txt
     )");
-    const std::vector<std::vector<std::string>> root_sets{
-        {"d", "d"}, {"", "d/sub"}, {"d", "d/a.txt"}, {"d", "e"}, {"f", "d"}, {""}};
+    const std::vector<std::vector<std::string>> root_sets{{"d", "d"}, {"", "d/sub"}, {"d", "d/a.txt"},
+                                                          {"d", "e"}, {"f", "d"},    {""}};
     for (const auto& type : {"deep", "quick"}) {
         for (const auto& roots : root_sets) {
             const ScanResult result = scan(tree, type, roots);
@@ -207,7 +207,7 @@ TEST(Scan, RecordsCarryTheIdentityAndTimeThatWereCompared) {
                 const std::string name = relative(tree, file.full_path);
                 struct stat st {};
                 ASSERT_EQ(::lstat(file.full_path.c_str(), &st), 0);
-                EXPECT_EQ(file.file_id, std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino)) << name;
+                EXPECT_EQ(file.file_id(), std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino)) << name;
                 EXPECT_NEAR(file.modified, set_to[name], 1e-6) << name;
                 // What an action compares: the same conversion of the file's
                 // current state, and the value after a trip through JSON.
@@ -278,8 +278,8 @@ TEST(Scan, UnreadableFileIsSkippedByTheDeepScanOnly) {
 TEST(Scan, GroupsSortedByReclaimableBytesStably) {
     TempTree tree;
     // Pairs and a triple of distinct contents and sizes; three groups free 600 bytes each.
-    const std::vector<std::tuple<std::string, std::size_t, int>> sets{
-        {"p", 600, 2}, {"q", 100, 3}, {"r", 2000, 2}, {"s", 300, 3}, {"t", 600, 2}, {"u", 50, 2}};
+    const std::vector<std::tuple<std::string, std::size_t, int>> sets{{"p", 600, 2}, {"q", 100, 3}, {"r", 2000, 2},
+                                                                      {"s", 300, 3}, {"t", 600, 2}, {"u", 50, 2}};
     for (const auto& [letter, size, copies] : sets) {
         for (int i = 0; i < copies; ++i) tree.write(letter + std::to_string(i), std::string(size, letter[0]));
     }
