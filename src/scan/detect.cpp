@@ -129,7 +129,7 @@ private:
     }
 
     void skip(std::size_t index, std::string reason) {
-        m_result.skipped_items.push_back(SkippedItem{path_text(m_files[index]), std::move(reason)});
+        m_result.skipped_items.push_back(SkippedItem{path_text(m_files.path(index, m_path)), std::move(reason)});
     }
 
     std::string hash_failure_reason() {
@@ -150,7 +150,7 @@ private:
         m_grouped.assign(n, false);
         os::SiblingStatus status_reader;
         for (std::size_t k = 0; k < n; ++k) {
-            const std::string_view file = m_files[k];
+            const std::string_view file = m_files.path(k, m_path);
             if (m_progress.due()) {
                 m_progress.send(10 + 30 * (static_cast<double>(k) / static_cast<double>(n)),
                                 path_text(file_name(file)));
@@ -236,11 +236,11 @@ private:
             }
             if (m_progress.due()) {
                 m_progress.send(40 + 40 * (static_cast<double>(done) / static_cast<double>(wanted)),
-                                path_text(file_name(m_files[k])));
+                                path_text(m_files.name(k)));
                 m_progress.restart_timer();
             }
             ++done;
-            if (const auto head = hasher().head(m_files[k], stamp(k))) {
+            if (const auto head = hasher().head(m_files.path(k, m_path), stamp(k))) {
                 entry.digest = head->digest;
                 entry.state = head->whole_file ? HeadEntry::State::whole_file : HeadEntry::State::read;
             } else {
@@ -290,7 +290,8 @@ private:
                 // A head that met the end of the file already is the whole file's digest.
                 if (heads[i].whole_file) {
                     wholes.push_back(heads[i]);
-                } else if (const auto digest = hasher().whole(m_files[heads[i].index], stamp(heads[i].index))) {
+                } else if (const auto digest =
+                               hasher().whole(m_files.path(heads[i].index, m_path), stamp(heads[i].index))) {
                     wholes.push_back(Hashed{*digest, heads[i].index, true});
                 } else {
                     skip(heads[i].index, hash_failure_reason());
@@ -311,7 +312,7 @@ private:
         std::vector<std::pair<std::string_view, std::size_t>> names;
         names.reserve(group.size());
         for (const std::size_t index : group) {
-            names.emplace_back(file_name(m_files[index]), index);
+            names.emplace_back(m_files.name(index), index);
         }
         std::stable_sort(names.begin(), names.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
         for_each_run(
@@ -327,22 +328,27 @@ private:
 
     // Files of equal name that no group holds yet, whatever their size.
     void match_names_only() {
-        std::vector<std::pair<std::string_view, std::size_t>> names;
+        // Indexes alone: on a large tree nearly every file can be here.
+        std::vector<std::size_t> names;
         for (std::size_t k = 0; k < m_sizes.size(); ++k) {
             if (m_sizes[k] != 0 && !m_grouped[k]) {
-                names.emplace_back(file_name(m_files[k]), k);
+                names.push_back(k);
             }
         }
-        std::stable_sort(names.begin(), names.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+        std::sort(names.begin(), names.end(), [this](std::size_t a, std::size_t b) {
+            const int order = m_files.name(a).compare(m_files.name(b));
+            return order != 0 ? order < 0 : a < b;
+        });
         for_each_run(
-            names, [](const auto& a, const auto& b) { return a.first == b.first; },
+            names, [this](std::size_t a, std::size_t b) { return m_files.name(a) == m_files.name(b); },
             [&](std::size_t begin, std::size_t end) {
-                DuplicateGroup group = new_group(names[begin].first, end - begin, name_only_match);
+                DuplicateGroup group = new_group(m_files.name(names[begin]), end - begin, name_only_match);
+                group.files.reserve(end - begin);
                 std::uint64_t sum = 0;
                 std::uint64_t largest = 0;
                 for (std::size_t i = begin; i < end; ++i) {
-                    const std::uint64_t size = m_sizes[names[i].second];
-                    group.files.push_back(describe_file(m_files[names[i].second], stamp(names[i].second)));
+                    const std::uint64_t size = m_sizes[names[i]];
+                    group.files.push_back(describe_file(m_files.path(names[i], m_path), stamp(names[i])));
                     sum = saturating_add(sum, size);
                     largest = std::max(largest, size);
                 }
@@ -363,10 +369,10 @@ private:
     }
 
     void form_group(const std::vector<std::size_t>& members, std::uint64_t size, const GroupKind& kind) {
-        DuplicateGroup group = new_group(file_name(m_files[members.front()]), members.size(), kind);
+        DuplicateGroup group = new_group(m_files.name(members.front()), members.size(), kind);
         group.files.reserve(members.size());
         for (const std::size_t index : members) {
-            group.files.push_back(describe_file(m_files[index], stamp(index)));
+            group.files.push_back(describe_file(m_files.path(index, m_path), stamp(index)));
             m_grouped[index] = true;
         }
         const std::uint64_t copies = members.size() - 1;
@@ -395,6 +401,7 @@ private:
     }
 
     const CollectedFiles& m_files;
+    std::string m_path;  // where a path is assembled
     Comparison m_comparison;
     Progress& m_progress;
     std::optional<FileHasher> m_hasher;  // made on first use: a quick scan opens no file
