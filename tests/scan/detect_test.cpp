@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <filesystem>
@@ -255,6 +256,39 @@ TEST(FileHasher, DigestsOnlyTheFileThatWasSized) {
         EXPECT_FALSE(hasher.whole(tree.path("a.bin"), sized).has_value()) << c.what;
         EXPECT_EQ(hasher.last_failure().changed, c.changed) << c.what;
     }
+}
+
+// A file no longer than its head is read only up to the size it was sized
+// at; one that has grown since must still count as changed.
+TEST(FileHasher, SmallFileThatGrewSinceSizingIsChanged) {
+    TempTree tree("small.bin = 100*s\n");
+    const os::FileStatus sized = *os::link_status_of(tree.path("small.bin"));
+    tree.write("small.bin", std::string(100, 's') + "more");
+    scan::FileHasher hasher;
+    EXPECT_FALSE(hasher.head(tree.path("small.bin"), sized).has_value());
+    EXPECT_TRUE(hasher.last_failure().changed);
+}
+
+// The heads are read in the order the files were met, apart from the order
+// the size groups are compared in: whatever order the roots come in, the
+// groups are the same. Names recur across folders with crossed contents, so
+// a file read from the wrong folder would pair the wrong files.
+TEST(DeepScan, SameGroupsWhateverOrderTheFilesAreMetIn) {
+    TempTree tree;
+    tree.write("a/x", std::string(3000, '1'));
+    tree.write("a/y", std::string(3000, '2'));
+    tree.write("a/z", std::string(5000, '3'));
+    tree.write("b/x", std::string(3000, '2'));
+    tree.write("b/y", std::string(3000, '1'));
+    tree.write("b/z", std::string(5000, '4'));
+    tree.write("c/x", std::string(5000, '4'));
+    tree.write("c/y", std::string(3000, '5'));
+    tree.write("c/z", std::string(5000, '3'));
+    const Groups expected{{"a/x", "b/y"}, {"a/y", "b/x"}, {"a/z", "c/z"}, {"b/z", "c/x"}};
+    std::vector<std::string> roots{"a", "b", "c"};
+    do {
+        EXPECT_EQ(sorted_groups(tree, scan(tree, "deep", roots)), expected) << ::testing::PrintToString(roots);
+    } while (std::next_permutation(roots.begin(), roots.end()));
 }
 
 TEST(Scan, UnreadableFileIsSkippedByTheDeepScanOnly) {
