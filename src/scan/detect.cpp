@@ -57,6 +57,16 @@ void for_each_run(const Items& items, Equal equal, Form form) {
     }
 }
 
+// The first eight bytes of a name as a number that orders as the bytes do
+// (names hold no NUL, so a shorter name's zero padding sorts first).
+std::uint64_t name_prefix(std::string_view name) {
+    std::uint64_t prefix = 0;
+    for (std::size_t i = 0; i < 8; ++i) {
+        prefix = (prefix << 8) | (i < name.size() ? static_cast<unsigned char>(name[i]) : 0U);
+    }
+    return prefix;
+}
+
 // What sizing saw of one file, kept until the records are built, so that an
 // action later finds the file as it was compared. The device is a slot in a
 // table of the few devices met.
@@ -178,19 +188,23 @@ private:
         }
         // One file reached by several paths (overlapping roots, hard links)
         // would be its own duplicate: the first path met stands for it.
-        std::vector<std::size_t> by_identity;
+        struct IdentityKey {
+            std::uint32_t device_slot;
+            std::uint64_t inode;
+            std::size_t index;
+            auto operator<=>(const IdentityKey&) const = default;
+        };
+        std::vector<IdentityKey> by_identity;
         for (std::size_t k = 0; k < n; ++k) {
             if (m_sizes[k] != 0) {
-                by_identity.push_back(k);
+                by_identity.push_back(IdentityKey{m_stamps[k].device_slot, m_stamps[k].inode, k});
             }
         }
-        const auto identity = [this](std::size_t k) { return std::pair(m_stamps[k].device_slot, m_stamps[k].inode); };
-        std::sort(by_identity.begin(), by_identity.end(), [&](std::size_t a, std::size_t b) {
-            return identity(a) != identity(b) ? identity(a) < identity(b) : a < b;
-        });
+        std::sort(by_identity.begin(), by_identity.end());
         for (std::size_t i = 1; i < by_identity.size(); ++i) {
-            if (identity(by_identity[i]) == identity(by_identity[i - 1])) {
-                m_sizes[by_identity[i]] = 0;
+            if (by_identity[i].device_slot == by_identity[i - 1].device_slot &&
+                by_identity[i].inode == by_identity[i - 1].inode) {
+                m_sizes[by_identity[i].index] = 0;
             }
         }
     }
@@ -328,27 +342,39 @@ private:
 
     // Files of equal name that no group holds yet, whatever their size.
     void match_names_only() {
-        // Indexes alone: on a large tree nearly every file can be here.
-        std::vector<std::size_t> names;
+        // On a large tree nearly every file can be here: each is sorted by
+        // the first bytes of its name held as a number, and only where those
+        // are equal by the whole name, which lives elsewhere.
+        struct NameKey {
+            std::uint64_t prefix;
+            std::size_t index;
+        };
+        std::vector<NameKey> names;
         for (std::size_t k = 0; k < m_sizes.size(); ++k) {
             if (m_sizes[k] != 0 && !m_grouped[k]) {
-                names.push_back(k);
+                names.push_back(NameKey{name_prefix(m_files.name(k)), k});
             }
         }
-        std::sort(names.begin(), names.end(), [this](std::size_t a, std::size_t b) {
-            const int order = m_files.name(a).compare(m_files.name(b));
-            return order != 0 ? order < 0 : a < b;
+        std::sort(names.begin(), names.end(), [this](const NameKey& a, const NameKey& b) {
+            if (a.prefix != b.prefix) {
+                return a.prefix < b.prefix;
+            }
+            const int order = m_files.name(a.index).compare(m_files.name(b.index));
+            return order != 0 ? order < 0 : a.index < b.index;
         });
         for_each_run(
-            names, [this](std::size_t a, std::size_t b) { return m_files.name(a) == m_files.name(b); },
+            names,
+            [this](const NameKey& a, const NameKey& b) {
+                return a.prefix == b.prefix && m_files.name(a.index) == m_files.name(b.index);
+            },
             [&](std::size_t begin, std::size_t end) {
-                DuplicateGroup group = new_group(m_files.name(names[begin]), end - begin, name_only_match);
+                DuplicateGroup group = new_group(m_files.name(names[begin].index), end - begin, name_only_match);
                 group.files.reserve(end - begin);
                 std::uint64_t sum = 0;
                 std::uint64_t largest = 0;
                 for (std::size_t i = begin; i < end; ++i) {
-                    const std::uint64_t size = m_sizes[names[i]];
-                    group.files.push_back(describe_file(m_files.path(names[i], m_path), stamp(names[i])));
+                    const std::uint64_t size = m_sizes[names[i].index];
+                    group.files.push_back(describe_file(m_files.path(names[i].index, m_path), stamp(names[i].index)));
                     sum = saturating_add(sum, size);
                     largest = std::max(largest, size);
                 }

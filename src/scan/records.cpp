@@ -105,8 +105,29 @@ std::string format_size(std::uint64_t bytes) {
     const double ln_1024 = 6.931471805599453;
     const double exponent = std::floor(std::log(static_cast<double>(bytes)) / ln_1024);
     const std::size_t unit = exponent < 0 ? 0 : static_cast<std::size_t>(exponent);
-    const double value = static_cast<double>(bytes) / std::pow(1024.0, static_cast<double>(unit));
     // printf rounds the exact binary value, ties to even (1152 -> 1.12 KB).
+    // Below 2^53 that value is bytes / 1024^unit exactly, and the rounding is
+    // done here in integers: a scan's answer formats a size for every file.
+    if (bytes < (std::uint64_t{1} << 53)) {
+        const unsigned shift = 10 * static_cast<unsigned>(unit);
+        const std::uint64_t hundredths = bytes * 100;
+        std::uint64_t rounded = hundredths >> shift;
+        if (shift > 0) {
+            const std::uint64_t rest = hundredths - (rounded << shift);
+            const std::uint64_t half = std::uint64_t{1} << (shift - 1);
+            if (rest > half || (rest == half && (rounded & 1) != 0)) {
+                ++rounded;
+            }
+        }
+        std::string text = std::to_string(rounded / 100);
+        text += '.';
+        text += static_cast<char>('0' + rounded / 10 % 10);
+        text += static_cast<char>('0' + rounded % 10);
+        text += ' ';
+        text += units[std::min(unit, units.size() - 1)];
+        return text;
+    }
+    const double value = static_cast<double>(bytes) / std::pow(1024.0, static_cast<double>(unit));
     std::array<char, 64> text{};
     std::snprintf(text.data(), text.size(), "%.2f %s", value, units[std::min(unit, units.size() - 1)]);
     return text.data();

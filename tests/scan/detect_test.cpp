@@ -90,6 +90,23 @@ TEST(QuickScan, SizeAndNameThenNameOnly) {
     for (const auto& file : by_name.files) EXPECT_EQ(file.formatted_size(), format_size(file.size));
 }
 
+// Name-only groups are formed in byte order of their names, which their ids
+// and, among equal reclaimable sizes, their order show: names that share a
+// long start, a name that starts another, bytes above ASCII.
+TEST(QuickScan, NameOnlyGroupsInByteOrderOfTheirNames) {
+    const std::vector<std::string> names{"\xC3\xA9t\xC3\xA9", "abcdefgh2", "abcdefgh", "abcdefgh1", "Z", "abcdefgi"};
+    TempTree tree;
+    for (const auto& name : names) {
+        tree.write("x/" + name, "1");  // sizes 1 and 2: a name-only pair that frees 1 byte
+        tree.write("y/" + name, "22");
+    }
+    const ScanResult result = scan(tree, "quick");
+    std::vector<std::string> order;
+    for (const auto& group : result.groups) order.push_back(group.id + " " + group.group_name);
+    EXPECT_EQ(order, (std::vector<std::string>{"1 Z", "2 abcdefgh", "3 abcdefgh1", "4 abcdefgh2", "5 abcdefgi",
+                                               "6 \xC3\xA9t\xC3\xA9"}));
+}
+
 TEST(Scan, NoGroupHoldsOneFileTwice) {
     // One file under one name, reached through a hard link and a symbolic link.
     const TempTree tree(R"(
