@@ -26,10 +26,12 @@ public:
     std::string_view path(std::size_t index, std::string& buffer) const;
     [[nodiscard]] std::string operator[](std::size_t index) const;
     [[nodiscard]] std::string_view name(std::size_t index) const;
+    // The folder part, with its last slash; files added in a row from one
+    // folder share its number.
+    [[nodiscard]] std::string_view folder(std::size_t index) const;
+    [[nodiscard]] std::size_t folder_number(std::size_t index) const { return m_folders[index]; }
 
 private:
-    [[nodiscard]] std::string_view folder(std::size_t index) const;
-
     std::string m_folder_bytes;
     std::vector<std::size_t> m_folder_ends;
     std::string m_name_bytes;

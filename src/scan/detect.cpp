@@ -159,6 +159,8 @@ private:
         m_stamps.assign(n, Stamp{});
         m_grouped.assign(n, false);
         os::SiblingStatus status_reader;
+        std::size_t checked_folder = std::numeric_limits<std::size_t>::max();
+        bool folder_valid = false;
         for (std::size_t k = 0; k < n; ++k) {
             const std::string_view file = m_files.path(k, m_path);
             if (m_progress.due()) {
@@ -166,8 +168,15 @@ private:
                                 path_text(file_name(file)));
                 m_progress.restart_timer();
             }
-            // A name that cannot be written exactly could lead an action to another file.
-            if (!is_valid_utf8(file)) {
+            // A name that cannot be written exactly could lead an action to
+            // another file. Split at a slash, the path is valid if both parts
+            // are: each folder is checked once.
+            const std::size_t folder = m_files.folder_number(k);
+            if (folder != checked_folder) {
+                checked_folder = folder;
+                folder_valid = is_valid_utf8(m_files.folder(k));
+            }
+            if (!folder_valid || !is_valid_utf8(m_files.name(k))) {
                 skip(k, std::string(skip_reason::invalid_name));
                 continue;
             }

@@ -165,11 +165,14 @@ TEST(Scan, FifoNeitherHangsNorTakesPart) {
 TEST(Scan, NameThatIsNotUtf8IsSkippedNotGrouped) {
     TempTree tree("good.txt = same content\n");
     tree.write("bad\xff.txt", "same content");
+    tree.write("folder\xff/good.txt", "same content");  // a valid name in a folder whose name is not
     for (const auto& type : {"deep", "quick"}) {
         const ScanResult result = scan(tree, type);
         EXPECT_TRUE(result.groups.empty()) << type;
-        EXPECT_EQ(skipped_with_reasons(tree, result.skipped_items),
-                  std::vector<std::string>{"bad\xEF\xBF\xBD.txt: name is not valid UTF-8"})
+        auto skipped = skipped_with_reasons(tree, result.skipped_items);
+        std::sort(skipped.begin(), skipped.end());
+        EXPECT_EQ(skipped, (std::vector<std::string>{"bad\xEF\xBF\xBD.txt: name is not valid UTF-8",
+                                                     "folder\xEF\xBF\xBD/good.txt: name is not valid UTF-8"}))
             << type;
     }
 }
