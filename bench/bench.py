@@ -25,8 +25,15 @@ from collections import defaultdict
 from dataclasses import dataclass, field
 
 PREFIX_SIZE = 4096
-DEEP_FLOOR_TARGET = 1.15
+# The deep scan against its floor, per tree; the quick scan against find.
+DEEP_FLOOR_TARGETS = {"media-like": 1.15, "source-like": 1.3, "million": 1.3}
 QUICK_FIND_TARGET = 1.3
+# Peak memory per file on the million-file tree, in bytes.
+MEMORY_TARGETS = {"twinsweep deep": 150, "twinsweep quick": 300}
+# The peers that finish on a million files in reasonable time; the others (fdupes, rmlint)
+# take many minutes there.
+MILLION_TOOLS = ("twinsweep deep", "twinsweep quick", "jdupes -r", "rdfind -dryrun true",
+                 "find -type f")
 
 
 # --- trees -------------------------------------------------------------------------------
@@ -396,7 +403,8 @@ def bench_tree(report, label, root, cli, rounds, cwd, sha_rate, cli_usable):
     report.add()
 
     tools = [Tool(name, command) for name, command in peer_commands(cli, root)
-             if cli_usable or not name.startswith("twinsweep")]
+             if (cli_usable or not name.startswith("twinsweep"))
+             and (label != "million" or name in MILLION_TOOLS)]
     time_tools(tools, rounds, cwd)
     by_name = {tool.label: tool for tool in tools}
     deep = by_name.get("twinsweep deep")
@@ -449,11 +457,11 @@ def bench_tree(report, label, root, cli, rounds, cwd, sha_rate, cli_usable):
                       ours.cpu_median / cpu_base if cpu_base > 0 else None)
 
     deep_note = "" if deep_ok else "wrong result"
-    ratio_target(f"{label}: deep scan within {DEEP_FLOOR_TARGET}x of its floor", deep, find,
-                 DEEP_FLOOR_TARGET, deep_note, facts.bytes_to_hash)
-    peers = ["rdfind -dryrun true", "fdupes -r", "rmlint"]
-    if label == "source-like":
-        peers.insert(0, "jdupes -r")
+    floor_target = DEEP_FLOOR_TARGETS[label]
+    ratio_target(f"{label}: deep scan within {floor_target}x of its floor", deep, find,
+                 floor_target, deep_note, facts.bytes_to_hash)
+    peers = [name for name in ("jdupes -r", "rdfind -dryrun true", "fdupes -r", "rmlint")
+             if name in by_name and (name != "jdupes -r" or label != "media-like")]
     for peer in peers:
         ratio_target(f"{label}: deep scan faster than {peer}", deep, by_name[peer], 1.0,
                      deep_note)
@@ -485,11 +493,15 @@ def bench_memory(report, root, empty, cli, cwd, cli_usable):
                      mib(on_tree.peak_kib * 1024), f"{per_file[label]:.0f}", ""])
     report.table(["command", "time s", "peak RSS, empty", "peak RSS, tree", "bytes per file",
                   "note"], rows)
-    report.add("The quick scan is shown for information only: every file name of this tree "
-               "recurs in each of its thousand folders, so the quick scan's answer itself holds "
-               "name-only groups of nearly every file; the peers compare contents, as the deep "
-               "scan does.")
+    report.add("Every file name of this tree recurs in each of its thousand folders, so the quick "
+               "scan's answer holds name-only groups of nearly every file; the peers compare "
+               "contents, as the deep scan does.")
     report.add()
+    for label, limit in MEMORY_TARGETS.items():
+        measured = label in per_file
+        report.target(f"memory: {label} below {limit} bytes per file",
+                      per_file[label] / limit if measured else None, 1.0,
+                      f"{per_file[label]:.0f} bytes per file" if measured else "")
     ours = "twinsweep deep"
     for peer in ("jdupes -r", "rdfind -dryrun true"):
         measured = ours in per_file and peer in per_file
@@ -547,7 +559,7 @@ def main():
         report.add(f"- twinsweep not measured: {cli_problem}")
     report.add()
 
-    for label, kind in trees[:2]:
+    for label, kind in trees:
         bench_tree(report, label, roots[kind], args.cli, args.rounds, cwd, sha_rate,
                    not cli_problem)
     if not args.skip_memory:

@@ -5,7 +5,7 @@
 # Environment: BUILD_DIR (where twinsweep-cli was built, default build), TWINSWEEP_CLI (the
 # executable itself), BENCH_WORK (trees and tools, default /tmp/twinsweep-bench; kept between
 # runs), BENCH_ROUNDS (timed runs per command, default 5), BENCH_SEED (default 1),
-# BENCH_SKIP_MEMORY=1 (leave out the one-million-file memory run).
+# BENCH_SKIP_MEMORY=1 (leave out the one-million-file tree: its timed runs and its memory runs).
 set -euo pipefail
 
 bench_dir=$(cd "$(dirname "$0")" && pwd)

@@ -164,7 +164,7 @@ void print_groups(const ScanResult& result) {
         for (const DuplicateFile& file : group.files) {
             out.append("    ");
             append_printable(out, file.full_path);
-            out.append("  ").append(file.formatted_size).append("\n");
+            out.append("  ").append(file.formatted_size()).append("\n");
         }
         out.push_back('\n');
         reclaimable += group.total_size;

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <span>
 #include <string>
+#include <string_view>
 
 namespace tws::os {
 
@@ -36,8 +37,31 @@ public:
     Expected<FileStatus> status(int* error_code = nullptr) const;
 
 private:
+    friend class SiblingReaderOpener;
     explicit FileReader(int fd) : m_fd(fd) {}
+    static Expected<FileReader> adopt_regular(int fd, std::string_view path, int* error_code);
     int m_fd = -1;
+};
+
+// Opens many files one after another, as FileReader::open_regular does.
+// Files that share a folder are opened relative to a handle on that folder,
+// which spares the kernel the lookup of every folder of the path for each
+// file: opening the files of one folder in a row is much cheaper.
+class SiblingReaderOpener {
+public:
+    SiblingReaderOpener() = default;
+    ~SiblingReaderOpener();
+    SiblingReaderOpener(const SiblingReaderOpener&) = delete;
+    SiblingReaderOpener& operator=(const SiblingReaderOpener&) = delete;
+
+    Expected<FileReader> open_regular(std::string_view path, int* error_code = nullptr);
+
+private:
+    void close_folder();
+    std::string m_folder;
+    std::string m_name;
+    int m_folder_fd = -1;
+    bool m_folder_tried = false;
 };
 
 }  // namespace tws::os

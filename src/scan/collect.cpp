@@ -10,14 +10,43 @@
 
 namespace tws::scan {
 
-void CollectedFiles::add(std::string_view path) {
-    m_bytes.append(path);
-    m_ends.push_back(m_bytes.size());
+namespace {
+
+std::string_view packed_item(const std::string& bytes, const std::vector<std::size_t>& ends, std::size_t index) {
+    const std::size_t begin = index == 0 ? 0 : ends[index - 1];
+    return std::string_view(bytes).substr(begin, ends[index] - begin);
 }
 
-std::string_view CollectedFiles::operator[](std::size_t index) const {
-    const std::size_t begin = index == 0 ? 0 : m_ends[index - 1];
-    return std::string_view(m_bytes).substr(begin, m_ends[index] - begin);
+}  // namespace
+
+void CollectedFiles::add(std::string_view path) {
+    const std::size_t name_begin = path.rfind('/') + 1;  // 0 without a slash
+    const std::string_view folder = path.substr(0, name_begin);
+    if (m_folder_ends.empty() || packed_item(m_folder_bytes, m_folder_ends, m_folder_ends.size() - 1) != folder) {
+        m_folder_bytes.append(folder);
+        m_folder_ends.push_back(m_folder_bytes.size());
+    }
+    m_folders.push_back(static_cast<std::uint32_t>(m_folder_ends.size() - 1));
+    m_name_bytes.append(path.substr(name_begin));
+    m_name_ends.push_back(m_name_bytes.size());
+}
+
+std::string_view CollectedFiles::folder(std::size_t index) const {
+    return packed_item(m_folder_bytes, m_folder_ends, m_folders[index]);
+}
+
+std::string_view CollectedFiles::name(std::size_t index) const { return packed_item(m_name_bytes, m_name_ends, index); }
+
+std::string_view CollectedFiles::path(std::size_t index, std::string& buffer) const {
+    buffer.assign(folder(index));
+    buffer.append(name(index));
+    return buffer;
+}
+
+std::string CollectedFiles::operator[](std::size_t index) const {
+    std::string path;
+    this->path(index, path);
+    return path;
 }
 
 std::string upper_case(std::string_view text) {

@@ -5,24 +5,38 @@
 #include "scan/records.hpp"
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace tws::scan {
 
-// The collected paths (raw bytes), packed into one buffer: a scan of a million
-// files should not cost a million separate allocations.
+// The collected paths (raw bytes), packed: a scan of a million files should
+// not cost a million separate allocations, nor hold the folder part of a
+// path again for every file of the folder. A path is kept as its folder
+// (up to and with the last slash, shared by the files added in a row from
+// one folder) and its name.
 class CollectedFiles {
 public:
     void add(std::string_view path);
-    [[nodiscard]] std::size_t size() const { return m_ends.size(); }
-    [[nodiscard]] bool empty() const { return m_ends.empty(); }
-    [[nodiscard]] std::string_view operator[](std::size_t index) const;
+    [[nodiscard]] std::size_t size() const { return m_name_ends.size(); }
+    [[nodiscard]] bool empty() const { return m_name_ends.empty(); }
+    // The whole path, assembled in buffer; valid until buffer changes.
+    std::string_view path(std::size_t index, std::string& buffer) const;
+    [[nodiscard]] std::string operator[](std::size_t index) const;
+    [[nodiscard]] std::string_view name(std::size_t index) const;
+    // The folder part, with its last slash; files added in a row from one
+    // folder share its number.
+    [[nodiscard]] std::string_view folder(std::size_t index) const;
+    [[nodiscard]] std::size_t folder_number(std::size_t index) const { return m_folders[index]; }
 
 private:
-    std::string m_bytes;
-    std::vector<std::size_t> m_ends;
+    std::string m_folder_bytes;
+    std::vector<std::size_t> m_folder_ends;
+    std::string m_name_bytes;
+    std::vector<std::size_t> m_name_ends;
+    std::vector<std::uint32_t> m_folders;  // by file: its folder's place in m_folder_ends
 };
 
 // The extension filter built from allowedExtensions: upper-cased, a leading

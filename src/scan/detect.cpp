@@ -15,21 +15,12 @@
 namespace tws::scan {
 
 DuplicateFile describe_file(std::string_view path, const os::FileStatus& status) {
-    const std::uint64_t size = status.size;
     DuplicateFile file;
-    file.id = path;
-    const std::string_view name = file_name(path);
-    file.name = name;
-    file.path = parent_path(path);
     file.full_path = path;
-    file.size = size;
-    file.formatted_size = format_size(size);
-    const Extension extension = file_extension(name);
-    if (extension.present) {
-        file.extension = upper_case(extension.text);
-    }
+    file.size = status.size;
     file.modified = os::modification_seconds(status);
-    file.file_id = os::file_id_text(status);
+    file.device = status.device;
+    file.inode = status.inode;
     return file;
 }
 
@@ -66,14 +57,31 @@ void for_each_run(const Items& items, Equal equal, Form form) {
     }
 }
 
-// What sizing saw of one file, kept until the records are built.
-struct Identity {
-    std::uint64_t device;
-    std::uint64_t inode;
-    std::size_t index;
-    std::int64_t modified_seconds;
-    std::uint32_t modified_nanoseconds;
-    auto operator<=>(const Identity&) const = default;
+// The first eight bytes of a name as a number that orders as the bytes do
+// (names hold no NUL, so a shorter name's zero padding sorts first).
+std::uint64_t name_prefix(std::string_view name) {
+    std::uint64_t prefix = 0;
+    for (std::size_t i = 0; i < 8; ++i) {
+        prefix = (prefix << 8) | (i < name.size() ? static_cast<unsigned char>(name[i]) : 0U);
+    }
+    return prefix;
+}
+
+// What sizing saw of one file, kept until the records are built, so that an
+// action later finds the file as it was compared. The device is a slot in a
+// table of the few devices met.
+struct Stamp {
+    std::uint64_t inode = 0;
+    std::int64_t modified_seconds = 0;
+    std::uint32_t modified_nanoseconds = 0;
+    std::uint32_t device_slot = 0;
+};
+
+// The digest of a file's head, read before the size groups are compared.
+struct HeadEntry {
+    enum class State : unsigned char { not_wanted, wanted, read, whole_file, failed };
+    Digest digest{};
+    State state = State::not_wanted;
 };
 
 class Detector {
@@ -84,19 +92,25 @@ public:
     }
 
     ScanResult run() {
-        const auto size_groups = [this] {
-            std::vector<Identity> identities = size_files();
-            auto groups = find_size_groups();
-            keep_stamps(identities, groups);
-            return groups;
-        }();
+        size_files();
+        const auto size_groups = find_size_groups();
+        // Deep: the heads are read first, in the order the files were
+        // collected (folder by folder), which is far cheaper for the file
+        // system than jumping between folders size group by size group.
+        double progress_begin = 40;
+        if (m_comparison == Comparison::deep) {
+            read_heads(size_groups);
+            progress_begin = 80;
+        }
+        const double progress_span = 90 - progress_begin;
         for (std::size_t g = 0; g < size_groups.size(); ++g) {
-            const auto group = std::span(m_by_size).subspan(size_groups[g].first,
-                                                            size_groups[g].second - size_groups[g].first);
+            const auto group =
+                std::span(m_by_size).subspan(size_groups[g].first, size_groups[g].second - size_groups[g].first);
             const std::uint64_t size = m_sizes[group.front()];
             if (m_progress.due()) {
-                m_progress.send(40 + 50 * (static_cast<double>(g) / static_cast<double>(size_groups.size())),
-                                "Analyzing " + std::to_string(group.size()) + " files of size " + format_size(size));
+                m_progress.send(
+                    progress_begin + progress_span * (static_cast<double>(g) / static_cast<double>(size_groups.size())),
+                    "Analyzing " + std::to_string(group.size()) + " files of size " + format_size(size));
                 flush();
                 m_progress.restart_timer();
             }
@@ -124,9 +138,8 @@ private:
         return *m_hasher;
     }
 
-    std::string path(std::size_t index) const { return std::string(m_files[index]); }
     void skip(std::size_t index, std::string reason) {
-        m_result.skipped_items.push_back(SkippedItem{path_text(m_files[index]), std::move(reason)});
+        m_result.skipped_items.push_back(SkippedItem{path_text(m_files.path(index, m_path)), std::move(reason)});
     }
 
     std::string hash_failure_reason() {
@@ -140,21 +153,30 @@ private:
         return skip_reason_for_error(failure.error);
     }
 
-    std::vector<Identity> size_files() {
+    void size_files() {
         const std::size_t n = m_files.size();
         m_sizes.assign(n, 0);
+        m_stamps.assign(n, Stamp{});
         m_grouped.assign(n, false);
-        std::vector<Identity> identities;
-        identities.reserve(n);
         os::SiblingStatus status_reader;
+        std::size_t checked_folder = std::numeric_limits<std::size_t>::max();
+        bool folder_valid = false;
         for (std::size_t k = 0; k < n; ++k) {
-            const std::string_view file = m_files[k];
+            const std::string_view file = m_files.path(k, m_path);
             if (m_progress.due()) {
-                m_progress.send(10 + 30 * (static_cast<double>(k) / static_cast<double>(n)), path_text(file_name(file)));
+                m_progress.send(10 + 30 * (static_cast<double>(k) / static_cast<double>(n)),
+                                path_text(file_name(file)));
                 m_progress.restart_timer();
             }
-            // A name that cannot be written exactly could lead an action to another file.
-            if (!is_valid_utf8(file)) {
+            // A name that cannot be written exactly could lead an action to
+            // another file. Split at a slash, the path is valid if both parts
+            // are: each folder is checked once.
+            const std::size_t folder = m_files.folder_number(k);
+            if (folder != checked_folder) {
+                checked_folder = folder;
+                folder_valid = is_valid_utf8(m_files.folder(k));
+            }
+            if (!folder_valid || !is_valid_utf8(m_files.name(k))) {
                 skip(k, std::string(skip_reason::invalid_name));
                 continue;
             }
@@ -170,73 +192,85 @@ private:
                 continue;
             }
             m_sizes[k] = status->size;
-            identities.push_back(
-                Identity{status->device, status->inode, k, status->modified_seconds, status->modified_nanoseconds});
+            m_stamps[k] = Stamp{status->inode, status->modified_seconds, status->modified_nanoseconds,
+                                device_slot(status->device)};
         }
         // One file reached by several paths (overlapping roots, hard links)
         // would be its own duplicate: the first path met stands for it.
-        std::sort(identities.begin(), identities.end());
-        for (std::size_t i = 1; i < identities.size(); ++i) {
-            if (identities[i].device == identities[i - 1].device && identities[i].inode == identities[i - 1].inode) {
-                m_sizes[identities[i].index] = 0;
-            }
-        }
-        return identities;
-    }
-
-    // Keeps what sizing saw only of the files that can end in a group: those
-    // of a size group and, in the quick scan, those whose name another file
-    // shares. The records carry it, so that an action later finds the file
-    // as it was compared.
-    void keep_stamps(const std::vector<Identity>& identities,
-                     const std::vector<std::pair<std::size_t, std::size_t>>& size_groups) {
-        std::vector<bool> needed(m_sizes.size(), false);
-        for (const auto& [begin, end] : size_groups) {
-            for (std::size_t i = begin; i < end; ++i) {
-                needed[m_by_size[i]] = true;
-            }
-        }
-        if (m_comparison == Comparison::quick) {
-            // By a hash of the name: sorting numbers is much cheaper than
-            // sorting names, and a rare collision only keeps a stamp too many.
-            std::vector<std::pair<std::size_t, std::size_t>> names;
-            const std::hash<std::string_view> hash;
-            for (std::size_t k = 0; k < m_sizes.size(); ++k) {
-                if (m_sizes[k] != 0) {
-                    names.emplace_back(hash(file_name(m_files[k])), k);
-                }
-            }
-            std::sort(names.begin(), names.end());
-            for_each_run(
-                names, [](const auto& a, const auto& b) { return a.first == b.first; },
-                [&](std::size_t begin, std::size_t end) {
-                    for (std::size_t i = begin; i < end; ++i) {
-                        needed[names[i].second] = true;
-                    }
-                });
-        }
-        const auto kept = [&](const Identity& identity) {
-            return needed[identity.index] && m_sizes[identity.index] != 0;
+        struct IdentityKey {
+            std::uint32_t device_slot;
+            std::uint64_t inode;
+            std::size_t index;
+            auto operator<=>(const IdentityKey&) const = default;
         };
-        m_stamps.reserve(static_cast<std::size_t>(std::count_if(identities.begin(), identities.end(), kept)));
-        std::copy_if(identities.begin(), identities.end(), std::back_inserter(m_stamps), kept);
-        std::sort(m_stamps.begin(), m_stamps.end(),
-                  [](const Identity& a, const Identity& b) { return a.index < b.index; });
+        std::vector<IdentityKey> by_identity;
+        for (std::size_t k = 0; k < n; ++k) {
+            if (m_sizes[k] != 0) {
+                by_identity.push_back(IdentityKey{m_stamps[k].device_slot, m_stamps[k].inode, k});
+            }
+        }
+        std::sort(by_identity.begin(), by_identity.end());
+        for (std::size_t i = 1; i < by_identity.size(); ++i) {
+            if (by_identity[i].device_slot == by_identity[i - 1].device_slot &&
+                by_identity[i].inode == by_identity[i - 1].inode) {
+                m_sizes[by_identity[i].index] = 0;
+            }
+        }
     }
 
-    // Precondition: keep_stamps kept the file.
+    std::uint32_t device_slot(std::uint64_t device) {
+        if (m_devices.empty() || m_devices[m_last_device_slot] != device) {
+            const auto found = std::find(m_devices.begin(), m_devices.end(), device);
+            m_last_device_slot = static_cast<std::uint32_t>(found - m_devices.begin());
+            if (found == m_devices.end()) {
+                m_devices.push_back(device);
+            }
+        }
+        return m_last_device_slot;
+    }
+
     os::FileStatus stamp(std::size_t index) const {
-        const auto found =
-            std::lower_bound(m_stamps.begin(), m_stamps.end(), index,
-                             [](const Identity& kept, std::size_t wanted) { return kept.index < wanted; });
+        const Stamp& kept = m_stamps[index];
         os::FileStatus status;
         status.kind = os::FileKind::regular;
-        status.device = found->device;
-        status.inode = found->inode;
+        status.device = m_devices[kept.device_slot];
+        status.inode = kept.inode;
         status.size = m_sizes[index];
-        status.modified_seconds = found->modified_seconds;
-        status.modified_nanoseconds = found->modified_nanoseconds;
+        status.modified_seconds = kept.modified_seconds;
+        status.modified_nanoseconds = kept.modified_nanoseconds;
         return status;
+    }
+
+    // The head digest of every file of a size group, in collection order.
+    void read_heads(const std::vector<std::pair<std::size_t, std::size_t>>& size_groups) {
+        m_heads.assign(m_files.size(), HeadEntry{});
+        std::size_t wanted = 0;
+        for (const auto& [begin, end] : size_groups) {
+            for (std::size_t i = begin; i < end; ++i) {
+                m_heads[m_by_size[i]].state = HeadEntry::State::wanted;
+            }
+            wanted += end - begin;
+        }
+        std::size_t done = 0;
+        for (std::size_t k = 0; k < m_heads.size(); ++k) {
+            HeadEntry& entry = m_heads[k];
+            if (entry.state != HeadEntry::State::wanted) {
+                continue;
+            }
+            if (m_progress.due()) {
+                m_progress.send(40 + 40 * (static_cast<double>(done) / static_cast<double>(wanted)),
+                                path_text(m_files.name(k)));
+                m_progress.restart_timer();
+            }
+            ++done;
+            if (const auto head = hasher().head(m_files.path(k, m_path), stamp(k))) {
+                entry.digest = head->digest;
+                entry.state = head->whole_file ? HeadEntry::State::whole_file : HeadEntry::State::read;
+            } else {
+                entry.state = HeadEntry::State::failed;
+                skip(k, hash_failure_reason());
+            }
+        }
     }
 
     // Sizes shared by two or more files, largest size first; each a range of m_by_size.
@@ -265,10 +299,9 @@ private:
         std::vector<Hashed> heads;
         heads.reserve(group.size());
         for (const std::size_t index : group) {
-            if (const auto head = hasher().head(path(index), stamp(index))) {
-                heads.push_back(Hashed{head->digest, index, head->whole_file});
-            } else {
-                skip(index, hash_failure_reason());
+            const HeadEntry& head = m_heads[index];
+            if (head.state != HeadEntry::State::failed) {
+                heads.push_back(Hashed{head.digest, index, head.state == HeadEntry::State::whole_file});
             }
         }
         const auto by_digest = [](const Hashed& a, const Hashed& b) { return a.digest < b.digest; };
@@ -280,7 +313,8 @@ private:
                 // A head that met the end of the file already is the whole file's digest.
                 if (heads[i].whole_file) {
                     wholes.push_back(heads[i]);
-                } else if (const auto digest = hasher().whole(path(heads[i].index), stamp(heads[i].index))) {
+                } else if (const auto digest =
+                               hasher().whole(m_files.path(heads[i].index, m_path), stamp(heads[i].index))) {
                     wholes.push_back(Hashed{*digest, heads[i].index, true});
                 } else {
                     skip(heads[i].index, hash_failure_reason());
@@ -301,7 +335,7 @@ private:
         std::vector<std::pair<std::string_view, std::size_t>> names;
         names.reserve(group.size());
         for (const std::size_t index : group) {
-            names.emplace_back(file_name(m_files[index]), index);
+            names.emplace_back(m_files.name(index), index);
         }
         std::stable_sort(names.begin(), names.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
         for_each_run(
@@ -317,22 +351,39 @@ private:
 
     // Files of equal name that no group holds yet, whatever their size.
     void match_names_only() {
-        std::vector<std::pair<std::string_view, std::size_t>> names;
+        // On a large tree nearly every file can be here: each is sorted by
+        // the first bytes of its name held as a number, and only where those
+        // are equal by the whole name, which lives elsewhere.
+        struct NameKey {
+            std::uint64_t prefix;
+            std::size_t index;
+        };
+        std::vector<NameKey> names;
         for (std::size_t k = 0; k < m_sizes.size(); ++k) {
             if (m_sizes[k] != 0 && !m_grouped[k]) {
-                names.emplace_back(file_name(m_files[k]), k);
+                names.push_back(NameKey{name_prefix(m_files.name(k)), k});
             }
         }
-        std::stable_sort(names.begin(), names.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+        std::sort(names.begin(), names.end(), [this](const NameKey& a, const NameKey& b) {
+            if (a.prefix != b.prefix) {
+                return a.prefix < b.prefix;
+            }
+            const int order = m_files.name(a.index).compare(m_files.name(b.index));
+            return order != 0 ? order < 0 : a.index < b.index;
+        });
         for_each_run(
-            names, [](const auto& a, const auto& b) { return a.first == b.first; },
+            names,
+            [this](const NameKey& a, const NameKey& b) {
+                return a.prefix == b.prefix && m_files.name(a.index) == m_files.name(b.index);
+            },
             [&](std::size_t begin, std::size_t end) {
-                DuplicateGroup group = new_group(names[begin].first, end - begin, name_only_match);
+                DuplicateGroup group = new_group(m_files.name(names[begin].index), end - begin, name_only_match);
+                group.files.reserve(end - begin);
                 std::uint64_t sum = 0;
                 std::uint64_t largest = 0;
                 for (std::size_t i = begin; i < end; ++i) {
-                    const std::uint64_t size = m_sizes[names[i].second];
-                    group.files.push_back(describe_file(m_files[names[i].second], stamp(names[i].second)));
+                    const std::uint64_t size = m_sizes[names[i].index];
+                    group.files.push_back(describe_file(m_files.path(names[i].index, m_path), stamp(names[i].index)));
                     sum = saturating_add(sum, size);
                     largest = std::max(largest, size);
                 }
@@ -353,10 +404,10 @@ private:
     }
 
     void form_group(const std::vector<std::size_t>& members, std::uint64_t size, const GroupKind& kind) {
-        DuplicateGroup group = new_group(file_name(m_files[members.front()]), members.size(), kind);
+        DuplicateGroup group = new_group(m_files.name(members.front()), members.size(), kind);
         group.files.reserve(members.size());
         for (const std::size_t index : members) {
-            group.files.push_back(describe_file(m_files[index], stamp(index)));
+            group.files.push_back(describe_file(m_files.path(index, m_path), stamp(index)));
             m_grouped[index] = true;
         }
         const std::uint64_t copies = members.size() - 1;
@@ -385,12 +436,16 @@ private:
     }
 
     const CollectedFiles& m_files;
+    std::string m_path;  // where a path is assembled
     Comparison m_comparison;
     Progress& m_progress;
     std::optional<FileHasher> m_hasher;  // made on first use: a quick scan opens no file
     std::vector<std::uint64_t> m_sizes;  // 0: not taking part (empty, skipped, a repeated path)
     std::vector<std::size_t> m_by_size;
-    std::vector<Identity> m_stamps;  // by index; see keep_stamps
+    std::vector<Stamp> m_stamps;           // by index; valid where m_sizes is not 0
+    std::vector<std::uint64_t> m_devices;  // the devices Stamp::device_slot names
+    std::uint32_t m_last_device_slot = 0;
+    std::vector<HeadEntry> m_heads;  // by index; deep scan only
     std::vector<bool> m_grouped;
     ScanResult m_result;
     std::size_t m_flushed = 0;

@@ -1,6 +1,9 @@
 #include "scan/records.hpp"
 
 #include "core/error.hpp"
+#include "core/path_text.hpp"
+#include "os/file_status.hpp"
+#include "scan/collect.hpp"
 
 #include <array>
 #include <cerrno>
@@ -21,6 +24,24 @@ std::optional<ScanDepth> scan_depth_named(std::string_view text) {
     return std::nullopt;
 }
 
+std::string_view DuplicateFile::name() const { return file_name(full_path); }
+
+std::string_view DuplicateFile::path() const { return parent_path(full_path); }
+
+std::string DuplicateFile::formatted_size() const { return format_size(size); }
+
+std::string DuplicateFile::extension() const {
+    const Extension found = file_extension(name());
+    return found.present ? scan::upper_case(found.text) : std::string();
+}
+
+std::string DuplicateFile::file_id() const {
+    os::FileStatus status;
+    status.device = device;
+    status.inode = inode;
+    return os::file_id_text(status);
+}
+
 void to_json(Json& json, const DuplicateFile& file) {
     json = Json::object();
     // A scan's answer can hold a million of these. The keys are appended in
@@ -28,15 +49,15 @@ void to_json(Json& json, const DuplicateFile& file) {
     // key, into room for exactly nine.
     auto& fields = static_cast<Json::object_t::Container&>(json.get_ref<Json::object_t&>());
     fields.reserve(9);
-    fields.emplace_back("id", file.id);
-    fields.emplace_back("name", file.name);
-    fields.emplace_back("path", file.path);
+    fields.emplace_back("id", file.id());
+    fields.emplace_back("name", std::string(file.name()));
+    fields.emplace_back("path", std::string(file.path()));
     fields.emplace_back("full_path", file.full_path);
     fields.emplace_back("size", file.size);
-    fields.emplace_back("formatted_size", file.formatted_size);
-    fields.emplace_back("extension", file.extension);
+    fields.emplace_back("formatted_size", file.formatted_size());
+    fields.emplace_back("extension", file.extension());
     fields.emplace_back("modified", file.modified);
-    fields.emplace_back("file_id", file.file_id);
+    fields.emplace_back("file_id", file.file_id());
 }
 
 void to_json(Json& json, const DuplicateGroup& group) {
@@ -44,8 +65,8 @@ void to_json(Json& json, const DuplicateGroup& group) {
     json["id"] = group.id;
     json["group_name"] = group.group_name;
     json["size_matches"] = group.size_matches;
-    json["match_percentage"] = group.match_percentage;
-    json["comparison_method"] = group.comparison_method;
+    json["match_percentage"] = std::string(group.match_percentage);
+    json["comparison_method"] = std::string(group.comparison_method);
     json["total_size"] = group.total_size;
     json["formatted_total_size"] = group.formatted_total_size;
     json["files"] = group.files;
@@ -96,8 +117,29 @@ std::string format_size(std::uint64_t bytes) {
     const double ln_1024 = 6.931471805599453;
     const double exponent = std::floor(std::log(static_cast<double>(bytes)) / ln_1024);
     const std::size_t unit = exponent < 0 ? 0 : static_cast<std::size_t>(exponent);
-    const double value = static_cast<double>(bytes) / std::pow(1024.0, static_cast<double>(unit));
     // printf rounds the exact binary value, ties to even (1152 -> 1.12 KB).
+    // Below 2^53 that value is bytes / 1024^unit exactly, and the rounding is
+    // done here in integers: a scan's answer formats a size for every file.
+    if (bytes < (std::uint64_t{1} << 53)) {
+        const unsigned shift = 10 * static_cast<unsigned>(unit);
+        const std::uint64_t hundredths = bytes * 100;
+        std::uint64_t rounded = hundredths >> shift;
+        if (shift > 0) {
+            const std::uint64_t rest = hundredths - (rounded << shift);
+            const std::uint64_t half = std::uint64_t{1} << (shift - 1);
+            if (rest > half || (rest == half && (rounded & 1) != 0)) {
+                ++rounded;
+            }
+        }
+        std::string text = std::to_string(rounded / 100);
+        text += '.';
+        text += static_cast<char>('0' + rounded / 10 % 10);
+        text += static_cast<char>('0' + rounded % 10);
+        text += ' ';
+        text += units[std::min(unit, units.size() - 1)];
+        return text;
+    }
+    const double value = static_cast<double>(bytes) / std::pow(1024.0, static_cast<double>(unit));
     std::array<char, 64> text{};
     std::snprintf(text.data(), text.size(), "%.2f %s", value, units[std::min(unit, units.size() - 1)]);
     return text.data();

@@ -27,24 +27,31 @@ struct ScanRequest {
     std::vector<std::string> allowed_extensions;
 };
 
+// A scan's answer can hold a record for each of a million files: only the
+// path and what was seen of the file are kept, the rest of the record is
+// derived from them.
 struct DuplicateFile {
-    std::string id;
-    std::string name;
-    std::string path;
     std::string full_path;
     std::uint64_t size = 0;
-    std::string formatted_size;
-    std::string extension;
-    double modified = 0;  // os::modification_seconds of the file as the scan saw it
-    std::string file_id;  // os::file_id_text, the identity the scan saw
+    double modified = 0;       // os::modification_seconds of the file as the scan saw it
+    std::uint64_t device = 0;  // the identity the scan saw
+    std::uint64_t inode = 0;
+
+    [[nodiscard]] const std::string& id() const { return full_path; }
+    [[nodiscard]] std::string_view name() const;
+    [[nodiscard]] std::string_view path() const;  // the folder
+    [[nodiscard]] std::string formatted_size() const;
+    [[nodiscard]] std::string extension() const;  // upper case, without the dot; empty when there is none
+    [[nodiscard]] std::string file_id() const;    // os::file_id_text
 };
 
 struct DuplicateGroup {
     std::string id;
     std::string group_name;
     std::string size_matches;
-    std::string match_percentage;
-    std::string comparison_method;
+    // One of a few fixed texts, which live as long as the program.
+    std::string_view match_percentage;
+    std::string_view comparison_method;
     std::uint64_t total_size = 0;
     std::string formatted_total_size;
     std::vector<DuplicateFile> files;

@@ -19,9 +19,7 @@ struct FileHasher::Context {
     Context& operator=(const Context&) = delete;
 
     bool begin() { return EVP_DigestInit_ex(context, sha256, nullptr) == 1; }
-    bool feed(std::span<const std::byte> bytes) {
-        return EVP_DigestUpdate(context, bytes.data(), bytes.size()) == 1;
-    }
+    bool feed(std::span<const std::byte> bytes) { return EVP_DigestUpdate(context, bytes.data(), bytes.size()) == 1; }
     bool finish(Digest& digest) {
         unsigned int length = 0;
         return EVP_DigestFinal_ex(context, digest.data(), &length) == 1 && length == digest.size();
@@ -36,9 +34,9 @@ FileHasher::FileHasher() : m_context(std::make_unique<Context>()), m_buffer(chun
 
 FileHasher::~FileHasher() = default;
 
-std::optional<os::FileReader> FileHasher::open(const std::string& path) {
+std::optional<os::FileReader> FileHasher::open(std::string_view path) {
     m_failure = Failure{};
-    auto reader = os::FileReader::open_regular(path, &m_failure.error);
+    auto reader = m_opener.open_regular(path, &m_failure.error);
     if (!reader || !m_context->begin()) {
         return std::nullopt;
     }
@@ -57,7 +55,7 @@ bool FileHasher::still_expected(const os::FileReader& reader, const os::FileStat
     return !m_failure.changed;
 }
 
-std::optional<HeadDigest> FileHasher::head(const std::string& path, const os::FileStatus& expected) {
+std::optional<HeadDigest> FileHasher::head(std::string_view path, const os::FileStatus& expected) {
     auto reader = open(path);
     if (!reader) {
         return std::nullopt;
@@ -65,6 +63,12 @@ std::optional<HeadDigest> FileHasher::head(const std::string& path, const os::Fi
     HeadDigest result;
     std::size_t filled = 0;
     while (filled < head_bytes) {
+        // A file as long as it was sized ends here; the check below catches
+        // one that has grown since, so no read is spent on meeting its end.
+        if (filled == expected.size) {
+            result.whole_file = true;
+            break;
+        }
         auto count = reader->read(std::span(m_buffer).subspan(filled, head_bytes - filled), &m_failure.error);
         if (!count) {
             return std::nullopt;
@@ -82,7 +86,7 @@ std::optional<HeadDigest> FileHasher::head(const std::string& path, const os::Fi
     return result;
 }
 
-std::optional<Digest> FileHasher::whole(const std::string& path, const os::FileStatus& expected) {
+std::optional<Digest> FileHasher::whole(std::string_view path, const os::FileStatus& expected) {
     auto reader = open(path);
     if (!reader) {
         return std::nullopt;

@@ -1,6 +1,7 @@
 #pragma once
 // SHA-256 of a file's first bytes or of the whole file, through OpenSSL's EVP
-// interface with one context and one buffer reused for every file.
+// interface with one context and one buffer reused for every file. Files of
+// one folder hashed in a row are opened relative to that folder.
 
 #include "os/file_reader.hpp"
 #include "os/file_status.hpp"
@@ -9,6 +10,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace tws::scan {
@@ -36,9 +38,9 @@ public:
     // the file cannot be opened or read (a link in the last component is not
     // followed), or when, after reading, the open file is no longer the one
     // described by expected (identity, size, modification time).
-    std::optional<HeadDigest> head(const std::string& path, const os::FileStatus& expected);
+    std::optional<HeadDigest> head(std::string_view path, const os::FileStatus& expected);
     // Digest of every byte up to the end of the file; nullopt as above.
-    std::optional<Digest> whole(const std::string& path, const os::FileStatus& expected);
+    std::optional<Digest> whole(std::string_view path, const os::FileStatus& expected);
 
     // Why the last head() or whole() gave no digest: the errno of the failed
     // open or read, or changed when the file was not the expected one.
@@ -49,11 +51,12 @@ public:
     [[nodiscard]] const Failure& last_failure() const { return m_failure; }
 
 private:
-    std::optional<os::FileReader> open(const std::string& path);
+    std::optional<os::FileReader> open(std::string_view path);
     bool still_expected(const os::FileReader& reader, const os::FileStatus& expected);
 
     struct Context;
     std::unique_ptr<Context> m_context;
+    os::SiblingReaderOpener m_opener;
     std::vector<std::byte> m_buffer;
     Failure m_failure;
 };

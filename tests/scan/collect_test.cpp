@@ -69,6 +69,22 @@ std::vector<std::string> sorted(std::vector<std::string> list) {
     return list;
 }
 
+// Paths are kept as a folder shared by the files added from it in a row and a
+// name; each comes back exactly as added.
+TEST(CollectedFiles, PathsComeBackAsAdded) {
+    const std::vector<std::string> paths{"/d/a.txt",   "/d/b", "/e/a.txt", "/d/c",     "a.txt",
+                                         "/root-file", "/d/",  "/d/e/f",   "/d/a.txt", "rel/x"};
+    scan::CollectedFiles files;
+    for (const auto& path : paths) files.add(path);
+    ASSERT_EQ(files.size(), paths.size());
+    std::string buffer;
+    for (std::size_t i = 0; i < paths.size(); ++i) {
+        EXPECT_EQ(files[i], paths[i]);
+        EXPECT_EQ(files.path(i, buffer), paths[i]);
+        EXPECT_EQ(files.name(i), paths[i].substr(paths[i].rfind('/') + 1)) << paths[i];
+    }
+}
+
 TEST(Collect, DepthAndExtensionFilter) {
     const TempTree tree(R"(
         photo.jpg = 1

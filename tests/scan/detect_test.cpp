@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <filesystem>
@@ -55,7 +56,7 @@ TEST(DeepScan, ContentDecidesAfterTheHead) {
     EXPECT_EQ(big.size_matches, "2 ITEMS");
     EXPECT_EQ(big.group_name, "a.bin");
     EXPECT_EQ(big.files[0].size, 10000U);
-    EXPECT_EQ(big.files[0].formatted_size, "9.77 KB");
+    EXPECT_EQ(big.files[0].formatted_size(), "9.77 KB");
 }
 
 TEST(QuickScan, SizeAndNameThenNameOnly) {
@@ -86,7 +87,24 @@ TEST(QuickScan, SizeAndNameThenNameOnly) {
     EXPECT_EQ(by_name.total_size, 300U);  // 600 minus the largest
     EXPECT_EQ(by_name.group_name, "notes.txt");
     EXPECT_EQ(by_name.size_matches, "3 ITEMS");
-    for (const auto& file : by_name.files) EXPECT_EQ(file.formatted_size, format_size(file.size));
+    for (const auto& file : by_name.files) EXPECT_EQ(file.formatted_size(), format_size(file.size));
+}
+
+// Name-only groups are formed in byte order of their names, which their ids
+// and, among equal reclaimable sizes, their order show: names that share a
+// long start, a name that starts another, bytes above ASCII.
+TEST(QuickScan, NameOnlyGroupsInByteOrderOfTheirNames) {
+    const std::vector<std::string> names{"\xC3\xA9t\xC3\xA9", "abcdefgh2", "abcdefgh", "abcdefgh1", "Z", "abcdefgi"};
+    TempTree tree;
+    for (const auto& name : names) {
+        tree.write("x/" + name, "1");  // sizes 1 and 2: a name-only pair that frees 1 byte
+        tree.write("y/" + name, "22");
+    }
+    const ScanResult result = scan(tree, "quick");
+    std::vector<std::string> order;
+    for (const auto& group : result.groups) order.push_back(group.id + " " + group.group_name);
+    EXPECT_EQ(order, (std::vector<std::string>{"1 Z", "2 abcdefgh", "3 abcdefgh1", "4 abcdefgh2", "5 abcdefgi",
+                                               "6 \xC3\xA9t\xC3\xA9"}));
 }
 
 TEST(Scan, NoGroupHoldsOneFileTwice) {
@@ -147,11 +165,14 @@ TEST(Scan, FifoNeitherHangsNorTakesPart) {
 TEST(Scan, NameThatIsNotUtf8IsSkippedNotGrouped) {
     TempTree tree("good.txt = same content\n");
     tree.write("bad\xff.txt", "same content");
+    tree.write("folder\xff/good.txt", "same content");  // a valid name in a folder whose name is not
     for (const auto& type : {"deep", "quick"}) {
         const ScanResult result = scan(tree, type);
         EXPECT_TRUE(result.groups.empty()) << type;
-        EXPECT_EQ(skipped_with_reasons(tree, result.skipped_items),
-                  std::vector<std::string>{"bad\xEF\xBF\xBD.txt: name is not valid UTF-8"})
+        auto skipped = skipped_with_reasons(tree, result.skipped_items);
+        std::sort(skipped.begin(), skipped.end());
+        EXPECT_EQ(skipped, (std::vector<std::string>{"bad\xEF\xBF\xBD.txt: name is not valid UTF-8",
+                                                     "folder\xEF\xBF\xBD/good.txt: name is not valid UTF-8"}))
             << type;
     }
 }
@@ -207,7 +228,7 @@ TEST(Scan, RecordsCarryTheIdentityAndTimeThatWereCompared) {
                 const std::string name = relative(tree, file.full_path);
                 struct stat st {};
                 ASSERT_EQ(::lstat(file.full_path.c_str(), &st), 0);
-                EXPECT_EQ(file.file_id, std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino)) << name;
+                EXPECT_EQ(file.file_id(), std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino)) << name;
                 EXPECT_NEAR(file.modified, set_to[name], 1e-6) << name;
                 // What an action compares: the same conversion of the file's
                 // current state, and the value after a trip through JSON.
@@ -255,6 +276,39 @@ TEST(FileHasher, DigestsOnlyTheFileThatWasSized) {
         EXPECT_FALSE(hasher.whole(tree.path("a.bin"), sized).has_value()) << c.what;
         EXPECT_EQ(hasher.last_failure().changed, c.changed) << c.what;
     }
+}
+
+// A file no longer than its head is read only up to the size it was sized
+// at; one that has grown since must still count as changed.
+TEST(FileHasher, SmallFileThatGrewSinceSizingIsChanged) {
+    TempTree tree("small.bin = 100*s\n");
+    const os::FileStatus sized = *os::link_status_of(tree.path("small.bin"));
+    tree.write("small.bin", std::string(100, 's') + "more");
+    scan::FileHasher hasher;
+    EXPECT_FALSE(hasher.head(tree.path("small.bin"), sized).has_value());
+    EXPECT_TRUE(hasher.last_failure().changed);
+}
+
+// The heads are read in the order the files were met, apart from the order
+// the size groups are compared in: whatever order the roots come in, the
+// groups are the same. Names recur across folders with crossed contents, so
+// a file read from the wrong folder would pair the wrong files.
+TEST(DeepScan, SameGroupsWhateverOrderTheFilesAreMetIn) {
+    TempTree tree;
+    tree.write("a/x", std::string(3000, '1'));
+    tree.write("a/y", std::string(3000, '2'));
+    tree.write("a/z", std::string(5000, '3'));
+    tree.write("b/x", std::string(3000, '2'));
+    tree.write("b/y", std::string(3000, '1'));
+    tree.write("b/z", std::string(5000, '4'));
+    tree.write("c/x", std::string(5000, '4'));
+    tree.write("c/y", std::string(3000, '5'));
+    tree.write("c/z", std::string(5000, '3'));
+    const Groups expected{{"a/x", "b/y"}, {"a/y", "b/x"}, {"a/z", "c/z"}, {"b/z", "c/x"}};
+    std::vector<std::string> roots{"a", "b", "c"};
+    do {
+        EXPECT_EQ(sorted_groups(tree, scan(tree, "deep", roots)), expected) << ::testing::PrintToString(roots);
+    } while (std::next_permutation(roots.begin(), roots.end()));
 }
 
 TEST(Scan, UnreadableFileIsSkippedByTheDeepScanOnly) {

@@ -44,13 +44,13 @@ TEST(DescribeFile, NameFolderAndExtensionFromThePath) {
     os::FileStatus status;
     status.size = 1536;
     for (const auto& c : cases) {
-        const DuplicateFile file = scan::describe_file(c.path, status);
-        EXPECT_EQ(file.id, c.path);
-        EXPECT_EQ(file.full_path, c.path);
-        EXPECT_EQ(file.name, c.name) << c.path;
-        EXPECT_EQ(file.path, c.folder) << c.path;
-        EXPECT_EQ(file.extension, c.extension) << c.path;
-        EXPECT_EQ(file.formatted_size, "1.50 KB");
+        const Json file = scan::describe_file(c.path, status);
+        EXPECT_EQ(file["id"], c.path);
+        EXPECT_EQ(file["full_path"], c.path);
+        EXPECT_EQ(file["name"], c.name) << c.path;
+        EXPECT_EQ(file["path"], c.folder) << c.path;
+        EXPECT_EQ(file["extension"], c.extension) << c.path;
+        EXPECT_EQ(file["formatted_size"], "1.50 KB");
     }
 }
 

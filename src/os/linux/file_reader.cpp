@@ -19,26 +19,62 @@ Error failure(int error, int* error_code, const std::string& path = {}) {
     return os_error(error, path);
 }
 
+// O_NONBLOCK only guards the open itself against a FIFO swapped in; it has
+// no effect on reads of a regular file. A link in the last component is not
+// followed.
+constexpr int read_flags = O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | O_NOFOLLOW;
+
 }  // namespace
 
-Expected<FileReader> FileReader::open_regular(const std::string& path, int* error_code) {
-    // O_NONBLOCK only guards the open itself against a FIFO swapped in; it has
-    // no effect on reads of a regular file.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | O_NOFOLLOW);
+// Takes over fd (a result of open with read_flags, or -1 with errno set).
+Expected<FileReader> FileReader::adopt_regular(int fd, std::string_view path, int* error_code) {
     if (fd < 0) {
-        return failure(errno, error_code, path);
+        return failure(errno, error_code, std::string(path));
     }
     struct stat st {};
     if (::fstat(fd, &st) != 0) {
         const int error = errno;
         ::close(fd);
-        return failure(error, error_code, path);
+        return failure(error, error_code, std::string(path));
     }
     if (!S_ISREG(st.st_mode)) {
         ::close(fd);
-        return failure(S_ISDIR(st.st_mode) ? EISDIR : EINVAL, error_code, path);
+        return failure(S_ISDIR(st.st_mode) ? EISDIR : EINVAL, error_code, std::string(path));
     }
     return FileReader(fd);
+}
+
+Expected<FileReader> FileReader::open_regular(const std::string& path, int* error_code) {
+    return adopt_regular(::open(path.c_str(), read_flags), path, error_code);
+}
+
+SiblingReaderOpener::~SiblingReaderOpener() { close_folder(); }
+
+void SiblingReaderOpener::close_folder() {
+    if (m_folder_fd >= 0) {
+        ::close(m_folder_fd);
+        m_folder_fd = -1;
+    }
+}
+
+Expected<FileReader> SiblingReaderOpener::open_regular(std::string_view path, int* error_code) {
+    const auto slash = path.rfind('/');
+    if (slash == std::string_view::npos || slash == 0) {
+        return FileReader::open_regular(std::string(path), error_code);
+    }
+    const std::string_view folder = path.substr(0, slash);
+    if (!m_folder_tried || folder != m_folder) {
+        close_folder();
+        m_folder.assign(folder);
+        m_folder_tried = true;
+        // O_PATH: a folder that can be searched but not listed still serves.
+        m_folder_fd = ::open(m_folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    }
+    if (m_folder_fd < 0) {
+        return FileReader::open_regular(std::string(path), error_code);  // with the error of the path itself
+    }
+    m_name.assign(path.substr(slash + 1));
+    return FileReader::adopt_regular(::openat(m_folder_fd, m_name.c_str(), read_flags), path, error_code);
 }
 
 Expected<FileStatus> FileReader::status(int* error_code) const {

@@ -1,0 +1,68 @@
+#include "os/file_reader.hpp"
+#include "support/temp_tree.hpp"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <array>
+#include <cerrno>
+
+namespace tws::test {
+namespace {
+
+std::string read_all(os::FileReader& reader) {
+    std::string content;
+    std::array<std::byte, 7> buffer{};  // small, so that a file takes several reads
+    for (;;) {
+        const auto count = reader.read(buffer);
+        EXPECT_TRUE(count.has_value());
+        if (!count || *count == 0) return content;
+        content.append(reinterpret_cast<const char*>(buffer.data()), *count);
+    }
+}
+
+// Files of one name in several folders, opened in turns: each open must
+// reach the file of its own folder, not the one of the folder before.
+TEST(SiblingReaderOpener, EachPathReachesItsOwnFile) {
+    TempTree tree;
+    tree.write("a/x", "a's x, a little longer");
+    tree.write("a/y", "a's y");
+    tree.write("b/x", "b's x");
+    tree.write("b/c/x", "c's x");
+    os::SiblingReaderOpener opener;
+    for (const char* name : {"a/x", "a/y", "b/x", "a/x", "b/c/x", "b/x", "b/x"}) {
+        auto reader = opener.open_regular(tree.path(name));
+        ASSERT_TRUE(reader.has_value()) << name;
+        EXPECT_EQ(read_all(*reader), tree.read(name)) << name;
+    }
+}
+
+TEST(SiblingReaderOpener, RefusesWhatIsNotARegularFileAndFollowsNoLink) {
+    TempTree tree;
+    tree.write("d/file", "content");
+    tree.symlink("d/link", "file");
+    tree.make_dir("d/folder");
+    ASSERT_EQ(::mkfifo(tree.path("d/pipe").c_str(), 0644), 0);  // a FIFO would block a read
+    struct Case {
+        const char* name;
+        int error;
+    };
+    os::SiblingReaderOpener opener;
+    for (const Case& c : std::vector<Case>{{"d/link", ELOOP},
+                                           {"d/folder", EISDIR},
+                                           {"d/pipe", EINVAL},
+                                           {"d/missing", ENOENT},
+                                           {"gone/file", ENOENT}}) {
+        int error = 0;
+        EXPECT_FALSE(opener.open_regular(tree.path(c.name), &error).has_value()) << c.name;
+        EXPECT_EQ(error, c.error) << c.name;
+        // A failure leaves the opener usable for the folder's other files.
+        auto reader = opener.open_regular(tree.path("d/file"));
+        ASSERT_TRUE(reader.has_value()) << c.name;
+        EXPECT_EQ(read_all(*reader), "content");
+    }
+}
+
+}  // namespace
+}  // namespace tws::test
