@@ -35,10 +35,14 @@ auto guarded(std::string_view name, Function&& function) -> decltype(function())
 
 template <typename Args>
 Command command_from(const CommandDescription<Args>& description) {
-    const auto [name, mode, parse, handle] = description;
+    // Plain copies, not a structured binding: clang 14 (the fuzz build) cannot
+    // capture bindings in lambdas.
+    const std::string_view name = description.name;
+    const auto parse = description.parse;
+    const auto handle = description.handle;
     return Command{
         std::string(name),
-        mode,
+        description.mode,
         [name, parse](const Json& args) -> Status {
             return guarded(name, [&]() -> Status {
                 auto parsed = parse(args, name);
