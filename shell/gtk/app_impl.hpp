@@ -28,7 +28,13 @@ struct WindowState {
     WebKitWebView* view = nullptr;
     std::set<std::string, std::less<>> listened;
     DropState drop;
+    // The current page's flag, handed to its command calls; set and replaced
+    // when a new page starts loading, set when the window ends.
+    std::shared_ptr<std::atomic<bool>> page_gone = std::make_shared<std::atomic<bool>>(false);
 };
+
+// The page of the window is gone: its pending calls may stop.
+void end_page(WindowState& window);
 
 // What a service operation acts on: the calling window and its app.
 struct CallContext {

@@ -101,8 +101,9 @@ gboolean on_script_message(WebKitUserContentManager* /*manager*/, JSCValue* mess
         respond(Error{ErrorCode::not_found, "command " + call->name + " not found"});
         return TRUE;
     }
-    app.command_handler(Invocation{window.config.label, call->id, std::move(call->name), std::move(call->args)},
-                        respond);
+    app.command_handler(
+        Invocation{window.config.label, call->id, std::move(call->name), std::move(call->args), window.page_gone},
+        respond);
     return TRUE;
 }
 

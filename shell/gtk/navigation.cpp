@@ -26,6 +26,12 @@ gboolean on_decide_policy(WebKitWebView* /*view*/, WebKitPolicyDecision* decisio
     return FALSE;
 }
 
+void on_load_changed(WebKitWebView* /*view*/, WebKitLoadEvent event, gpointer data) {
+    if (event == WEBKIT_LOAD_STARTED) {
+        end_page(*static_cast<WindowState*>(data));
+    }
+}
+
 GtkWidget* on_create_view(WebKitWebView* /*view*/, WebKitNavigationAction* /*action*/, gpointer /*data*/) {
     return nullptr;
 }
@@ -35,6 +41,12 @@ GtkWidget* on_create_view(WebKitWebView* /*view*/, WebKitNavigationAction* /*act
 void connect_navigation(WindowState& window) {
     g_signal_connect(window.view, "decide-policy", G_CALLBACK(on_decide_policy), &window);
     g_signal_connect(window.view, "create", G_CALLBACK(on_create_view), &window);
+    g_signal_connect(window.view, "load-changed", G_CALLBACK(on_load_changed), &window);
+}
+
+void end_page(WindowState& window) {
+    window.page_gone->store(true);
+    window.page_gone = std::make_shared<std::atomic<bool>>(false);
 }
 
 }  // namespace shell::gtk

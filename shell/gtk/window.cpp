@@ -22,6 +22,7 @@ void on_window_destroyed(GtkWidget* /*widget*/, gpointer data) {
     // call back into the freed state.
     g_signal_handlers_disconnect_by_data(window.view, &window);
     g_signal_handlers_disconnect_by_data(webkit_web_view_get_user_content_manager(window.view), &window);
+    window.page_gone->store(true);
     const std::string label = window.config.label;
     app.windows.erase(label);  // frees `window`
     if (app.windows.empty() && app.running) {

@@ -39,26 +39,6 @@ shell::Reply run_command(const Command& command, const Json& args, EventSink& ev
     }
 }
 
-// How often a running call looks whether the window that asked is still there.
-constexpr std::chrono::milliseconds caller_check_interval{250};
-
-// Sets the call's flag once the window that asked for it is gone: nobody
-// waits for the answer then. Stops looking when the call has ended (the flag
-// is released).
-void cancel_when_window_closes(shell::App& app, std::string window, std::weak_ptr<std::atomic<bool>> call) {
-    app.schedule(caller_check_interval, [&app, window = std::move(window), call = std::move(call)]() mutable {
-        const CancelFlag running = call.lock();
-        if (!running) {
-            return;
-        }
-        if (!app.has_window(window)) {
-            running->store(true);
-            return;
-        }
-        cancel_when_window_closes(app, std::move(window), std::move(call));
-    });
-}
-
 constexpr std::chrono::seconds splash_duration{3};
 
 shell::Status hand_over_after_splash(shell::App& app) {
@@ -94,14 +74,12 @@ void dispatch_command(shell::App& app, shell::Invocation call, shell::Responder 
     }
     std::shared_ptr<AppState> state = app.state<AppState>();
     auto events = std::make_shared<CallEventSink>(app, call.call_id);
-    CancelFlag call_cancelled = make_cancel_flag();
-    if (command->mode == CommandMode::background) {
-        cancel_when_window_closes(app, call.window, call_cancelled);
-    }
+    // The shell sets it when the page that asked is reloaded or its window
+    // closes: nobody waits for the answer then.
+    CancelFlag call_cancelled = call.page_gone ? std::move(call.page_gone) : make_cancel_flag();
     auto run = [command, args = std::move(call.args), state, events, respond = std::move(respond),
                 call_cancelled = std::move(call_cancelled)]() mutable {
         respond(run_command(*command, args, *events, *state, call_cancelled));
-        call_cancelled.reset();  // the call has ended: its window watch stops
     };
     if (command->mode == CommandMode::inline_call) {
         run();

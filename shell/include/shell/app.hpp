@@ -19,6 +19,7 @@
 #include "shell/result.hpp"
 #include "shell/thread_pool.hpp"
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -68,6 +69,10 @@ struct Invocation {
     std::uint64_t call_id = 0;
     std::string name;
     Json args;
+    // Set once the page that made the call is gone (reloaded, navigated, or
+    // its window closed): nobody waits for the answer then, so long work may
+    // stop. Never null.
+    std::shared_ptr<std::atomic<bool>> page_gone;
 };
 
 class App {
