@@ -132,7 +132,7 @@ int run_application(std::span<const std::string_view> args) {
     }
     // Background work still running is not waited for: the caller ends the
     // process without unwinding the app.
-    app.release();
+    static_cast<void>(app.release());
     return 0;
 }
 

@@ -73,7 +73,7 @@ struct Identity {
     std::size_t index;
     std::int64_t modified_seconds;
     std::uint32_t modified_nanoseconds;
-    auto operator<=>(const Identity&) const = default;
+    auto operator<=>(const Identity&) const = default;  // NOLINT(modernize-use-nullptr): false positive on <=>
 };
 
 class Detector {
