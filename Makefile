@@ -11,7 +11,7 @@ ifneq ($(CI),)
 CMAKE_FLAGS += -DTWINSWEEP_WARNINGS_AS_ERRORS=ON
 endif
 
-.PHONY: setup build run scan test fuzz bench clean
+.PHONY: setup build run scan test check-format check-tidy fuzz sanitize bench clean
 
 setup:
 	@bash scripts/setup.sh
@@ -27,10 +27,32 @@ run: build
 scan: build
 	$(BUILD_DIR)/src/cli/twinsweep-cli scan "$(DIR)"
 
-test: build fuzz
+test: build check-format check-tidy fuzz sanitize
 	ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(JOBS)
 	@if [ -f ui/package.json ]; then cd ui && npm run check && npm test; fi
 	@if [ -x e2e/run.sh ]; then BUILD_DIR=$(BUILD_DIR) e2e/run.sh; fi
+
+# The C++ conventions: clang-format in check mode (scripts/check-format.sh --fix
+# formats in place) and clang-tidy over src/ and shell/ with the build's compile database.
+check-format: setup
+	bash scripts/check-format.sh
+
+check-tidy: build
+	bash scripts/check-tidy.sh $(BUILD_DIR) $(JOBS)
+
+# The C++ tests built with AddressSanitizer and UndefinedBehaviorSanitizer in a
+# build folder of their own. The two desktop test programs (trash, URL handler)
+# are left out: GLib and GIO keep their type system and caches allocated until
+# exit, which LeakSanitizer reports as leaks of the libraries, not of ours.
+SANITIZE_DIR ?= build-asan
+SANITIZE_TESTS := core_tests os_walker_tests scan_tests scan_cli_tests actions_tests queries_tests \
+  host_tests host_app_tests cli_tests shell_tests
+
+sanitize: setup
+	cmake -S . -B $(SANITIZE_DIR) -DCMAKE_BUILD_TYPE=Debug -DTWINSWEEP_SANITIZE=ON -DTWINSWEEP_WARNINGS_AS_ERRORS=ON
+	cmake --build $(SANITIZE_DIR) -j $(JOBS) --target $(SANITIZE_TESTS)
+	ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 UBSAN_OPTIONS=print_stacktrace=1 \
+	  ctest --test-dir $(SANITIZE_DIR) --output-on-failure -j $(JOBS) -E '^(actions_desktop_tests|queries_desktop_tests)'
 
 # The fuzz targets: clang with libFuzzer, ASan and UBSan in a build folder of
 # their own, each run for FUZZ_SECONDS from its seed corpus in tests/fuzz/corpus.
@@ -49,4 +71,4 @@ bench: build
 	BUILD_DIR=$(BUILD_DIR) bash bench/run.sh
 
 clean:
-	rm -rf $(BUILD_DIR) $(FUZZ_DIR)
+	rm -rf $(BUILD_DIR) $(FUZZ_DIR) $(SANITIZE_DIR)

@@ -19,3 +19,12 @@ target_compile_options(twinsweep_warnings INTERFACE
 if(TWINSWEEP_WARNINGS_AS_ERRORS)
   target_compile_options(twinsweep_warnings INTERFACE -Werror)
 endif()
+
+# AddressSanitizer + UndefinedBehaviorSanitizer for every target that takes the
+# shared options (make test builds the tests this way in a folder of its own).
+option(TWINSWEEP_SANITIZE "Build with AddressSanitizer and UndefinedBehaviorSanitizer" OFF)
+if(TWINSWEEP_SANITIZE)
+  set(twinsweep_sanitize_flags -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
+  target_compile_options(twinsweep_warnings INTERFACE ${twinsweep_sanitize_flags})
+  target_link_options(twinsweep_warnings INTERFACE ${twinsweep_sanitize_flags})
+endif()

@@ -128,7 +128,7 @@ ArgumentReader::ArgumentReader(const Json& args, std::string_view operation) : m
     }
 }
 
-bool ArgumentReader::fail(std::string text) {
+bool ArgumentReader::fail(const std::string& text) {
     if (m_error.empty()) {
         m_error = "invalid args for `" + m_operation + "`: " + text;
     }

@@ -168,7 +168,7 @@ void print_groups(const ScanResult& result) {
         }
         out.push_back('\n');
         reclaimable += group.total_size;
-        if (out.size() > 64 * 1024) {
+        if (out.size() > std::size_t{64} * 1024) {
             write_out();
         }
     }

@@ -12,7 +12,7 @@ int main(int argc, char** argv) {
     const int status = tws::run_application(args);
     // Ends at once: commands still running on pool threads are abandoned,
     // never waited for.
-    std::fflush(stdout);
-    std::fflush(stderr);
+    static_cast<void>(std::fflush(stdout));
+    static_cast<void>(std::fflush(stderr));
     std::_Exit(status);
 }

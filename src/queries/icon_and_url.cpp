@@ -112,7 +112,7 @@ Status check_url_to_open(const std::string& url) {
 }
 
 Status open_url(const std::string& url) {
-    const Status allowed = check_url_to_open(url);
+    Status allowed = check_url_to_open(url);
     if (!allowed) return allowed;
     return os::launch_default_handler(url);
 }

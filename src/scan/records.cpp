@@ -141,7 +141,8 @@ std::string format_size(std::uint64_t bytes) {
     }
     const double value = static_cast<double>(bytes) / std::pow(1024.0, static_cast<double>(unit));
     std::array<char, 64> text{};
-    std::snprintf(text.data(), text.size(), "%.2f %s", value, units[std::min(unit, units.size() - 1)]);
+    static_cast<void>(
+        std::snprintf(text.data(), text.size(), "%.2f %s", value, units[std::min(unit, units.size() - 1)]));
     return text.data();
 }
 

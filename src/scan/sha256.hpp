@@ -27,7 +27,7 @@ struct HeadDigest {
 class FileHasher {
 public:
     static constexpr std::size_t head_bytes = 4096;
-    static constexpr std::size_t chunk_bytes = 64 * 1024;
+    static constexpr std::size_t chunk_bytes = std::size_t{64} * 1024;
 
     FileHasher();
     ~FileHasher();

@@ -60,7 +60,7 @@ private:
     const Json* find(std::string_view key, bool required);
     bool typed(std::string_view key, bool required, bool (*is_type)(const Json&), std::string_view type_text,
                const std::function<void(const Json&)>& take);
-    bool fail(std::string text);
+    bool fail(const std::string& text);
 
     const Json& m_args;
     std::string m_operation;

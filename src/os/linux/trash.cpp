@@ -147,8 +147,8 @@ std::string deletion_date() {
     std::tm local{};
     ::localtime_r(&now, &local);
     char text[32];
-    std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%S", &local);
-    return text;
+    const std::size_t length = std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%S", &local);
+    return std::string(text, length);
 }
 
 // The name at the given attempt: "a.txt", then "a.2.txt", "a.3.txt", ...

@@ -1,0 +1,34 @@
+#!/usr/bin/env bash
+# Checks every tracked C++ file against .clang-format; names the files that are off.
+#   scripts/check-format.sh        check only (non-zero exit when a file is off)
+#   scripts/check-format.sh --fix  rewrite the files in place
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+clang_format=${CLANG_FORMAT:-$(command -v clang-format-14 || command -v clang-format || true)}
+if [[ -z $clang_format ]]; then
+  echo "check-format: clang-format not found (scripts/setup.sh installs it)" >&2
+  exit 2
+fi
+
+mapfile -t files < <(git ls-files -- '*.cpp' '*.hpp' '*.h' '*.cc')
+
+if [[ ${1:-} == --fix ]]; then
+  printf '%s\0' "${files[@]}" | xargs -0 -r -P "$(nproc)" -n 16 "$clang_format" -i
+  exit 0
+elif [[ $# -gt 0 ]]; then
+  echo "usage: $0 [--fix]" >&2
+  exit 2
+fi
+
+off=()
+for file in "${files[@]}"; do
+  "$clang_format" --dry-run --Werror "$file" >/dev/null 2>&1 || off+=("$file")
+done
+if ((${#off[@]})); then
+  echo "check-format: ${#off[@]} of ${#files[@]} files are not formatted:" >&2
+  printf '  %s\n' "${off[@]}" >&2
+  echo "check-format: run scripts/check-format.sh --fix" >&2
+  exit 1
+fi
+echo "check-format: ${#files[@]} files formatted"
