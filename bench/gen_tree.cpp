@@ -54,20 +54,15 @@ public:
     std::uint64_t next() { return splitmix64(m_state); }
 
     // Uniform in [low, high], both inclusive.
-    std::uint64_t between(std::uint64_t low, std::uint64_t high) {
-        return low + next() % (high - low + 1);
-    }
+    std::uint64_t between(std::uint64_t low, std::uint64_t high) { return low + next() % (high - low + 1); }
 
-    bool chance(double probability) {
-        return static_cast<double>(next() >> 11) * 0x1.0p-53 < probability;
-    }
+    bool chance(double probability) { return static_cast<double>(next() >> 11) * 0x1.0p-53 < probability; }
 
     // Log-uniform in [low, high]: many small files, fewer large ones, as on real disks.
     std::uint64_t log_between(std::uint64_t low, std::uint64_t high) {
         const double unit = static_cast<double>(next() >> 11) * 0x1.0p-53;
-        const double value = std::exp(std::log(static_cast<double>(low)) +
-                                      unit * (std::log(static_cast<double>(high)) -
-                                              std::log(static_cast<double>(low))));
+        const double value = std::exp(std::log(static_cast<double>(low)) + unit * (std::log(static_cast<double>(high)) -
+                                                                                   std::log(static_cast<double>(low))));
         return std::clamp(static_cast<std::uint64_t>(value), low, high);
     }
 
@@ -198,9 +193,8 @@ std::vector<Planned> plan_media(Random& random) {
         const char* extension;
     };
     const std::vector<Kind> kinds = {
-        {"Photos", "IMG_", ".jpg"},      {"Photos", "DSC", ".JPG"},
-        {"Pictures", "Screenshot_", ".png"}, {"Music", "track", ".mp3"},
-        {"Documents", "scan", ".pdf"},   {"Documents", "report", ".docx"},
+        {"Photos", "IMG_", ".jpg"}, {"Photos", "DSC", ".JPG"},     {"Pictures", "Screenshot_", ".png"},
+        {"Music", "track", ".mp3"}, {"Documents", "scan", ".pdf"}, {"Documents", "report", ".docx"},
     };
 
     std::vector<std::string> folders;
@@ -210,17 +204,16 @@ std::vector<Planned> plan_media(Random& random) {
         }
     }
     const std::vector<std::string> copy_folders = {
-        "Backup/phone-2021", "Backup/phone-2023", "Backup/old-laptop/Desktop",
-        "Downloads", "Desktop/sort me", "USB stick/DCIM/100MEDIA", "Shared/family",
+        "Backup/phone-2021",       "Backup/phone-2023", "Backup/old-laptop/Desktop", "Downloads", "Desktop/sort me",
+        "USB stick/DCIM/100MEDIA", "Shared/family",
     };
 
     std::vector<Planned> files;
     std::uint64_t next_id = 1;
     for (int i = 0; i < originals; ++i) {
         const Kind& kind = random.pick(kinds);
-        const std::string path = std::string(kind.folder) + "/" + random.pick(folders) + "/" +
-                                 kind.stem + number(static_cast<std::uint64_t>(i), 5) +
-                                 kind.extension;
+        const std::string path = std::string(kind.folder) + "/" + random.pick(folders) + "/" + kind.stem +
+                                 number(static_cast<std::uint64_t>(i), 5) + kind.extension;
         files.push_back({path, {next_id++, random.log_between(min_size, max_size)}});
     }
     // Decoys: equal in size to an original but different from the first byte, or equal in
@@ -233,9 +226,7 @@ std::vector<Planned> plan_media(Random& random) {
             content.flip_at = random.between(prefix_size, content.size - 1);
         }
         const std::size_t slash = original.path.rfind('/');
-        files.push_back({original.path.substr(0, slash) + "/edited_" +
-                             original.path.substr(slash + 1),
-                         content});
+        files.push_back({original.path.substr(0, slash) + "/edited_" + original.path.substr(slash + 1), content});
     }
     // Copies: half as many as the files above, so that they make a third of the tree; some
     // files get several.
@@ -246,10 +237,8 @@ std::vector<Planned> plan_media(Random& random) {
         const std::size_t source = random.next() % distinct;
         const Planned original = files[source];
         const int n = ++copies_made[source];
-        const std::string name = random.chance(0.5) ? file_name_of(original.path)
-                                                    : copy_name(original.path, n);
-        files.push_back({random.pick(copy_folders) + "/" + number(i % 40, 2) + "/" + name,
-                         original.content});
+        const std::string name = random.chance(0.5) ? file_name_of(original.path) : copy_name(original.path, n);
+        files.push_back({random.pick(copy_folders) + "/" + number(i % 40, 2) + "/" + name, original.content});
     }
     return files;
 }
@@ -260,17 +249,17 @@ std::uint64_t source_size(Random& random) {
 }
 
 // A folder tree of `count` files below `base`, up to `depth` levels deep.
-void plan_source_tree(Random& random, const std::string& base, int count, int depth,
-                      std::uint64_t& next_id, std::vector<Planned>& out) {
+void plan_source_tree(Random& random, const std::string& base, int count, int depth, std::uint64_t& next_id,
+                      std::vector<Planned>& out) {
     static const std::vector<std::string> words = {
-        "core", "util", "net", "io", "parser", "render", "model", "view", "api", "auth",
-        "cache", "config", "db", "event", "http", "image", "json", "log", "math", "queue",
-        "server", "client", "stream", "test", "text", "time", "types", "ui", "widget", "xml"};
-    static const std::vector<std::string> extensions = {".c", ".h", ".cpp", ".hpp", ".py",
-                                                        ".js", ".ts", ".go", ".rs", ".md"};
-    static const std::vector<std::string> common_names = {
-        "index.js", "__init__.py", "README.md", "Makefile", "LICENSE", "package.json",
-        "CMakeLists.txt", "mod.rs", ".gitignore", "types.d.ts"};
+        "core",   "util",   "net",    "io",    "parser", "render", "model", "view", "api",    "auth",
+        "cache",  "config", "db",     "event", "http",   "image",  "json",  "log",  "math",   "queue",
+        "server", "client", "stream", "test",  "text",   "time",   "types", "ui",   "widget", "xml"};
+    static const std::vector<std::string> extensions = {".c",  ".h",  ".cpp", ".hpp", ".py",
+                                                        ".js", ".ts", ".go",  ".rs",  ".md"};
+    static const std::vector<std::string> common_names = {"index.js",   "__init__.py",  "README.md",      "Makefile",
+                                                          "LICENSE",    "package.json", "CMakeLists.txt", "mod.rs",
+                                                          ".gitignore", "types.d.ts"};
 
     std::vector<std::string> folders = {base};
     for (int made = 0; made < count;) {
@@ -285,8 +274,7 @@ void plan_source_tree(Random& random, const std::string& base, int count, int de
         if (random.chance(0.08)) {
             name = random.pick(common_names);
         } else {
-            name = random.pick(words) + "_" + number(static_cast<std::uint64_t>(made), 0) +
-                   random.pick(extensions);
+            name = random.pick(words) + "_" + number(static_cast<std::uint64_t>(made), 0) + random.pick(extensions);
         }
         out.push_back({folder + "/" + name, {next_id++, source_size(random)}});
         ++made;
@@ -310,15 +298,13 @@ std::vector<Planned> plan_source(Random& random) {
     for (int p = 0; p < projects; ++p) {
         const std::string project = "project" + number(static_cast<std::uint64_t>(p), 2);
         const std::size_t first_own = files.size();
-        plan_source_tree(random, project + "/src", static_cast<int>(random.between(600, 1800)),
-                         9, next_id, files);
+        plan_source_tree(random, project + "/src", static_cast<int>(random.between(600, 1800)), 9, next_id, files);
         const std::size_t own_end = files.size();
         // Build output copies some of the project's own files.
         for (std::size_t i = first_own; i < own_end; ++i) {
             if (files[i].content.size > 0 && random.chance(0.05)) {
                 const Planned copy = files[i];
-                files.push_back({project + "/dist/" + copy.path.substr(project.size() + 5),
-                                 copy.content});
+                files.push_back({project + "/dist/" + copy.path.substr(project.size() + 5), copy.content});
             }
         }
         const auto vendored = random.between(2, 6);
@@ -338,9 +324,9 @@ std::vector<Planned> plan_source(Random& random) {
         for (int k = 0; k < 2; ++k) {
             Content content = header;
             if (k == 1) content.flip_at = random.between(prefix_size, size - 1);
-            generated.push_back({folder + "/proto_" + number(static_cast<std::uint64_t>(i), 3) +
-                                     "_" + std::to_string(k) + ".pb.cc",
-                                 content});
+            generated.push_back(
+                {folder + "/proto_" + number(static_cast<std::uint64_t>(i), 3) + "_" + std::to_string(k) + ".pb.cc",
+                 content});
         }
     }
     files.insert(files.end(), generated.begin(), generated.end());
@@ -354,15 +340,14 @@ std::vector<Planned> plan_million(Random& random) {
     files.reserve(static_cast<std::size_t>(folders) * per_folder);
     std::uint64_t next_id = 1;
     for (int f = 0; f < folders; ++f) {
-        const std::string folder = "d" + number(static_cast<std::uint64_t>(f / 100), 2) + "/d" +
-                                   number(static_cast<std::uint64_t>(f), 4);
+        const std::string folder =
+            "d" + number(static_cast<std::uint64_t>(f / 100), 2) + "/d" + number(static_cast<std::uint64_t>(f), 4);
         for (int i = 0; i < per_folder; ++i) {
             Content content{next_id++, random.chance(0.01) ? 0 : random.between(1, 1024)};
             if (!files.empty() && random.chance(0.1)) {
                 content = files[random.next() % files.size()].content;
             }
-            files.push_back(
-                {folder + "/f" + number(static_cast<std::uint64_t>(i), 4) + ".dat", content});
+            files.push_back({folder + "/f" + number(static_cast<std::uint64_t>(i), 4) + ".dat", content});
         }
     }
     return files;
@@ -394,8 +379,7 @@ std::uint64_t text_hash(std::string_view text, std::uint64_t hash = 0xcbf29ce484
 std::uint64_t plan_digest(const std::vector<Planned>& files, std::uint64_t seed) {
     std::uint64_t hash = text_hash(std::to_string(content_version) + "/" + std::to_string(seed));
     for (const Planned& file : files) {
-        const std::string fields = std::to_string(file.content.id) + " " +
-                                   std::to_string(file.content.size) + " " +
+        const std::string fields = std::to_string(file.content.id) + " " + std::to_string(file.content.size) + " " +
                                    std::to_string(file.content.flip_at) + "\n";
         hash = text_hash(fields, text_hash(file.path, hash));
     }
@@ -407,8 +391,9 @@ std::uint64_t plan_digest(const std::vector<Planned>& files, std::uint64_t seed)
 int main(int argc, char** argv) {
     const bool digest_only = argc == 4 && std::string_view(argv[1]) == "--plan-digest";
     if (argc != 4) {
-        std::fprintf(stderr, "usage: gen_tree media|source|million SEED ROOT\n"
-                             "       gen_tree --plan-digest media|source|million SEED\n");
+        std::fprintf(stderr,
+                     "usage: gen_tree media|source|million SEED ROOT\n"
+                     "       gen_tree --plan-digest media|source|million SEED\n");
         return 2;
     }
     if (digest_only) ++argv;
@@ -439,8 +424,7 @@ int main(int argc, char** argv) {
     if (::mkdir(root.c_str(), 0755) != 0) fail("mkdir " + root);
     Writer writer(root, seed);
     for (const Planned& file : files) writer.write(file);
-    std::printf("%s: %llu files, %llu bytes\n", argv[1],
-                static_cast<unsigned long long>(writer.files()),
+    std::printf("%s: %llu files, %llu bytes\n", argv[1], static_cast<unsigned long long>(writer.files()),
                 static_cast<unsigned long long>(writer.bytes()));
     return 0;
 }

@@ -116,9 +116,9 @@ TEST(ScanProgress, GroupsFormedBetweenTwoPointsLeaveInBatchesOfTen) {
             for (const auto& group : event.payload) streamed_ids.push_back(group["id"]);
         }
     }
-    EXPECT_EQ(after_start, (std::vector<std::string>{"Analyzing 2 files of size 1.00 Bytes", "duplicates-batch",
-                                                     "duplicates-batch", "duplicates-batch", "duplicates-batch",
-                                                     "Done"}));
+    EXPECT_EQ(after_start,
+              (std::vector<std::string>{"Analyzing 2 files of size 1.00 Bytes", "duplicates-batch", "duplicates-batch",
+                                        "duplicates-batch", "duplicates-batch", "Done"}));
     EXPECT_EQ(batch_sizes, (std::vector<std::size_t>{10, 10, 5, 1}));
     EXPECT_EQ(streamed_ids.back(), "26");
     EXPECT_DOUBLE_EQ(payloads(events, "scan-progress")[1]["progress"].get<double>(), 40 + 50 * (25.0 / 26.0));

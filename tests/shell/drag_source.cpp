@@ -8,8 +8,8 @@
 
 namespace {
 
-void on_drag_data_get(GtkWidget* /*widget*/, GdkDragContext* /*context*/, GtkSelectionData* selection,
-                      guint /*info*/, guint /*time*/, gpointer data) {
+void on_drag_data_get(GtkWidget* /*widget*/, GdkDragContext* /*context*/, GtkSelectionData* selection, guint /*info*/,
+                      guint /*time*/, gpointer data) {
     auto* uris = static_cast<std::vector<gchar*>*>(data);
     gtk_selection_data_set_uris(selection, uris->data());
 }

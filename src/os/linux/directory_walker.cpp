@@ -143,10 +143,10 @@ bool Walker::enter(std::size_t depth, std::optional<FileStatus> status) {
     } else {
         const Frame& parent = m_frames.back();
         constexpr int flags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
-        fd = parent.dir != nullptr ? ::openat(::dirfd(parent.dir), m_path.c_str() + parent.path_length +
-                                                                       (m_path[parent.path_length] == '/' ? 1 : 0),
-                                              flags)
-                                   : ::open(m_path.c_str(), flags);
+        fd = parent.dir != nullptr
+                 ? ::openat(::dirfd(parent.dir),
+                            m_path.c_str() + parent.path_length + (m_path[parent.path_length] == '/' ? 1 : 0), flags)
+                 : ::open(m_path.c_str(), flags);
     }
     if (fd < 0) {
         report_error(errno);

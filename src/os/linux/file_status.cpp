@@ -16,11 +16,24 @@ namespace tws::os {
 namespace {
 
 // Not all of these have a name in every kernel's headers.
-constexpr std::array<unsigned long, 18> pseudo_magics{
-    PROC_SUPER_MAGIC,    SYSFS_MAGIC,      CGROUP_SUPER_MAGIC, CGROUP2_SUPER_MAGIC, DEBUGFS_MAGIC,
-    TRACEFS_MAGIC,       SECURITYFS_MAGIC, DEVPTS_SUPER_MAGIC, BPF_FS_MAGIC,        PSTOREFS_MAGIC,
-    EFIVARFS_MAGIC,      SELINUX_MAGIC,    SMACK_MAGIC,        BINFMTFS_MAGIC,      NSFS_MAGIC,
-    0x62656570UL /* configfs */, 0x65735543UL /* fusectl */, 0x19800202UL /* mqueue */};
+constexpr std::array<unsigned long, 18> pseudo_magics{PROC_SUPER_MAGIC,
+                                                      SYSFS_MAGIC,
+                                                      CGROUP_SUPER_MAGIC,
+                                                      CGROUP2_SUPER_MAGIC,
+                                                      DEBUGFS_MAGIC,
+                                                      TRACEFS_MAGIC,
+                                                      SECURITYFS_MAGIC,
+                                                      DEVPTS_SUPER_MAGIC,
+                                                      BPF_FS_MAGIC,
+                                                      PSTOREFS_MAGIC,
+                                                      EFIVARFS_MAGIC,
+                                                      SELINUX_MAGIC,
+                                                      SMACK_MAGIC,
+                                                      BINFMTFS_MAGIC,
+                                                      NSFS_MAGIC,
+                                                      0x62656570UL /* configfs */,
+                                                      0x65735543UL /* fusectl */,
+                                                      0x19800202UL /* mqueue */};
 
 bool is_pseudo_file_system_magic(unsigned long magic) {
     for (const unsigned long pseudo : pseudo_magics) {
