@@ -41,7 +41,7 @@ test('closing the last window ends the process while a scan still runs', async (
       const done = arguments[0];
       window.__shell.listen('scan-progress', () => done('scanning')).then(() => {
         window.__shell.invoke('scan_duplicates', {
-          paths: ['/usr'], scanType: 'deep', scanDepth: 'deep', allowedExtensions: [],
+          paths: ['/usr'], scanType: 'deep', scanDepth: 'all', allowedExtensions: [],
         }).result.then(() => done('finished'), (error) => done(String(error)));
       });`);
     assert.equal(scanning, 'scanning');
