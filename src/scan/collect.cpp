@@ -91,8 +91,8 @@ constexpr std::string_view replacement_character = "\xEF\xBF\xBD";
 
 class Collector final : public os::WalkVisitor {
 public:
-    Collector(const ScanRequest& request, Progress& progress)
-        : m_filter(request.allowed_extensions), m_progress(progress) {
+    Collector(const ScanRequest& request, Progress& progress, const ScanSeams& seams)
+        : m_filter(request.allowed_extensions), m_progress(progress), m_seams(seams) {
         // Sizing looks at every file again; the listing's word is enough here.
         m_options.stat_listed_files = false;
     }
@@ -158,7 +158,13 @@ public:
     bool enter_folder(const os::WalkEntry& folder) override {
         const std::string_view parent =
             folder.depth == 1 ? std::string_view(m_root_name) : file_name(parent_path(folder.path));
-        return !m_trash.is_trash_folder(file_name(folder.path), parent, folder.status);
+        if (m_trash.is_trash_folder(file_name(folder.path), parent, folder.status)) {
+            return false;
+        }
+        if (m_seams.before_entering_folder) {
+            m_seams.before_entering_folder(folder.path);
+        }
+        return true;
     }
 
     void on_error(const os::WalkError& error) override { skip(error.path, skip_reason_for_error(error.error)); }
@@ -172,6 +178,7 @@ private:
 
     ExtensionFilter m_filter;
     Progress& m_progress;
+    const ScanSeams& m_seams;
     os::WalkOptions m_options;
     os::TrashFolders m_trash;
     std::string m_root_name;  // the real name of the folder root being walked
@@ -181,8 +188,8 @@ private:
 
 }  // namespace
 
-Collection collect_files(const ScanRequest& request, Progress& progress) {
-    Collector collector(request, progress);
+Collection collect_files(const ScanRequest& request, Progress& progress, const ScanSeams& seams) {
+    Collector collector(request, progress, seams);
     if (request.scan_depth == ScanDepth::top) {
         collector.set_max_depth(1);
     }

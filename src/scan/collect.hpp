@@ -3,6 +3,7 @@
 
 #include "scan/progress.hpp"
 #include "scan/records.hpp"
+#include "scan/seams.hpp"
 
 #include <cstddef>
 #include <cstdint>
@@ -70,6 +71,6 @@ struct Collection {
 // metadata cannot be read, and a missing root whose name was not valid UTF-8
 // before it reached us (it holds U+FFFD). Other missing roots, and links and
 // trash folders met in a walk, are passed over without a word.
-Collection collect_files(const ScanRequest& request, Progress& progress);
+Collection collect_files(const ScanRequest& request, Progress& progress, const ScanSeams& seams);
 
 }  // namespace tws::scan

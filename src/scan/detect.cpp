@@ -86,8 +86,9 @@ struct HeadEntry {
 
 class Detector {
 public:
-    Detector(const CollectedFiles& files, std::vector<SkippedItem> skipped, Comparison comparison, Progress& progress)
-        : m_files(files), m_comparison(comparison), m_progress(progress) {
+    Detector(const CollectedFiles& files, std::vector<SkippedItem> skipped, Comparison comparison, Progress& progress,
+             const ScanSeams& seams)
+        : m_files(files), m_comparison(comparison), m_progress(progress), m_seams(seams) {
         m_result.skipped_items = std::move(skipped);
     }
 
@@ -107,6 +108,9 @@ public:
             const auto group =
                 std::span(m_by_size).subspan(size_groups[g].first, size_groups[g].second - size_groups[g].first);
             const std::uint64_t size = m_sizes[group.front()];
+            if (m_seams.before_size_group) {
+                m_seams.before_size_group(g);
+            }
             if (m_progress.due()) {
                 m_progress.send(
                     progress_begin + progress_span * (static_cast<double>(g) / static_cast<double>(size_groups.size())),
@@ -439,6 +443,7 @@ private:
     std::string m_path;  // where a path is assembled
     Comparison m_comparison;
     Progress& m_progress;
+    const ScanSeams& m_seams;
     std::optional<FileHasher> m_hasher;  // made on first use: a quick scan opens no file
     std::vector<std::uint64_t> m_sizes;  // 0: not taking part (empty, skipped, a repeated path)
     std::vector<std::size_t> m_by_size;
@@ -455,8 +460,8 @@ private:
 }  // namespace
 
 ScanResult detect_duplicates(const CollectedFiles& files, std::vector<SkippedItem> skipped, Comparison comparison,
-                             Progress& progress) {
-    return Detector(files, std::move(skipped), comparison, progress).run();
+                             Progress& progress, const ScanSeams& seams) {
+    return Detector(files, std::move(skipped), comparison, progress, seams).run();
 }
 
 }  // namespace tws::scan

@@ -7,6 +7,7 @@
 #include "scan/collect.hpp"
 #include "scan/progress.hpp"
 #include "scan/records.hpp"
+#include "scan/seams.hpp"
 
 namespace tws::scan {
 
@@ -16,7 +17,7 @@ enum class Comparison { quick, deep };
 // here follow those of collection, given as skipped.
 // Precondition: files is not empty.
 ScanResult detect_duplicates(const CollectedFiles& files, std::vector<SkippedItem> skipped, Comparison comparison,
-                             Progress& progress);
+                             Progress& progress, const ScanSeams& seams);
 
 // The record of one file as the front-end sees it, from the metadata that
 // the scan's comparison saw. Precondition: the path is valid UTF-8.

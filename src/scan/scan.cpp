@@ -43,14 +43,14 @@ ScanResult run_scan(const ScanRequest& request, EventSink& events, const ScanSea
     scan::Progress progress(events, seams.clock ? seams.clock : scan::Clock(&std::chrono::steady_clock::now));
     progress.send(1, "Collecting files...");
     progress.restart_timer();
-    scan::Collection collection = scan::collect_files(request, progress);
+    scan::Collection collection = scan::collect_files(request, progress, seams);
     if (collection.files.empty()) {
         return ScanResult{{}, std::move(collection.skipped)};
     }
     if (seams.after_collection) {
         seams.after_collection();
     }
-    return scan::detect_duplicates(collection.files, std::move(collection.skipped), comparison, progress);
+    return scan::detect_duplicates(collection.files, std::move(collection.skipped), comparison, progress, seams);
 }
 
 }  // namespace tws

@@ -6,9 +6,7 @@
 #include "core/error.hpp"
 #include "core/event_sink.hpp"
 #include "scan/records.hpp"
-
-#include <chrono>
-#include <functional>
+#include "scan/seams.hpp"
 
 namespace tws {
 
@@ -18,12 +16,6 @@ Expected<ScanRequest> parse_scan_request(const Json& args);
 
 ScanResult run_scan(const ScanRequest& request, EventSink& events);
 
-// Seams for tests: the clock of the progress throttle, and a hook that runs
-// once collection is done and before any file is sized.
-struct ScanSeams {
-    std::function<std::chrono::steady_clock::time_point()> clock;
-    std::function<void()> after_collection;
-};
 ScanResult run_scan(const ScanRequest& request, EventSink& events, const ScanSeams& seams);
 
 }  // namespace tws

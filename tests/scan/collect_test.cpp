@@ -18,13 +18,12 @@ struct Collected {
 };
 
 Collected collect(const TempTree& tree, const std::vector<std::string>& roots, const std::string& depth = "all",
-                  const std::vector<std::string>& extensions = {},
-                  scan::Clock clock = &std::chrono::steady_clock::now) {
+                  const std::vector<std::string>& extensions = {}, const ScanSeams& seams = {}) {
     std::vector<std::string> paths;
     for (const auto& root : roots) paths.push_back(!root.empty() && root.front() == '/' ? root : tree.path(root));
     NullEventSink events;
-    scan::Progress progress(events, std::move(clock));
-    const auto collection = scan::collect_files(request_for(paths, "deep", depth, extensions), progress);
+    scan::Progress progress(events, &std::chrono::steady_clock::now);
+    const auto collection = scan::collect_files(request_for(paths, "deep", depth, extensions), progress, seams);
     Collected result;
     for (std::size_t i = 0; i < collection.files.size(); ++i) {
         result.files.push_back(relative(tree, std::string(collection.files[i])));
@@ -253,14 +252,12 @@ TEST(Collect, UnreadableFolderDropsOnlyItselfAndIsListed) {
 
 TEST(Collect, FolderThatVanishesDuringTheWalkIsListed) {
     const TempTree tree("gone/sub/a.txt = 1\ngone/b.txt = 1\n");
-    // The throttle's clock is read once per entry: on the entry of "gone"
-    // (the first after the root's) the folder is removed before it is entered.
-    int reads = 0;
-    const scan::Clock clock = [&] {
-        if (++reads == 3) std::filesystem::remove_all(tree.path("gone"));
-        return std::chrono::steady_clock::time_point{};
+    // "gone" is listed, then removed just before the walk enters it.
+    ScanSeams seams;
+    seams.before_entering_folder = [&](std::string_view folder) {
+        if (folder == tree.path("gone")) std::filesystem::remove_all(folder);
     };
-    const Collected got = collect(tree, {""}, "all", {}, clock);
+    const Collected got = collect(tree, {""}, "all", {}, seams);
     EXPECT_EQ(got.files, std::vector<std::string>{});
     EXPECT_EQ(got.skipped, std::vector<std::string>{"gone: vanished during the scan"});
 }

@@ -87,18 +87,15 @@ TEST(ScanProgress, GroupsFormedBetweenTwoPointsLeaveInBatchesOfTen) {
     }
     tree.write("x/last", "1");
     tree.write("y/last", "1");
-    const std::size_t files = 52;
 
-    // Still time until sizing and 25 comparisons have looked at the clock,
-    // then 1 s later: the 26th size group's point is the first one due.
-    bool collected = false;
-    std::size_t looks = 0;
+    // The clock stands still until the 26th size group (index 25) is about
+    // to be compared, then moves 1 s: its point is the first one due.
+    TimePoint now{};
     RecordingSink events;
     ScanSeams seams;
-    seams.after_collection = [&] { collected = true; };
-    seams.clock = [&] {
-        if (collected && ++looks > files + 25) return TimePoint{} + 1s;
-        return TimePoint{};
+    seams.clock = [&] { return now; };
+    seams.before_size_group = [&](std::size_t group) {
+        if (group == 25) now += 1s;
     };
     const ScanResult result = run_scan(request_for({tree.root()}, "quick"), events, seams);
     ASSERT_EQ(result.groups.size(), 26U);

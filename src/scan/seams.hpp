@@ -1,0 +1,25 @@
+#pragma once
+// Seams for tests: points inside a scan where a test can change the world
+// (move the clock, remove a file) at a named moment. Unset hooks cost one
+// empty check each.
+
+#include <chrono>
+#include <cstddef>
+#include <functional>
+#include <string_view>
+
+namespace tws {
+
+struct ScanSeams {
+    // The clock of the progress throttle.
+    std::function<std::chrono::steady_clock::time_point()> clock;
+    // Once collection is done and before any file is sized.
+    std::function<void()> after_collection;
+    // When the walk is about to enter a folder (the folder's path).
+    std::function<void(std::string_view)> before_entering_folder;
+    // Before each size group is compared (its index, largest size first),
+    // ahead of that group's progress point.
+    std::function<void(std::size_t)> before_size_group;
+};
+
+}  // namespace tws
