@@ -1,11 +1,20 @@
+import { readFileSync } from 'node:fs';
 import { fileURLToPath } from 'node:url';
 import { defineConfig } from 'vitest/config';
 import react from '@vitejs/plugin-react';
 
 const shellModule = fileURLToPath(new URL('../shell/js/src/index.ts', import.meta.url));
 
+// The product build passes the project's version; without it (Vitest, a bare
+// `npm run build`) package.json's version stands in.
+const packageVersion = (
+  JSON.parse(readFileSync(new URL('package.json', import.meta.url), 'utf8')) as { version: string }
+).version;
+const appVersion = process.env.TWINSWEEP_VERSION || packageVersion;
+
 export default defineConfig({
   plugins: [react()],
+  define: { __APP_VERSION__: JSON.stringify(appVersion) },
   resolve: {
     alias: { '@shell': shellModule },
   },

@@ -1,3 +1,5 @@
+import { readFileSync } from 'node:fs';
+import { join } from 'node:path';
 import { render, screen, waitFor } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
 import { vi } from 'vitest';
@@ -5,6 +7,12 @@ import { fakeShell } from '../test/fake-shell';
 import { BLOG_URL, HELP_CENTER_URL, SUPPORT_EMAIL, WEB_SITE_URL, withoutScheme } from '../shared/settings';
 import { AboutDialog } from './about-dialog';
 import { HelpDialog } from './help-dialog';
+
+// The version CMake's project() declares: the one the product build passes in,
+// and the one package.json must repeat for builds without it (as here).
+const projectVersion = /project\(twinsweep VERSION (\S+)/.exec(
+  readFileSync(join(import.meta.dirname, '../../../CMakeLists.txt'), 'utf8'),
+)?.[1];
 
 const opened = () => fakeShell.callsOf('open_url').map((call) => call.args?.url);
 
@@ -21,7 +29,8 @@ describe('AboutDialog', () => {
     render(<AboutDialog isOpen onClose={onClose} />);
     const dialog = screen.getByRole('dialog', { name: 'About Us' });
     expect(dialog).toHaveAttribute('aria-modal', 'true');
-    expect(dialog).toHaveTextContent('Versionv1.0.0');
+    expect(projectVersion).toMatch(/^\d+\.\d+\.\d+$/);
+    expect(dialog).toHaveTextContent(`Versionv${projectVersion}`);
 
     await user.click(screen.getByRole('link', { name: SUPPORT_EMAIL }));
     await user.click(screen.getByRole('link', { name: withoutScheme(BLOG_URL) }));

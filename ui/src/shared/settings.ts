@@ -1,10 +1,11 @@
 // Addresses, copy and platform texts that the product ships with. They are
-// fixed at build time; nothing here is read from or written to disk.
+// fixed at build time (the version comes from the build); nothing here is
+// read from or written to disk.
 
 export const PRODUCT_TITLE = 'Corvane Twinsweep';
 export const PRODUCT_NAME = 'Twinsweep';
 export const MAKER_NAME = 'Corvane';
-export const ABOUT_VERSION_TEXT = 'v1.0.0';
+export const ABOUT_VERSION_TEXT = `v${__APP_VERSION__}`;
 
 export const PRODUCT_PAGE_URL = 'https://twinsweep.corvane.example/';
 export const SUPPORT_EMAIL = 'support@corvane.example';
