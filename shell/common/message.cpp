@@ -51,7 +51,7 @@ private:
 }  // namespace
 
 namespace {
-Error refused(std::string text) { return Error{ErrorCode::invalid_message, "invalid message: " + text}; }
+Error refused(const std::string& text) { return Error{ErrorCode::invalid_message, "invalid message: " + text}; }
 }  // namespace
 
 Result<CallMessage> parse_call_message(std::string_view text) {

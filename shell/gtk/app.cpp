@@ -51,7 +51,7 @@ void post_to_main_loop(std::function<void()> task, std::chrono::milliseconds del
 }
 
 void add_app_operations(Operations& table) {
-    const auto add = [&table](std::string operation, std::string AppConfig::*field) {
+    const auto add = [&table](const std::string& operation, std::string AppConfig::*field) {
         table.add_immediate(operation, [operation, field](CallContext& call, const Json& args) -> Reply {
             ArgumentReader reader(args, operation);
             if (auto read = reader.finish(); !read) {

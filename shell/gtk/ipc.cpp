@@ -60,7 +60,7 @@ Responder make_responder(WebKitScriptMessageReply* reply, JSCValue* message) {
     auto pending = std::make_shared<PendingReply>();
     pending->reply.reset(webkit_script_message_reply_ref(reply));
     pending->context = glib::retain(jsc_value_get_context(message));
-    return [pending](Reply answer) {
+    return [pending](const Reply& answer) {
         if (pending->answered.exchange(true)) {
             return;
         }

@@ -17,7 +17,7 @@ namespace {
 template <typename Args>
 struct CommandDescription {
     std::string_view name;
-    CommandMode mode;
+    CommandMode mode{};
     Expected<Args> (*parse)(const Json& args, std::string_view command);
     Expected<Json> (*handle)(const Args& args, CommandContext& context);
 };

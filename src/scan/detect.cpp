@@ -205,6 +205,7 @@ private:
             std::uint32_t device_slot;
             std::uint64_t inode;
             std::size_t index;
+            // NOLINTNEXTLINE(modernize-use-nullptr): clang-tidy 14 misreads a defaulted <=>
             auto operator<=>(const IdentityKey&) const = default;
         };
         std::vector<IdentityKey> by_identity;
