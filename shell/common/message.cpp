@@ -9,48 +9,6 @@
 namespace shell {
 
 namespace {
-
-// Reads the text without building anything, only to find how deep it nests;
-// the parser keeps its own stack, so no depth of input recurses here.
-class DepthScan : public nlohmann::json_sax<Json> {
-public:
-    bool too_deep = false;
-
-    bool null() override { return true; }
-    bool boolean(bool /*value*/) override { return true; }
-    bool number_integer(number_integer_t /*value*/) override { return true; }
-    bool number_unsigned(number_unsigned_t /*value*/) override { return true; }
-    bool number_float(number_float_t /*value*/, const string_t& /*text*/) override { return true; }
-    bool string(string_t& /*value*/) override { return true; }
-    bool binary(binary_t& /*value*/) override { return true; }
-    bool key(string_t& /*value*/) override { return true; }
-    bool start_object(std::size_t /*size*/) override { return enter(); }
-    bool end_object() override { return leave(); }
-    bool start_array(std::size_t /*size*/) override { return enter(); }
-    bool end_array() override { return leave(); }
-    bool parse_error(std::size_t /*position*/, const std::string& /*token*/,
-                     const nlohmann::detail::exception& /*error*/) override {
-        return false;
-    }
-
-private:
-    bool enter() {
-        if (++m_depth > max_message_depth) {
-            too_deep = true;
-            return false;
-        }
-        return true;
-    }
-    bool leave() {
-        --m_depth;
-        return true;
-    }
-    std::size_t m_depth = 0;
-};
-
-}  // namespace
-
-namespace {
 Error refused(const std::string& text) { return Error{ErrorCode::invalid_message, "invalid message: " + text}; }
 }  // namespace
 
@@ -58,13 +16,13 @@ Result<CallMessage> parse_call_message(std::string_view text) {
     // Copying or walking a parsed value recurses once per level: a message
     // nested deep enough would overflow the stack, so it is refused before
     // anything is built.
-    DepthScan scan;
-    const bool well_formed = Json::sax_parse(text, &scan);
-    if (scan.too_deep) {
-        return refused("message nested too deeply");
-    }
-    if (!well_formed) {
-        return refused("not a JSON object");
+    switch (json_shape(text, max_message_depth)) {
+        case JsonShape::fits:
+            break;
+        case JsonShape::too_deep:
+            return refused("message nested too deeply");
+        case JsonShape::invalid:
+            return refused("not a JSON object");
     }
     const Json message = Json::parse(text, nullptr, false);
     if (message.is_discarded() || !message.is_object()) {
