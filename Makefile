@@ -45,12 +45,10 @@ check-tidy: build
 # are left out: GLib and GIO keep their type system and caches allocated until
 # exit, which LeakSanitizer reports as leaks of the libraries, not of ours.
 SANITIZE_DIR ?= build-asan
-SANITIZE_TESTS := core_tests os_walker_tests scan_tests scan_cli_tests actions_tests queries_tests \
-  host_tests host_app_tests cli_tests shell_tests
 
 sanitize: setup
 	cmake -S . -B $(SANITIZE_DIR) -DCMAKE_BUILD_TYPE=Debug -DTWINSWEEP_SANITIZE=ON -DTWINSWEEP_WARNINGS_AS_ERRORS=ON
-	cmake --build $(SANITIZE_DIR) -j $(JOBS) --target $(SANITIZE_TESTS)
+	cmake --build $(SANITIZE_DIR) -j $(JOBS) --target sanitizer_tests
 	ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 UBSAN_OPTIONS=print_stacktrace=1 \
 	  ctest --test-dir $(SANITIZE_DIR) --output-on-failure -j $(JOBS) -E '^(actions_desktop_tests|queries_desktop_tests)'
 
