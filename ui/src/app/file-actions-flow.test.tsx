@@ -1,6 +1,6 @@
 import { act, render, screen, waitFor, within } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
-import { useEffect, useState } from 'react';
+import { useLayoutEffect, useState } from 'react';
 import { describe, expect, it, vi } from 'vitest';
 import type { CommandName } from '../shared/backend';
 import { formatFileSize } from '../shared/format-file-size';
@@ -29,7 +29,7 @@ function Harness({ groups: initial }: { groups: DuplicateGroup[] }) {
   const [selected, setSelected] = useState<Set<string>>(new Set());
   const [message, setMessage] = useState('earlier message');
   const [destination, setDestination] = useState(DEFAULT_DESTINATION);
-  useEffect(() => {
+  useLayoutEffect(() => {
     setMarks = setSelected;
   }, []);
   useAutomaticMarking(false, groups, setSelected);

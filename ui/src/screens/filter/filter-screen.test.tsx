@@ -1,6 +1,6 @@
 import { render, screen } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
-import { useEffect, useState } from 'react';
+import { useLayoutEffect, useState } from 'react';
 import { allCategoriesTicked, type FileTypes } from '../../shared/categories';
 import type { ScanType, SelectionMode } from '../../shared/imported-item';
 import { FilterScreen } from './filter-screen';
@@ -10,7 +10,7 @@ function Host() {
   const [scanType, setScanType] = useState<ScanType>('quick');
   const [mode, setMode] = useState<SelectionMode>('all');
   const [fileTypes, setFileTypes] = useState(allCategoriesTicked);
-  useEffect(() => {
+  useLayoutEffect(() => {
     flags = fileTypes;
   });
   return (

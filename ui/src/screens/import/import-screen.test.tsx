@@ -1,6 +1,6 @@
 import { render, screen, waitFor, within } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
-import { useEffect, useState } from 'react';
+import { useLayoutEffect, useState } from 'react';
 import { vi } from 'vitest';
 import { dialog, fakeShell } from '../../test/fake-shell';
 import type { DriveInfo, ImportedItem, ImportSource, ScanDepth } from '../../shared/imported-item';
@@ -13,7 +13,7 @@ function Host({ source = null, systemOption = null }: { source?: ImportSource | 
   const [items, setItems] = useState<ImportedItem[]>([]);
   const [option, setOption] = useState<string | null>(systemOption);
   const [depth, setDepth] = useState<ScanDepth>('all');
-  useEffect(() => {
+  useLayoutEffect(() => {
     state = { items, systemOption: option, depth };
   });
   return (
