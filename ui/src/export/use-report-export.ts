@@ -83,6 +83,8 @@ export function useReportExport(groups: readonly DuplicateGroup[], setErrorMessa
 
 type Update = (changes: Partial<ExportState>) => void;
 
+const SAVE_DIALOG_TITLE = 'Save Report';
+
 // Both answer whether a file was written; a cancelled save dialog is no error.
 async function exportCsv(
   groups: readonly DuplicateGroup[],
@@ -92,6 +94,7 @@ async function exportCsv(
   const text = await buildCsv(groups, rowProgress('Generating CSV'));
   update({ status: 'Saving File...' });
   const target = await dialog.save({
+    title: SAVE_DIALOG_TITLE,
     filters: [{ name: 'CSV Documents', extensions: ['csv'] }],
     defaultPath: 'duplicate_report.csv',
   });
@@ -113,6 +116,7 @@ async function exportPdf(
   await pause(100);
   drawPdfTable(doc, rows);
   const target = await dialog.save({
+    title: SAVE_DIALOG_TITLE,
     filters: [{ name: 'PDF Documents', extensions: ['pdf'] }],
     defaultPath: 'duplicate_report.pdf',
   });
