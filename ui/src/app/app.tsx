@@ -93,6 +93,9 @@ export function App() {
     }
     const depth = importSource === 'system' ? 'all' : scanDepth;
     clearFailures();
+    // File ids are paths, the same from one run to the next: marks of the
+    // last run would tick the new run's groups and count in its figures.
+    setSelectedFiles(new Set());
     void scan.startScan(roots, scanType, depth, selectionMode, setErrorMessage);
   }, [screen, importSource, importedItems, systemOption, scanDepth, scanType, selectionMode, scan, clearFailures]);
 

@@ -4,6 +4,7 @@ import { FileIcon } from '../../shared/file-icon';
 import { formatFileSize } from '../../shared/format-file-size';
 import type { DuplicateFile, DuplicateGroup, PathWithReason, SkippedItem } from '../../shared/scan-records';
 import { ProgressBar } from '../../shared/progress-bar';
+import { protectedFoldersExample } from '../../shared/settings';
 import './analysis-screen.css';
 
 export interface AnalysisScreenProps {
@@ -138,12 +139,33 @@ function ProgressStrip({ scanning, progress, deep }: { scanning: boolean; progre
 // Trash folders and links are left out on purpose; everything else is
 // skipped because it could not be read.
 const LEFT_OUT_ON_PURPOSE = ['trash folder', 'symbolic link'];
+const PERMISSION_DENIED = 'permission denied';
 
-function skippedText(items: readonly SkippedItem[]): string {
-  if (items.some((item) => LEFT_OUT_ON_PURPOSE.some((reason) => item.reason.startsWith(reason)))) {
-    return `${items.length} item(s) were not scanned; the list says why for each. Trash folders and links are never scanned.`;
+// The kind of a reason: the text before any detail after ": ".
+const reasonKind = (reason: string) => reason.split(': ')[0]!;
+
+function skippedText(items: readonly SkippedItem[], systemFolders = protectedFoldersExample()): string {
+  const onPurpose = items.filter((item) => LEFT_OUT_ON_PURPOSE.includes(reasonKind(item.reason))).length;
+  const counts = new Map<string, number>();
+  for (const item of items) {
+    const kind = reasonKind(item.reason);
+    if (kind === '' || LEFT_OUT_ON_PURPOSE.includes(kind)) continue;
+    counts.set(kind, (counts.get(kind) ?? 0) + 1);
   }
-  return `${items.length} file(s) could not be scanned due to permission restrictions or read errors. This is perfectly normal for protected system folders (like C:\\Windows or /System).`;
+  const unread = items.length - onPurpose;
+  const sentences: string[] = [];
+  if (unread > 0) {
+    const kinds = [...counts].map(([kind, count]) => `${count} ${kind}`).join(', ');
+    sentences.push(`${unread} file(s) could not be scanned${kinds === '' ? '' : `: ${kinds}`}.`);
+  }
+  if (onPurpose > 0) {
+    sentences.push(`${onPurpose} item(s) were left out on purpose: trash folders and links are never scanned.`);
+  }
+  if (counts.has(PERMISSION_DENIED)) {
+    sentences.push(`Reading is often refused in protected system folders (like ${systemFolders}).`);
+  }
+  sentences.push('The list says why for each.');
+  return sentences.join(' ');
 }
 
 interface NoticeProps {
@@ -236,7 +258,7 @@ function FileRow({
       <span className="col-location file-location" title={file.path}>
         {file.path}
       </span>
-      <span className="col-size file-size">{file.formatted_size}</span>
+      <span className="col-size file-size">{formatFileSize(file.size)}</span>
       <span className="col-type file-type">{file.extension ? file.extension : 'Unknown'}</span>
     </div>
   );
