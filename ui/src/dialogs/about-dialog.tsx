@@ -10,16 +10,44 @@ import {
   withoutScheme,
 } from '../shared/settings';
 import { DialogHeader } from './dialog-header';
-import { ExternalLink } from './external-link';
+import { ExternalLink, LinkFailure } from './external-link';
+import { useLinkOpener } from './use-link-opener';
 import './info-dialogs.css';
 
 export function AboutDialog({ isOpen, onClose }: { isOpen: boolean; onClose: () => void }) {
   if (!isOpen) return null;
+  return <AboutCard onClose={onClose} />;
+}
+
+// Mounted while the dialog is open, so a link failure shown once is gone on the next opening.
+function AboutCard({ onClose }: { onClose: () => void }) {
+  const links = useLinkOpener();
   const rows = [
     { label: 'Version', value: <span>{ABOUT_VERSION_TEXT}</span> },
-    { label: 'Support', value: <ExternalLink url={`mailto:${SUPPORT_EMAIL}`}>{SUPPORT_EMAIL}</ExternalLink> },
-    { label: 'Blog', value: <ExternalLink url={BLOG_URL}>{withoutScheme(BLOG_URL)}</ExternalLink> },
-    { label: 'Official Site', value: <ExternalLink url={WEB_SITE_URL}>{WEB_SITE_URL}</ExternalLink> },
+    {
+      label: 'Support',
+      value: (
+        <ExternalLink onOpen={links.open} url={`mailto:${SUPPORT_EMAIL}`}>
+          {SUPPORT_EMAIL}
+        </ExternalLink>
+      ),
+    },
+    {
+      label: 'Blog',
+      value: (
+        <ExternalLink onOpen={links.open} url={BLOG_URL}>
+          {withoutScheme(BLOG_URL)}
+        </ExternalLink>
+      ),
+    },
+    {
+      label: 'Official Site',
+      value: (
+        <ExternalLink onOpen={links.open} url={WEB_SITE_URL}>
+          {WEB_SITE_URL}
+        </ExternalLink>
+      ),
+    },
   ];
   return (
     <ModalCard label="About Us" dim={0.4} width={480} layer="window" className="info-dialog about-dialog">
@@ -44,6 +72,7 @@ export function AboutDialog({ isOpen, onClose }: { isOpen: boolean; onClose: () 
           </div>
         ))}
       </dl>
+      <LinkFailure url={links.failedUrl} />
       <footer className="info-dialog-footer">
         <div className="about-legal">
           <span>{LEGAL_NOTICE}</span>
