@@ -21,6 +21,13 @@ struct DropState {
     guint pending_leave = 0;
 };
 
+// The pointer in the band along a frameless window's border, where a press
+// resizes the window.
+struct EdgeState {
+    bool in_band = false;
+    glib::GObjectPtr<GdkCursor> page_cursor;  // the page's cursor, set back on leaving the band
+};
+
 struct WindowState {
     App::Impl* app = nullptr;
     WindowConfig config;
@@ -28,6 +35,7 @@ struct WindowState {
     WebKitWebView* view = nullptr;
     std::set<std::string, std::less<>> listened;
     DropState drop;
+    EdgeState edge;
     // The current page's flag, handed to its command calls; set and replaced
     // when a new page starts loading, set when the window ends.
     std::shared_ptr<std::atomic<bool>> page_gone = std::make_shared<std::atomic<bool>>(false);
