@@ -1,6 +1,5 @@
-import { ModalCard } from '../shared/modal-card';
 import { HELP_CENTER_URL, SUPPORT_EMAIL } from '../shared/settings';
-import { DialogHeader } from './dialog-header';
+import { InfoDialogCard } from './dialog-header';
 import { ExternalLink } from './external-link';
 import './info-dialogs.css';
 
@@ -14,8 +13,7 @@ const KEY_FEATURES = [
 export function HelpDialog({ isOpen, onClose }: { isOpen: boolean; onClose: () => void }) {
   if (!isOpen) return null;
   return (
-    <ModalCard label="Help & Documentation" dim={0.4} width={520} layer="window" className="info-dialog help-dialog">
-      <DialogHeader title="Help & Documentation" onClose={onClose} className="help-header" />
+    <InfoDialogCard title="Help & Documentation" kind="help" width={520} onClose={onClose}>
       <div className="help-body thin-scroll">
         <section>
           <h3>Project Overview</h3>
@@ -67,10 +65,10 @@ export function HelpDialog({ isOpen, onClose }: { isOpen: boolean; onClose: () =
         <span className="help-contact">
           Need more help? Contact <a href={`mailto:${SUPPORT_EMAIL}`}>{SUPPORT_EMAIL}</a>
         </span>
-        <button type="button" className="dark-button" onClick={onClose}>
+        <button type="button" className="dark-button" onClick={onClose} data-autofocus>
           Got it
         </button>
       </footer>
-    </ModalCard>
+    </InfoDialogCard>
   );
 }
