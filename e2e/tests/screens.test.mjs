@@ -56,7 +56,7 @@ async function clickButton(label) {
 
 test('a folder picked in the native dialog is listed with its size, and the choices survive going back', async () => {
   assert.equal(await title(), 'Select Import Source');
-  await click('button[aria-label="Scan Folder"]');
+  await clickButton('Scan Folder');
   assert.equal(await title(), 'Import: Scan Folder');
   await clickButton('Browse Folder');
 
