@@ -35,35 +35,46 @@ export async function assertAccessible(session, what, options) {
   assert.deepEqual(await axeViolations(session, options), [], `accessibility of ${what}`);
 }
 
-// Keeps a copy of the first element matching `css` the moment it appears, for
-// a look after it has gone (a card that shows only while work runs).
-export function keepFirstAppearance(session, css) {
+// Keeps a copy of what `css` belongs to (its closest `part`) the moment it
+// first appears, for a look once it has gone: what shows only while work
+// runs cannot be held still for a check.
+export function keepFirstAppearance(session, css, part) {
   return session.execute(
-    `const css = arguments[0];
+    `const [css, part] = arguments;
      window.__kept = null;
      const observer = new MutationObserver(() => {
-       const found = document.querySelector(css);
+       const found = document.querySelector(css)?.closest(part);
        if (!found) return;
-       window.__kept = found.closest('.modal-backdrop')?.cloneNode(true) ?? found.cloneNode(true);
+       window.__kept = { copy: found.cloneNode(true), home: found.parentElement };
        observer.disconnect();
      });
-     observer.observe(document.body, { childList: true, subtree: true });`,
+     observer.observe(document.body, { childList: true, subtree: true, attributes: true });`,
     css,
+    part,
   );
 }
 
-// Puts the kept copy back where such cards live, checks it, and takes it out.
+// Puts the kept copy back where it was shown, alone there, checks it, and
+// takes it out again.
 export async function assertKeptAccessible(session, what) {
   const placed = await session.execute(
-    `if (!window.__kept) return false;
-     window.__kept.setAttribute('data-kept-copy', '');
-     document.querySelector('.app-window').append(window.__kept);
+    `const kept = window.__kept;
+     if (!kept || !kept.home.isConnected) return false;
+     kept.hidden = [...kept.home.children].filter((child) => child.style.display !== 'none');
+     for (const child of kept.hidden) child.style.display = 'none';
+     kept.copy.setAttribute('data-kept-copy', '');
+     kept.home.append(kept.copy);
      return true;`,
   );
   assert.ok(placed, `${what} was never shown`);
   try {
     await assertAccessible(session, what, { within: '[data-kept-copy]' });
   } finally {
-    await session.execute('document.querySelector("[data-kept-copy]")?.remove();');
+    await session.execute(
+      `const kept = window.__kept;
+       kept.copy.remove();
+       for (const child of kept.hidden) child.style.display = '';
+       window.__kept = null;`,
+    );
   }
 }

@@ -1,7 +1,7 @@
 // axe-core inside the real web view on every screen, menu and dialog, against
 // the WCAG 2.0 and 2.1 A and AA rules: no violation anywhere.
 
-import { mkdirSync, mkdtempSync, rmSync, truncateSync, writeFileSync } from 'node:fs';
+import { mkdirSync, mkdtempSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
@@ -19,12 +19,8 @@ let root;
 before(async () => {
   root = mkdtempSync(join(process.env.HOME, 'axe-'));
   for (const folder of ['a', 'b']) {
-    mkdirSync(join(root, folder, 'big'), { recursive: true });
+    mkdirSync(join(root, folder));
     writeFileSync(join(root, folder, 'notes.txt'), Buffer.alloc(2048, 'n'));
-    // Sparse, so they cost no disk, but hashing them keeps a deep scan busy
-    // for a few seconds.
-    writeFileSync(join(root, folder, 'big', 'disk.img'), '');
-    truncateSync(join(root, folder, 'big', 'disk.img'), 3 * 1024 ** 3);
   }
   app = await launchApp();
   session = app.session;
@@ -73,6 +69,50 @@ test('the configuration screen, its category cards and a tooltip', async () => {
   await session.execute('document.querySelector(".method-card").focus();');
   await waitFor(() => shown('[role="tooltip"]'), { what: 'a tooltip' });
   await assertAccessible(session, 'the categories and a tooltip');
+});
+
+// Where each card's tooltip lies, and whether the screen moved while it showed.
+const TOOLTIP_SHOWN = `
+  const [selector, index] = arguments;
+  const layout = () => [...document.querySelectorAll('.category-card, .method-card, .category-grid')]
+    .map((box) => { const r = box.getBoundingClientRect(); return [r.x, r.y, r.width, r.height, box.scrollHeight].join(); })
+    .join(';');
+  const before = layout();
+  document.activeElement?.blur();
+  const control = document.querySelectorAll(selector)[index];
+  const card = control.closest('.category-card-wrap, .method-card-wrap');
+  control.focus();
+  return new Promise((resolve) => requestAnimationFrame(() => {
+    const tip = document.querySelector('[role="tooltip"]');
+    const r = tip?.getBoundingClientRect();
+    const from = card.getBoundingClientRect();
+    const answer = r && {
+      inside: r.left >= 0 && r.top >= 0 && r.right <= innerWidth && r.bottom <= innerHeight,
+      side: r.left >= from.right ? 'right' : r.right <= from.left ? 'left' : 'over',
+      moved: layout() !== before,
+    };
+    control.blur();
+    resolve(answer);
+  }));`;
+
+test('tooltips lie inside the window beside their card, the screen unmoved', async () => {
+  const cards = await session.execute('return document.querySelectorAll(".category-card input").length;');
+  const seen = [];
+  for (let index = 0; index < cards; index += 1) {
+    seen.push(await session.execute(TOOLTIP_SHOWN, '.category-card input', index));
+  }
+  for (const index of [0, 1]) seen.push(await session.execute(TOOLTIP_SHOWN, '.method-card', index));
+  for (const [index, found] of seen.entries()) {
+    assert.ok(found, `card ${index} showed no tooltip`);
+    assert.equal(found.inside, true, `tooltip ${index} leaves the window`);
+    assert.notEqual(found.side, 'over', `tooltip ${index} covers its card`);
+    assert.equal(found.moved, false, `tooltip ${index} moved the screen`);
+  }
+  // The right-hand column's tooltips open towards the screen, not off it.
+  assert.deepEqual(
+    seen.slice(-2).map((found) => found.side),
+    ['left', 'left'],
+  );
   await click(session, '[role="radio"]', 'All Files');
 });
 
@@ -88,15 +128,10 @@ test('the menus and dialogs of the footer and the title bar', async () => {
 
 test('the scan while it runs', async () => {
   await click(session, '[role="radio"]', 'Deep Content Scan');
+  await keepFirstAppearance(session, '.progress-strip-open', '.analysis-screen');
   await clickButton(session, 'Start Scan');
-  await waitFor(() => shown('.progress-strip-open'), {
-    what: 'the scan to run',
-  });
-  await assertAccessible(session, 'the running scan');
-  assert.ok(await shown('.progress-strip-open'), 'the scan ended before it was checked');
-  await clickButton(session, '✕ Cancel');
-  // The big copies have served: the results below are of the small ones.
-  for (const folder of ['a', 'b']) rmSync(join(root, folder, 'big'), { recursive: true });
+  await waitFor(() => shown('.remove-selected'), { timeout: 20000, what: 'the scan to end' });
+  await assertKeptAccessible(session, 'the running scan');
   await clickButton(session, '← Back');
   await click(session, '[role="radio"]', 'Quick Scan');
 });
@@ -131,7 +166,7 @@ test('the results, their menus, the confirmation and both progress cards', async
   await waitForNoModal(session, 'the export to end');
 
   // The action's card shows only while the files move: a copy is checked.
-  await keepFirstAppearance(session, '.action-overlay');
+  await keepFirstAppearance(session, '.action-overlay', '.modal-backdrop');
   await clickButton(session, /^Remove Selected/);
   await click(session, '[role="menuitem"]', 'Move to Trash');
   await clickButton(session, 'Yes, Move');
