@@ -30,6 +30,18 @@ export const focusedName = (session) =>
      return copy.textContent.trim();`,
   );
 
+// Presses Tab (or Shift+Tab) and waits until focus has moved, since the key
+// reaches the page some time after xdotool has sent it; false when it has
+// not moved within 5 s.
+async function pressTab(session, shift = false) {
+  await session.execute('window.__focusBefore = document.activeElement;');
+  await key(shift ? 'shift+Tab' : 'Tab');
+  return waitFor(() => session.execute('return document.activeElement !== window.__focusBefore;'), {
+    timeout: 5000,
+    what: 'focus to move on Tab',
+  }).catch(() => false);
+}
+
 // Presses Tab (or Shift+Tab) until the control named `name` (a string, or a
 // RegExp) has focus; fails after `most` presses.
 export async function tabTo(session, name, { shift = false, most = 40 } = {}) {
@@ -39,7 +51,7 @@ export async function tabTo(session, name, { shift = false, most = 40 } = {}) {
     const found = await focusedName(session);
     if (matches(found)) return presses;
     seen.push(found);
-    await key(shift ? 'shift+Tab' : 'Tab');
+    await pressTab(session, shift);
   }
   throw new Error(`Tab never reached "${name}"; it went through: ${JSON.stringify(seen)}`);
 }
@@ -48,8 +60,7 @@ export async function tabTo(session, name, { shift = false, most = 40 } = {}) {
 export async function tabWalk(session, count) {
   const names = [];
   for (let presses = 0; presses < count; presses += 1) {
-    await key('Tab');
-    names.push(await focusedName(session));
+    names.push((await pressTab(session)) ? await focusedName(session) : '(focus did not move)');
   }
   return names;
 }
