@@ -1,6 +1,5 @@
-import { ModalCard } from '../shared/modal-card';
 import { HELP_CENTER_URL, SUPPORT_EMAIL } from '../shared/settings';
-import { DialogHeader } from './dialog-header';
+import { InfoDialogCard } from './dialog-header';
 import { ExternalLink, LinkFailure } from './external-link';
 import { useLinkOpener } from './use-link-opener';
 import './info-dialogs.css';
@@ -21,8 +20,7 @@ export function HelpDialog({ isOpen, onClose }: { isOpen: boolean; onClose: () =
 function HelpCard({ onClose }: { onClose: () => void }) {
   const links = useLinkOpener();
   return (
-    <ModalCard label="Help & Documentation" dim={0.4} width={520} layer="window" className="info-dialog help-dialog">
-      <DialogHeader title="Help & Documentation" onClose={onClose} className="help-header" />
+    <InfoDialogCard title="Help & Documentation" kind="help" width={520} onClose={onClose}>
       <div className="help-body thin-scroll">
         <section>
           <h3>Project Overview</h3>
@@ -78,10 +76,10 @@ function HelpCard({ onClose }: { onClose: () => void }) {
         <span className="help-contact">
           Need more help? Contact <a href={`mailto:${SUPPORT_EMAIL}`}>{SUPPORT_EMAIL}</a>
         </span>
-        <button type="button" className="dark-button" onClick={onClose}>
+        <button type="button" className="dark-button" onClick={onClose} data-autofocus>
           Got it
         </button>
       </footer>
-    </ModalCard>
+    </InfoDialogCard>
   );
 }
