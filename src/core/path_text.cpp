@@ -2,7 +2,10 @@
 
 #include <glib.h>
 
+#include <filesystem>
 #include <memory>
+#include <system_error>
+#include <vector>
 
 namespace tws {
 
@@ -73,6 +76,35 @@ Extension file_extension(std::string_view name) {
 std::string to_upper(std::string_view utf8_text) {
     GCharPtr upper(g_utf8_strup(utf8_text.data(), static_cast<gssize>(utf8_text.size())));
     return std::string(upper.get());
+}
+
+std::string normalised_path(std::string_view path) {
+    std::string absolute;
+    if (path.empty() || path.front() != '/') {
+        std::error_code error;
+        absolute = std::filesystem::current_path(error).string();
+        absolute += '/';
+    }
+    absolute.append(path);
+    std::vector<std::string_view> parts;
+    std::string_view rest = absolute;
+    while (!rest.empty()) {
+        const std::size_t slash = rest.find('/');
+        const std::string_view part = rest.substr(0, slash);
+        if (part == "..") {
+            if (!parts.empty()) parts.pop_back();
+        } else if (!part.empty() && part != ".") {
+            parts.push_back(part);
+        }
+        if (slash == std::string_view::npos) break;
+        rest.remove_prefix(slash + 1);
+    }
+    std::string normal;
+    for (const std::string_view part : parts) {
+        normal += '/';
+        normal.append(part);
+    }
+    return normal.empty() ? "/" : normal;
 }
 
 }  // namespace tws

@@ -21,8 +21,12 @@ inline std::vector<Json> payloads(const RecordingSink& sink, std::string_view na
 
 inline ScanRequest request_for(std::vector<std::string> paths, std::string type = "deep", std::string depth = "all",
                                std::vector<std::string> extensions = {}) {
-    return ScanRequest{std::move(paths), scan_type_named(type).value(), scan_depth_named(depth).value(),
-                       std::move(extensions)};
+    ScanRequest request;
+    request.paths = std::move(paths);
+    request.scan_type = scan_type_named(type).value();
+    request.scan_depth = scan_depth_named(depth).value();
+    request.allowed_extensions = std::move(extensions);
+    return request;
 }
 
 // Paths made relative to the tree, so that cases read as their data.

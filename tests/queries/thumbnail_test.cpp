@@ -1,0 +1,113 @@
+// Thumbnails of real image files written for the test.
+
+#include "queries/thumbnail.hpp"
+#include "support/temp_tree.hpp"
+
+#include <gdk-pixbuf/gdk-pixbuf.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <array>
+
+namespace tws {
+namespace {
+
+using test::TempTree;
+
+void write_image(const std::string& path, int width, int height, const char* type) {
+    GdkPixbuf* pixbuf = gdk_pixbuf_new(GDK_COLORSPACE_RGB, FALSE, 8, width, height);
+    gdk_pixbuf_fill(pixbuf, 0x3366ccff);
+    ASSERT_TRUE(gdk_pixbuf_save(pixbuf, path.c_str(), type, nullptr, nullptr)) << path;
+    g_object_unref(pixbuf);
+}
+
+std::uint32_t crc32(std::string_view bytes) {
+    std::uint32_t crc = 0xFFFFFFFFU;
+    for (const char c : bytes) {
+        crc ^= static_cast<unsigned char>(c);
+        for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xEDB88320U & (0U - (crc & 1U)));
+    }
+    return ~crc;
+}
+
+std::string big_endian(std::uint32_t value) {
+    return {static_cast<char>(value >> 24), static_cast<char>(value >> 16), static_cast<char>(value >> 8),
+            static_cast<char>(value)};
+}
+
+// A PNG whose header claims width × height pixels, with no pixel data.
+std::string png_header_only(std::uint32_t width, std::uint32_t height) {
+    const std::string ihdr = "IHDR" + big_endian(width) + big_endian(height) + std::string("\x08\x02\x00\x00\x00", 5);
+    return std::string("\x89PNG\r\n\x1a\n", 8) + big_endian(13) + ihdr + big_endian(crc32(ihdr));
+}
+
+// The size of the PNG the answer carries, read back from its bytes.
+std::pair<int, int> decoded_size(const std::string& base64_png) {
+    gsize length = 0;
+    guchar* bytes = g_base64_decode(base64_png.c_str(), &length);
+    GdkPixbufLoader* loader = gdk_pixbuf_loader_new_with_type("png", nullptr);
+    EXPECT_TRUE(gdk_pixbuf_loader_write(loader, bytes, length, nullptr));
+    EXPECT_TRUE(gdk_pixbuf_loader_close(loader, nullptr));
+    GdkPixbuf* pixbuf = gdk_pixbuf_loader_get_pixbuf(loader);
+    const std::pair<int, int> size{pixbuf ? gdk_pixbuf_get_width(pixbuf) : -1,
+                                   pixbuf ? gdk_pixbuf_get_height(pixbuf) : -1};
+    g_object_unref(loader);
+    g_free(bytes);
+    return size;
+}
+
+TEST(Thumbnail, FitsTheImageIntoTheSizeKeepingItsShapeAndNeverEnlarging) {
+    TempTree tree;
+    write_image(tree.path("wide.png"), 600, 300, "png");
+    write_image(tree.path("tall.jpg"), 500, 1000, "jpeg");
+    write_image(tree.path("small.PNG"), 100, 50, "png");
+    write_image(tree.path("photo.bmp"), 300, 300, "bmp");
+    const std::vector<std::tuple<std::string, int, std::uint32_t, std::uint32_t>> cases{
+        {"wide.png", 256, 256, 128}, {"wide.png", 64, 64, 32},     {"tall.jpg", 256, 128, 256},
+        {"small.PNG", 256, 100, 50}, {"small.PNG", 1000, 100, 50}, {"photo.bmp", 256, 256, 256},
+    };
+    for (const auto& [name, size, width, height] : cases) {
+        const auto answer = get_thumbnail(tree.path(name), size);
+        ASSERT_TRUE(answer) << name << ": " << answer.error().message;
+        ASSERT_TRUE(answer->has_value()) << name;
+        const ThumbnailImage& image = **answer;
+        EXPECT_EQ(std::make_pair(image.width, image.height), std::make_pair(width, height)) << name << " " << size;
+        EXPECT_EQ(decoded_size(image.png), std::make_pair(static_cast<int>(width), static_cast<int>(height))) << name;
+    }
+}
+
+TEST(Thumbnail, NullForWhatIsNoImageHereAndAnErrorForWhatCannotBeRead) {
+    TempTree tree("notes.txt = hello\nfake.png = not a picture\n");
+    write_image(tree.path("real.png"), 40, 40, "png");
+    write_image(tree.path("picture.txt"), 40, 40, "png");
+    tree.symlink("link.png", "real.png");
+    tree.make_dir("folder.png");
+    tree.write("huge.png", png_header_only(40000, 40000));
+    for (const char* name : {"notes.txt", "picture.txt", "link.png", "folder.png", "fake.png", "huge.png"}) {
+        const auto answer = get_thumbnail(tree.path(name), 256);
+        ASSERT_TRUE(answer) << name << ": " << answer.error().message;
+        EXPECT_FALSE(answer->has_value()) << name;
+    }
+    const auto missing = get_thumbnail(tree.path("missing.png"), 256);
+    ASSERT_FALSE(missing);
+    EXPECT_EQ(missing.error().message, "No such file or directory (os error 2)");
+    // Permission bits do not stop root: the read is tried as another user.
+    ::chmod(tree.path("real.png").c_str(), 0600);
+    test::open_to_others(tree.root());
+    const std::string path = tree.path("real.png");
+    const Json seen = test::run_unprivileged([&] {
+        const auto answer = get_thumbnail(path, 256);
+        return answer ? Json("answered") : Json(answer.error().message);
+    });
+    EXPECT_EQ(seen, "Permission denied (os error 13)");
+}
+
+TEST(Thumbnail, Base64MatchesTheStandardAlphabetAndPadding) {
+    const std::vector<std::pair<std::string, std::string>> cases{
+        {"", ""},        {"f", "Zg=="},        {"fo", "Zm8="},
+        {"foo", "Zm9v"}, {"foob", "Zm9vYg=="}, {std::string("\xff\xfe\x00", 3), "//4A"}};
+    for (const auto& [bytes, text] : cases) EXPECT_EQ(base64(bytes), text);
+}
+
+}  // namespace
+}  // namespace tws
