@@ -1,17 +1,20 @@
-import { memo } from 'react';
+import { memo, useSyncExternalStore } from 'react';
 import { Virtuoso } from 'react-virtuoso';
 import { FileIcon } from '../../shared/file-icon';
 import { formatFileSize } from '../../shared/format-file-size';
 import type { DuplicateFile, DuplicateGroup, PathWithReason, SkippedItem } from '../../shared/scan-records';
 import { ProgressBar } from '../../shared/progress-bar';
+import type { MarkedFiles } from '../../shared/selection';
 import './analysis-screen.css';
 
 export interface AnalysisScreenProps {
   scanning: boolean;
   progress: number;
   duplicateGroups: DuplicateGroup[];
-  selectedFiles: ReadonlySet<string>;
-  onToggleFile: (id: string) => void;
+  // Marks that announce their changes redraw only the rows they concern.
+  selectedFiles: MarkedFiles;
+  // With the file's size, so the marked bytes follow without a search.
+  onToggleFile: (id: string, size: number) => void;
   // Bytes of the marked files, worked out by the selection.
   reclaimableBytes: number;
   skippedItems?: SkippedItem[];
@@ -183,8 +186,8 @@ function Notice({ heading, text, summary, entries, open = false }: NoticeProps) 
 interface GroupCardProps {
   position: number;
   group: DuplicateGroup;
-  selectedFiles: ReadonlySet<string>;
-  onToggleFile: (id: string) => void;
+  selectedFiles: MarkedFiles;
+  onToggleFile: (id: string, size: number) => void;
 }
 
 const GroupCard = memo(function GroupCard({ position, group, selectedFiles, onToggleFile }: GroupCardProps) {
@@ -201,21 +204,24 @@ const GroupCard = memo(function GroupCard({ position, group, selectedFiles, onTo
         </span>
       </header>
       {group.files.map((file) => (
-        <FileRow key={file.id} file={file} marked={selectedFiles.has(file.id)} onToggleFile={onToggleFile} />
+        <FileRow key={file.id} file={file} selectedFiles={selectedFiles} onToggleFile={onToggleFile} />
       ))}
     </article>
   );
 });
 
+const fixedMarks = () => () => {};
+
 function FileRow({
   file,
-  marked,
+  selectedFiles,
   onToggleFile,
 }: {
   file: DuplicateFile;
-  marked: boolean;
-  onToggleFile: (id: string) => void;
+  selectedFiles: MarkedFiles;
+  onToggleFile: (id: string, size: number) => void;
 }) {
+  const marked = useSyncExternalStore(selectedFiles.subscribe ?? fixedMarks, () => selectedFiles.has(file.id));
   return (
     <div className={`file-row${marked ? ' file-row-marked' : ''}`}>
       <span className="col-check">
@@ -223,7 +229,7 @@ function FileRow({
           type="checkbox"
           className="file-check"
           checked={marked}
-          onChange={() => onToggleFile(file.id)}
+          onChange={() => onToggleFile(file.id, file.size ?? 0)}
           aria-label={`Mark ${file.full_path}`}
         />
       </span>
