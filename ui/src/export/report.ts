@@ -76,8 +76,12 @@ export function startPdf(generatedAt: Date): jsPDF {
   return doc;
 }
 
-export function drawPdfTable(doc: jsPDF, rows: string[][]): void {
+// `onRowDrawn` hears the index of each body row once it is on a page.
+export function drawPdfTable(doc: jsPDF, rows: string[][], onRowDrawn?: (index: number) => void): void {
   autoTable(doc, {
+    didDrawCell: (cell) => {
+      if (cell.section === 'body' && cell.column.index === 0) onRowDrawn?.(cell.row.index);
+    },
     startY: 35,
     head: [PDF_HEADER],
     body: rows,
