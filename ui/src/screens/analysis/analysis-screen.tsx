@@ -92,19 +92,7 @@ export function AnalysisScreen({
         </div>
         <div className="results-body">
           {hasGroups ? (
-            <Virtuoso
-              className="results-list thin-scroll"
-              data={duplicateGroups}
-              computeItemKey={(_index, group) => group.id}
-              itemContent={(index, group) => (
-                <GroupCard
-                  position={index + 1}
-                  group={group}
-                  selectedFiles={selectedFiles}
-                  onToggleFile={onToggleFile}
-                />
-              )}
-            />
+            <ResultsList groups={duplicateGroups} selectedFiles={selectedFiles} onToggleFile={onToggleFile} />
           ) : scanning ? (
             <div className="results-waiting" role="status">
               <div className="waiting-rings" aria-hidden="true">
@@ -123,6 +111,27 @@ export function AnalysisScreen({
     </section>
   );
 }
+
+interface ResultsListProps {
+  groups: DuplicateGroup[];
+  selectedFiles: MarkedFiles;
+  onToggleFile: (id: string, size: number) => void;
+}
+
+// Kept apart from the header so that a change of the counts above does not
+// touch the list: a mark redraws only its own row.
+const ResultsList = memo(function ResultsList({ groups, selectedFiles, onToggleFile }: ResultsListProps) {
+  return (
+    <Virtuoso
+      className="results-list thin-scroll"
+      data={groups}
+      computeItemKey={(_index, group) => group.id}
+      itemContent={(index, group) => (
+        <GroupCard position={index + 1} group={group} selectedFiles={selectedFiles} onToggleFile={onToggleFile} />
+      )}
+    />
+  );
+});
 
 function ProgressStrip({ scanning, progress, deep }: { scanning: boolean; progress: number; deep: boolean }) {
   return (
