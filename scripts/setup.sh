@@ -8,7 +8,7 @@ cd "$(dirname "$0")/.."
 apt_packages=(
   build-essential cmake pkg-config git
   clang libclang-rt-14-dev clang-format clang-tidy
-  libssl-dev nlohmann-json3-dev libgtest-dev libgmock-dev libbrotli-dev brotli
+  libssl-dev nlohmann-json3-dev libgtest-dev libgmock-dev libbrotli-dev brotli zlib1g-dev
   libglib2.0-dev libgtk-3-dev libwebkit2gtk-4.1-dev
   adwaita-icon-theme hicolor-icon-theme shared-mime-info
   nodejs npm

@@ -10,8 +10,10 @@
 #include <webkit2/webkit2.h>
 
 #include <map>
+#include <mutex>
 #include <set>
 #include <string>
+#include <vector>
 
 namespace shell::gtk {
 
@@ -95,6 +97,15 @@ struct App::Impl {
     std::map<std::type_index, std::shared_ptr<void>> states;
     std::function<void(Invocation, Responder)> command_handler;
     std::function<Status(App&)> setup_hook;
+    // Events emitted from any thread wait here for the main loop, which
+    // hands each window all that have gathered at once. Declared before the
+    // pool, so they outlive the pool's threads, which emit until joined.
+    struct QueuedEvent {
+        std::string event;
+        std::string envelope;  // JSON text
+    };
+    std::mutex event_mutex;
+    std::vector<QueuedEvent> queued_events;
     ThreadPool pool;
     FileScope scope;
     std::vector<std::string> shell_script_hashes;

@@ -32,6 +32,4 @@ bool has_thumbnail_type(std::string_view file_name);
 // large to decode at a small size; an error text when the file cannot be read.
 Expected<std::optional<ThumbnailImage>> get_thumbnail(const std::string& path, int size);
 
-std::string base64(std::string_view bytes);
-
 }  // namespace tws

@@ -119,7 +119,10 @@ TEST(CliInvoke, AnswersTheQueries) {
     EXPECT_EQ(drives.status, 0);
     EXPECT_EQ(Json::parse(drives.out)[0]["id"], "home_dir");
     const CliRun icon = invoke("get_system_icon", Json{{"path", tree.path("a")}}.dump());
-    EXPECT_EQ(Json::parse(icon.out)["rgba"].size(), 16384U);
+    const Json picture = Json::parse(icon.out);
+    EXPECT_EQ(picture["width"], 64);
+    // A PNG in base64: its signature's encoding.
+    EXPECT_EQ(picture["png"].get<std::string>().rfind("iVBORw0KGgo", 0), 0U);
 }
 
 }  // namespace

@@ -102,12 +102,5 @@ TEST(Thumbnail, NullForWhatIsNoImageHereAndAnErrorForWhatCannotBeRead) {
     EXPECT_EQ(seen, "Permission denied (os error 13)");
 }
 
-TEST(Thumbnail, Base64MatchesTheStandardAlphabetAndPadding) {
-    const std::vector<std::pair<std::string, std::string>> cases{
-        {"", ""},        {"f", "Zg=="},        {"fo", "Zm8="},
-        {"foo", "Zm9v"}, {"foob", "Zm9vYg=="}, {std::string("\xff\xfe\x00", 3), "//4A"}};
-    for (const auto& [bytes, text] : cases) EXPECT_EQ(base64(bytes), text);
-}
-
 }  // namespace
 }  // namespace tws

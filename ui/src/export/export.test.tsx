@@ -107,7 +107,7 @@ const manyGroups = Array.from({ length: 60 }, (_, index) =>
 );
 
 describe('report export', () => {
-  beforeEach(() => vi.useFakeTimers({ toFake: ['setTimeout', 'clearTimeout'] }));
+  beforeEach(() => vi.useFakeTimers({ toFake: ['setTimeout', 'clearTimeout', 'performance'] }));
   afterEach(() => vi.useRealTimers());
 
   async function choose(groups: DuplicateGroup[], entry: string) {
@@ -129,7 +129,7 @@ describe('report export', () => {
     expect(dialog.save).not.toHaveBeenCalled();
   });
 
-  it('reports CSV progress every 50 rows and saves through the save dialog', async () => {
+  it('reports CSV progress on 50-row steps at most every 40 ms, and saves through the save dialog', async () => {
     dialog.save.mockResolvedValue('/home/tester/report.csv');
     vi.spyOn(console, 'log').mockImplementation(() => {});
     await choose(manyGroups, 'Export as CSV');
@@ -139,9 +139,9 @@ describe('report export', () => {
     expect(within(card).getByRole('status')).toHaveTextContent('Generating CSV: 50 of 120 items...');
     expect(within(card).getByText('50 / 120')).toBeInTheDocument();
     expect(within(card).getByText('Progress: 41%')).toBeInTheDocument();
+    // Rows 51 to 120 take no time here: the step at 100 is not shown, the last row is.
     await advance(1);
-    expect(within(card).getByRole('status')).toHaveTextContent('Generating CSV: 100 of 120 items...');
-    await advance(1);
+    expect(within(card).getByRole('status')).toHaveTextContent('Generating CSV: 120 of 120 items...');
     await advance(1);
     expect(within(card).getByRole('status')).toHaveTextContent('Export Complete!');
     expect(dialog.save).toHaveBeenCalledWith({

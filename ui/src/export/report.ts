@@ -150,7 +150,8 @@ function glyphMeasure(doc: jsPDF): (text: string) => number {
 const PDF_FONT_SIZE = 8;
 const POINTS = { margin: 40, padding: 5, slack: 1.5 };
 
-export function drawPdfTable(doc: jsPDF, rows: string[][]): void {
+// `onRowDrawn` hears the index of each body row once it is on a page.
+export function drawPdfTable(doc: jsPDF, rows: string[][], onRowDrawn?: (index: number) => void): void {
   const unitsPerPoint = 1 / doc.internal.scaleFactor;
   const margin = POINTS.margin * unitsPerPoint;
   const padding = POINTS.padding * unitsPerPoint;
@@ -164,6 +165,9 @@ export function drawPdfTable(doc: jsPDF, rows: string[][]): void {
     slack: POINTS.slack * unitsPerPoint,
   });
   autoTable(doc, {
+    didDrawCell: (cell) => {
+      if (cell.section === 'body' && cell.column.index === 0) onRowDrawn?.(cell.row.index);
+    },
     startY: 35,
     margin,
     head: [PDF_HEADER],

@@ -1,18 +1,21 @@
-import { memo } from 'react';
+import { memo, useSyncExternalStore } from 'react';
 import { Virtuoso } from 'react-virtuoso';
 import { FileIcon } from '../../shared/file-icon';
 import { formatFileSize } from '../../shared/format-file-size';
 import type { DuplicateFile, DuplicateGroup, PathWithReason, SkippedItem } from '../../shared/scan-records';
 import { ProgressBar } from '../../shared/progress-bar';
 import { protectedFoldersExample } from '../../shared/settings';
+import type { MarkedFiles } from '../../shared/selection';
 import './analysis-screen.css';
 
 export interface AnalysisScreenProps {
   scanning: boolean;
   progress: number;
   duplicateGroups: DuplicateGroup[];
-  selectedFiles: ReadonlySet<string>;
-  onToggleFile: (id: string) => void;
+  // Marks that announce their changes redraw only the rows they concern.
+  selectedFiles: MarkedFiles;
+  // With the file's size, so the marked bytes follow without a search.
+  onToggleFile: (id: string, size: number) => void;
   // Bytes of the marked files, worked out by the selection.
   reclaimableBytes: number;
   skippedItems?: SkippedItem[];
@@ -90,19 +93,7 @@ export function AnalysisScreen({
         </div>
         <div className="results-body">
           {hasGroups ? (
-            <Virtuoso
-              className="results-list thin-scroll"
-              data={duplicateGroups}
-              computeItemKey={(_index, group) => group.id}
-              itemContent={(index, group) => (
-                <GroupCard
-                  position={index + 1}
-                  group={group}
-                  selectedFiles={selectedFiles}
-                  onToggleFile={onToggleFile}
-                />
-              )}
-            />
+            <ResultsList groups={duplicateGroups} selectedFiles={selectedFiles} onToggleFile={onToggleFile} />
           ) : scanning ? (
             <div className="results-waiting" role="status">
               <div className="waiting-rings" aria-hidden="true">
@@ -121,6 +112,27 @@ export function AnalysisScreen({
     </section>
   );
 }
+
+interface ResultsListProps {
+  groups: DuplicateGroup[];
+  selectedFiles: MarkedFiles;
+  onToggleFile: (id: string, size: number) => void;
+}
+
+// Kept apart from the header so that a change of the counts above does not
+// touch the list: a mark redraws only its own row.
+const ResultsList = memo(function ResultsList({ groups, selectedFiles, onToggleFile }: ResultsListProps) {
+  return (
+    <Virtuoso
+      className="results-list thin-scroll"
+      data={groups}
+      computeItemKey={(_index, group) => group.id}
+      itemContent={(index, group) => (
+        <GroupCard position={index + 1} group={group} selectedFiles={selectedFiles} onToggleFile={onToggleFile} />
+      )}
+    />
+  );
+});
 
 function ProgressStrip({ scanning, progress, deep }: { scanning: boolean; progress: number; deep: boolean }) {
   return (
@@ -205,8 +217,8 @@ function Notice({ heading, text, summary, entries, open = false }: NoticeProps) 
 interface GroupCardProps {
   position: number;
   group: DuplicateGroup;
-  selectedFiles: ReadonlySet<string>;
-  onToggleFile: (id: string) => void;
+  selectedFiles: MarkedFiles;
+  onToggleFile: (id: string, size: number) => void;
 }
 
 const GroupCard = memo(function GroupCard({ position, group, selectedFiles, onToggleFile }: GroupCardProps) {
@@ -223,21 +235,24 @@ const GroupCard = memo(function GroupCard({ position, group, selectedFiles, onTo
         </span>
       </header>
       {group.files.map((file) => (
-        <FileRow key={file.id} file={file} marked={selectedFiles.has(file.id)} onToggleFile={onToggleFile} />
+        <FileRow key={file.id} file={file} selectedFiles={selectedFiles} onToggleFile={onToggleFile} />
       ))}
     </article>
   );
 });
 
+const fixedMarks = () => () => {};
+
 function FileRow({
   file,
-  marked,
+  selectedFiles,
   onToggleFile,
 }: {
   file: DuplicateFile;
-  marked: boolean;
-  onToggleFile: (id: string) => void;
+  selectedFiles: MarkedFiles;
+  onToggleFile: (id: string, size: number) => void;
 }) {
+  const marked = useSyncExternalStore(selectedFiles.subscribe ?? fixedMarks, () => selectedFiles.has(file.id));
   return (
     <div className={`file-row${marked ? ' file-row-marked' : ''}`}>
       <span className="col-check">
@@ -245,7 +260,7 @@ function FileRow({
           type="checkbox"
           className="file-check"
           checked={marked}
-          onChange={() => onToggleFile(file.id)}
+          onChange={() => onToggleFile(file.id, file.size ?? 0)}
           aria-label={`Mark ${file.full_path}`}
         />
       </span>
