@@ -99,7 +99,18 @@ export function App() {
     // last run would tick the new run's groups and count in its figures.
     setSelectedFiles(new Set());
     void scan.startScan(roots, scanType, depth, selectionMode, setErrorMessage);
-  }, [screen, importSource, importedItems, systemOption, scanDepth, scanType, selectionMode, scan, clearFailures]);
+  }, [
+    screen,
+    importSource,
+    importedItems,
+    systemOption,
+    scanDepth,
+    scanType,
+    selectionMode,
+    scan,
+    clearFailures,
+    setSelectedFiles,
+  ]);
 
   const handleBack = useCallback(() => {
     if (screen === 'FILTER') setScreen('IMPORT');

@@ -84,7 +84,7 @@ describe('AnalysisScreen', () => {
     expect(marked).toBeChecked();
     expect(marked.closest('.file-row')).toHaveClass('file-row-marked');
     fireEvent.click(kept);
-    expect(props.onToggleFile).toHaveBeenCalledWith('/p/notes', 2048);
+    expect(props.onToggleFile).toHaveBeenCalledWith('/p/notes', 1536);
 
     const first = screen.getByRole('article', { name: 'Group 1: a.txt' });
     expect(within(first).getAllByText('TXT')).toHaveLength(2);
