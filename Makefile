@@ -41,16 +41,17 @@ check-tidy: build
 	bash scripts/check-tidy.sh $(BUILD_DIR) $(JOBS)
 
 # The C++ tests built with AddressSanitizer and UndefinedBehaviorSanitizer in a
-# build folder of their own. The two desktop test programs (trash, URL handler)
-# are left out: GLib and GIO keep their type system and caches allocated until
-# exit, which LeakSanitizer reports as leaks of the libraries, not of ours.
+# build folder of their own. The desktop test programs (*_desktop_tests: trash,
+# URL handler, open and reveal) are left out: GLib and GIO keep their type
+# system and caches allocated until exit, which LeakSanitizer reports as leaks
+# of the libraries, not of ours.
 SANITIZE_DIR ?= build-asan
 
 sanitize: setup
 	cmake -S . -B $(SANITIZE_DIR) -DCMAKE_BUILD_TYPE=Debug -DTWINSWEEP_SANITIZE=ON -DTWINSWEEP_WARNINGS_AS_ERRORS=ON
 	cmake --build $(SANITIZE_DIR) -j $(JOBS) --target sanitizer_tests
 	ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 UBSAN_OPTIONS=print_stacktrace=1 \
-	  ctest --test-dir $(SANITIZE_DIR) --output-on-failure -j $(JOBS) -E '^(actions_desktop_tests|queries_desktop_tests)'
+	  ctest --test-dir $(SANITIZE_DIR) --output-on-failure -j $(JOBS) -E '^[a-z]+_desktop_tests'
 
 # The fuzz targets: clang with libFuzzer, ASan and UBSan in a build folder of
 # their own, each run for FUZZ_SECONDS from its seed corpus in tests/fuzz/corpus.
