@@ -16,8 +16,15 @@ export async function axeViolations(session, { within } = {}) {
   source ??= readFileSync(AXE_SOURCE, 'utf8');
   // Given as the script itself: the page's security policy allows no eval.
   if (!(await session.execute('return !!window.axe;'))) await session.execute(`${source}\nreturn !!window.axe;`);
+  // Colours are checked at rest: a card fading in (or a pulsing label) would
+  // be measured at whatever opacity the frame had reached. Finite animations
+  // jump to their end, endless ones back to the element's own style.
   return session.executeAsync(
     `const [tags, within, done] = arguments;
+     for (const animation of document.getAnimations()) {
+       if (animation.effect?.getComputedTiming().iterations === Infinity) animation.cancel();
+       else animation.finish();
+     }
      const context = within ? { include: [...document.querySelectorAll(within)] } : document;
      window.axe
        .run(context, { runOnly: { type: 'tag', values: tags }, resultTypes: ['violations'] })
