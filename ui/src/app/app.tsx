@@ -12,6 +12,7 @@ import { ExportProgressDialog } from '../export/export-progress-dialog';
 import { useReportExport } from '../export/use-report-export';
 import { MarkStore } from '../shared/selection';
 import { SelectionCounter } from '../selection/selection-counter';
+import { SmartSelectMenu } from '../selection/smart-select-menu';
 import { useAutomaticMarking } from '../selection/use-automatic-marking';
 import { AnalysisScreen } from '../screens/analysis/analysis-screen';
 import { FilterScreen } from '../screens/filter/filter-screen';
@@ -54,7 +55,7 @@ export function App() {
   const [helpOpen, setHelpOpen] = useState(false);
 
   const scan = useDuplicateScan(fileTypes);
-  useAutomaticMarking(scan.isScanning, scan.duplicateGroups, setSelectedFiles);
+  const marking = useAutomaticMarking(scan.isScanning, scan.duplicateGroups, setSelectedFiles);
   const actions = useFileActions({
     groups: scan.duplicateGroups,
     setGroups: scan.setDuplicateGroups,
@@ -222,6 +223,11 @@ export function App() {
                 onToggle={exporter.toggleMenu}
                 onClose={exporter.closeMenu}
                 onChoose={exporter.chooseFormat}
+              />
+              <SmartSelectMenu
+                rule={marking.rule}
+                onChoose={marking.chooseRule}
+                disabled={scan.duplicateGroups.length === 0}
               />
             </>
           )

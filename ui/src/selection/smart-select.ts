@@ -1,0 +1,71 @@
+import type { DuplicateFile, DuplicateGroup } from '../shared/scan-records';
+import { mayHoldCopies } from '../shared/selection';
+
+// Which copy of a group stays unmarked.
+export type KeepRule = 'first' | 'oldest' | 'newest' | 'shortest' | 'longest';
+
+// The rule of the automatic marking. With `insideFolder`, the copies inside
+// that folder stay; groups without a copy there follow `keep`.
+export interface MarkingRule {
+  keep: KeepRule;
+  insideFolder: string | null;
+}
+
+export const FIRST_LISTED: MarkingRule = { keep: 'first', insideFolder: null };
+
+// How far a file is from being the one kept; the least wins, ties go to the
+// first listed. NaN when the file lacks what the rule compares.
+const DISTANCE: Record<Exclude<KeepRule, 'first'>, (file: DuplicateFile) => number> = {
+  oldest: (file) => file.modified ?? NaN,
+  newest: (file) => -(file.modified ?? NaN),
+  shortest: (file) => file.full_path.length,
+  longest: (file) => -file.full_path.length,
+};
+
+// The index of the copy the rule keeps. A group where a file lacks the
+// compared value keeps its first listed file, as without a rule.
+function keptIndex(files: readonly DuplicateFile[], keep: KeepRule): number {
+  if (keep === 'first') return 0;
+  const distance = DISTANCE[keep];
+  let best = 0;
+  let bestDistance = distance(files[0]!);
+  if (!Number.isFinite(bestDistance)) return 0;
+  for (let index = 1; index < files.length; index += 1) {
+    const value = distance(files[index]!);
+    if (!Number.isFinite(value)) return 0;
+    if (value < bestDistance) {
+      best = index;
+      bestDistance = value;
+    }
+  }
+  return best;
+}
+
+// The folder as a prefix that only its own contents start with.
+function folderPrefix(folder: string): string {
+  if (folder.endsWith('/') || folder.endsWith('\\')) return folder;
+  return folder.includes('/') || !folder.includes('\\') ? `${folder}/` : `${folder}\\`;
+}
+
+// The marks of `rule` for every group that may hold copies: all files but
+// the kept ones. Groups that cannot hold copies (name-only matches, differing
+// sizes) get no mark from any rule. One pass over the files.
+export function smartMarks(groups: readonly DuplicateGroup[], rule: MarkingRule): Set<string> {
+  const marks = new Set<string>();
+  const prefix = rule.insideFolder === null ? null : folderPrefix(rule.insideFolder);
+  for (const group of groups) {
+    const { files } = group;
+    if (files.length < 2 || !mayHoldCopies(group)) continue;
+    if (prefix !== null) {
+      let inside = 0;
+      for (const file of files) if (file.full_path.startsWith(prefix)) inside += 1;
+      if (inside > 0) {
+        for (const file of files) if (!file.full_path.startsWith(prefix)) marks.add(file.id);
+        continue;
+      }
+    }
+    const kept = keptIndex(files, rule.keep);
+    for (let index = 0; index < files.length; index += 1) if (index !== kept) marks.add(files[index]!.id);
+  }
+  return marks;
+}
