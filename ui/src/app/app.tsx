@@ -198,6 +198,7 @@ export function App() {
             skippedItems={scan.skippedItems}
             actionFailures={actions.failures}
             scanType={scanType}
+            onCommandError={setErrorMessage}
           />
         )}
       </main>

@@ -1,4 +1,15 @@
-import { memo, useSyncExternalStore } from 'react';
+import {
+  memo,
+  useCallback,
+  useEffect,
+  useId,
+  useMemo,
+  useState,
+  useRef,
+  useSyncExternalStore,
+  type FocusEvent,
+  type MouseEvent,
+} from 'react';
 import { Virtuoso } from 'react-virtuoso';
 import { FileIcon } from '../../shared/file-icon';
 import { formatFileSize } from '../../shared/format-file-size';
@@ -6,6 +17,9 @@ import type { DuplicateFile, DuplicateGroup, PathWithReason, SkippedItem } from 
 import { ProgressBar } from '../../shared/progress-bar';
 import { protectedFoldersExample } from '../../shared/settings';
 import type { MarkedFiles } from '../../shared/selection';
+import { ImagePreview, RowTools, useFileReview, type FileReview, type PreviewAnchor } from './file-review';
+import { orderFiles, orderGroups, type FileOrder, type GroupOrder } from './result-order';
+import { hasPreview } from './thumbnail-cache';
 import './analysis-screen.css';
 
 export interface AnalysisScreenProps {
@@ -22,6 +36,8 @@ export interface AnalysisScreenProps {
   // Files the last file action left in place, with the reasons.
   actionFailures?: readonly PathWithReason[];
   scanType: string;
+  // Shows why opening a file or showing it in its folder failed.
+  onCommandError?: (message: string) => void;
 }
 
 export function AnalysisScreen({
@@ -34,9 +50,14 @@ export function AnalysisScreen({
   skippedItems = [],
   actionFailures = [],
   scanType,
+  onCommandError = ignoreError,
 }: AnalysisScreenProps) {
   const deep = scanType === 'deep';
   const hasGroups = duplicateGroups.length > 0;
+  const [groupOrder, setGroupOrder] = useState<GroupOrder>('reclaimable');
+  const [fileOrder, setFileOrder] = useState<FileOrder>('listed');
+  const orderedGroups = useMemo(() => orderGroups(duplicateGroups, groupOrder), [duplicateGroups, groupOrder]);
+  const review = useFileReview(onCommandError);
   console.log('AnalysisScreen render:', {
     scanning,
     progress,
@@ -84,6 +105,12 @@ export function AnalysisScreen({
       )}
 
       <div className="results-panel">
+        {hasGroups && (
+          <div className="results-toolbar">
+            <OrderChoice legend="Sort groups" options={GROUP_ORDERS} value={groupOrder} onChange={setGroupOrder} />
+            <OrderChoice legend="Files" options={FILE_ORDERS} value={fileOrder} onChange={setFileOrder} />
+          </div>
+        )}
         <div className="results-columns" aria-hidden="true">
           <span className="col-check" />
           <span className="col-name">Filename</span>
@@ -93,7 +120,13 @@ export function AnalysisScreen({
         </div>
         <div className="results-body">
           {hasGroups ? (
-            <ResultsList groups={duplicateGroups} selectedFiles={selectedFiles} onToggleFile={onToggleFile} />
+            <ResultsList
+              groups={orderedGroups}
+              fileOrder={fileOrder}
+              selectedFiles={selectedFiles}
+              onToggleFile={onToggleFile}
+              review={review}
+            />
           ) : scanning ? (
             <div className="results-waiting" role="status">
               <div className="waiting-rings" aria-hidden="true">
@@ -113,22 +146,86 @@ export function AnalysisScreen({
   );
 }
 
+const ignoreError = () => {};
+
+const GROUP_ORDERS: [GroupOrder, string][] = [
+  ['reclaimable', 'Reclaimable Size'],
+  ['name', 'Name'],
+  ['copies', 'Copies'],
+];
+
+const FILE_ORDERS: [FileOrder, string][] = [
+  ['listed', 'As Listed'],
+  ['path', 'Path'],
+  ['size', 'Size'],
+  ['type', 'Type'],
+];
+
+// A row of choices of which one holds: radio buttons drawn as a segmented
+// control, so arrow keys move between them and Tab passes the group once.
+function OrderChoice<T extends string>({
+  legend,
+  options,
+  value,
+  onChange,
+}: {
+  legend: string;
+  options: [T, string][];
+  value: T;
+  onChange: (value: T) => void;
+}) {
+  const name = useId();
+  return (
+    <fieldset className="order-choice">
+      <legend className="order-legend">{legend}</legend>
+      {options.map(([option, label]) => (
+        <label key={option} className={`order-option${option === value ? ' order-option-on' : ''}`}>
+          <input
+            type="radio"
+            className="order-input"
+            name={name}
+            value={option}
+            checked={option === value}
+            onChange={() => onChange(option)}
+          />
+          {label}
+        </label>
+      ))}
+    </fieldset>
+  );
+}
+
 interface ResultsListProps {
-  groups: DuplicateGroup[];
+  groups: readonly DuplicateGroup[];
+  fileOrder: FileOrder;
   selectedFiles: MarkedFiles;
   onToggleFile: (id: string, size: number) => void;
+  review: FileReview;
 }
 
 // Kept apart from the header so that a change of the counts above does not
 // touch the list: a mark redraws only its own row.
-const ResultsList = memo(function ResultsList({ groups, selectedFiles, onToggleFile }: ResultsListProps) {
+const ResultsList = memo(function ResultsList({
+  groups,
+  fileOrder,
+  selectedFiles,
+  onToggleFile,
+  review,
+}: ResultsListProps) {
   return (
     <Virtuoso
       className="results-list thin-scroll"
       data={groups}
       computeItemKey={(_index, group) => group.id}
       itemContent={(index, group) => (
-        <GroupCard position={index + 1} group={group} selectedFiles={selectedFiles} onToggleFile={onToggleFile} />
+        <GroupCard
+          position={index + 1}
+          group={group}
+          fileOrder={fileOrder}
+          selectedFiles={selectedFiles}
+          onToggleFile={onToggleFile}
+          review={review}
+        />
       )}
     />
   );
@@ -217,11 +314,22 @@ function Notice({ heading, text, summary, entries, open = false }: NoticeProps) 
 interface GroupCardProps {
   position: number;
   group: DuplicateGroup;
+  fileOrder: FileOrder;
   selectedFiles: MarkedFiles;
   onToggleFile: (id: string, size: number) => void;
+  review: FileReview;
 }
 
-const GroupCard = memo(function GroupCard({ position, group, selectedFiles, onToggleFile }: GroupCardProps) {
+// Files are put in order here, for the cards near the view only.
+const GroupCard = memo(function GroupCard({
+  position,
+  group,
+  fileOrder,
+  selectedFiles,
+  onToggleFile,
+  review,
+}: GroupCardProps) {
+  const files = useMemo(() => orderFiles(group.files, fileOrder), [group.files, fileOrder]);
   return (
     <article className="group-card" aria-label={`Group ${position}: ${group.group_name}`}>
       <header className="group-card-header">
@@ -234,8 +342,8 @@ const GroupCard = memo(function GroupCard({ position, group, selectedFiles, onTo
           {group.comparison_method}: <span className="group-percentage">{group.match_percentage}</span>
         </span>
       </header>
-      {group.files.map((file) => (
-        <FileRow key={file.id} file={file} selectedFiles={selectedFiles} onToggleFile={onToggleFile} />
+      {files.map((file) => (
+        <FileRow key={file.id} file={file} selectedFiles={selectedFiles} onToggleFile={onToggleFile} review={review} />
       ))}
     </article>
   );
@@ -243,18 +351,57 @@ const GroupCard = memo(function GroupCard({ position, group, selectedFiles, onTo
 
 const fixedMarks = () => () => {};
 
+// How long the pointer rests on an image row before its preview is asked
+// for, so that passing over rows loads nothing.
+const HOVER_DELAY_MS = 300;
+
+// The preview of an image row: after the pointer rests on the row, or at
+// once while anything in the row has keyboard focus.
+function usePreviewAnchor(enabled: boolean) {
+  const [anchor, setAnchor] = useState<PreviewAnchor | null>(null);
+  const timer = useRef<ReturnType<typeof setTimeout> | undefined>(undefined);
+  const dismiss = useCallback(() => {
+    clearTimeout(timer.current);
+    setAnchor(null);
+  }, []);
+  useEffect(() => () => clearTimeout(timer.current), []);
+  if (!enabled) return { anchor: null, dismiss, handlers: {} };
+  const place = (row: HTMLElement) => {
+    const rect = row.getBoundingClientRect();
+    const name = row.querySelector('.col-name')?.getBoundingClientRect() ?? rect;
+    setAnchor({ top: rect.top, bottom: rect.bottom, left: name.left });
+  };
+  const handlers = {
+    onMouseEnter: (event: MouseEvent<HTMLElement>) => {
+      const row = event.currentTarget;
+      clearTimeout(timer.current);
+      timer.current = setTimeout(() => place(row), HOVER_DELAY_MS);
+    },
+    onMouseLeave: dismiss,
+    onFocus: (event: FocusEvent<HTMLElement>) => place(event.currentTarget),
+    onBlur: (event: FocusEvent<HTMLElement>) => {
+      if (!event.currentTarget.contains(event.relatedTarget as Node | null)) dismiss();
+    },
+  };
+  return { anchor, dismiss, handlers };
+}
+
 function FileRow({
   file,
   selectedFiles,
   onToggleFile,
+  review,
 }: {
   file: DuplicateFile;
   selectedFiles: MarkedFiles;
   onToggleFile: (id: string, size: number) => void;
+  review: FileReview;
 }) {
   const marked = useSyncExternalStore(selectedFiles.subscribe ?? fixedMarks, () => selectedFiles.has(file.id));
+  const preview = usePreviewAnchor(hasPreview(file.name));
   return (
-    <div className={`file-row${marked ? ' file-row-marked' : ''}`}>
+    // The handlers only show a picture; the row's controls are its check box and buttons.
+    <div className={`file-row${marked ? ' file-row-marked' : ''}`} {...preview.handlers}>
       <span className="col-check">
         <input
           type="checkbox"
@@ -269,12 +416,14 @@ function FileRow({
         <span className="file-name" title={file.name}>
           {file.name}
         </span>
+        <RowTools file={file} review={review} />
       </span>
       <span className="col-location file-location" title={file.path}>
         {file.path}
       </span>
       <span className="col-size file-size">{formatFileSize(file.size)}</span>
       <span className="col-type file-type">{file.extension ? file.extension : 'Unknown'}</span>
+      {preview.anchor !== null && <ImagePreview file={file} anchor={preview.anchor} onDismiss={preview.dismiss} />}
     </div>
   );
 }
