@@ -199,6 +199,7 @@ export function App() {
             actionFailures={actions.failures}
             scanType={scanType}
             onCommandError={setErrorMessage}
+            tools={<SmartSelectMenu rule={marking.rule} onChoose={marking.chooseRule} />}
           />
         )}
       </main>
@@ -224,11 +225,6 @@ export function App() {
                 onToggle={exporter.toggleMenu}
                 onClose={exporter.closeMenu}
                 onChoose={exporter.chooseFormat}
-              />
-              <SmartSelectMenu
-                rule={marking.rule}
-                onChoose={marking.chooseRule}
-                disabled={scan.duplicateGroups.length === 0}
               />
             </>
           )

@@ -14,7 +14,6 @@ const KEEP_LABELS: [KeepRule, string][] = [
 export interface SmartSelectMenuProps {
   rule: MarkingRule;
   onChoose: (rule: MarkingRule) => void;
-  disabled?: boolean;
 }
 
 const inForce = <span className="smart-select-current">✓</span>;
@@ -22,7 +21,7 @@ const inForce = <span className="smart-select-current">✓</span>;
 // Re-marks every group by a rule that keeps one copy of each. The rule in
 // force carries a tick; the folder rule keeps the rule before it for groups
 // without a copy in the folder.
-export function SmartSelectMenu({ rule, onChoose, disabled = false }: SmartSelectMenuProps) {
+export function SmartSelectMenu({ rule, onChoose }: SmartSelectMenuProps) {
   const [open, setOpen] = useState(false);
   const toggle = useCallback(() => setOpen((now) => !now), []);
   const close = useCallback(() => setOpen(false), []);
@@ -54,8 +53,8 @@ export function SmartSelectMenu({ rule, onChoose, disabled = false }: SmartSelec
       onToggle={toggle}
       onClose={close}
       label="Smart Select rules"
-      align="left"
-      disabled={disabled}
+      align="right"
+      below
       buttonClassName="smart-select-button"
       buttonContent="Smart Select"
     >

@@ -16,6 +16,8 @@ export interface DropUpMenuProps {
   onClose: () => void;
   label: string;
   align?: 'left' | 'right';
+  // Opens below its button instead, for a button near the top of the window.
+  below?: boolean;
   // The menu button: its class, whether it is disabled, and what it shows
   // before its chevron.
   buttonClassName: string;
@@ -45,6 +47,7 @@ export function DropUpMenu({
   onClose,
   label,
   align = 'right',
+  below = false,
   buttonClassName,
   buttonContent,
   disabled = false,
@@ -144,7 +147,7 @@ export function DropUpMenu({
             <div
               ref={menu}
               id={menuId}
-              className={`drop-up-menu drop-up-menu-${align}`}
+              className={`drop-up-menu drop-up-menu-${align}${below ? ' drop-up-menu-below' : ''}`}
               role="menu"
               aria-label={label}
               tabIndex={-1}

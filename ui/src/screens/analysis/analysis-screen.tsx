@@ -9,6 +9,7 @@ import {
   useSyncExternalStore,
   type FocusEvent,
   type MouseEvent,
+  type ReactNode,
 } from 'react';
 import { Virtuoso } from 'react-virtuoso';
 import { FileIcon } from '../../shared/file-icon';
@@ -38,6 +39,8 @@ export interface AnalysisScreenProps {
   scanType: string;
   // Shows why opening a file or showing it in its folder failed.
   onCommandError?: (message: string) => void;
+  // Further controls at the end of the list's toolbar, such as Smart Select.
+  tools?: ReactNode;
 }
 
 export function AnalysisScreen({
@@ -51,6 +54,7 @@ export function AnalysisScreen({
   actionFailures = [],
   scanType,
   onCommandError = ignoreError,
+  tools,
 }: AnalysisScreenProps) {
   const deep = scanType === 'deep';
   const hasGroups = duplicateGroups.length > 0;
@@ -109,6 +113,7 @@ export function AnalysisScreen({
           <div className="results-toolbar">
             <OrderChoice legend="Sort groups" options={GROUP_ORDERS} value={groupOrder} onChange={setGroupOrder} />
             <OrderChoice legend="Files" options={FILE_ORDERS} value={fileOrder} onChange={setFileOrder} />
+            {!scanning && <div className="results-tools">{tools}</div>}
           </div>
         )}
         <div className="results-columns" aria-hidden="true">
