@@ -165,6 +165,30 @@ describe('looking at a file', () => {
     expect(fakeShell.callsOf('get_thumbnail')).toHaveLength(2);
   });
 
+  it('previews an image row the pointer rests on, and loads nothing for one it passes over', async () => {
+    vi.useFakeTimers();
+    try {
+      renderScreen([pictures]);
+      fakeShell.respond('get_thumbnail', () => ({ width: 40, height: 20, png: 'iVBORw0KGgo=' }));
+      const passed = rowOf('/q/pic.PNG').closest('.file-row')!;
+      fireEvent.mouseEnter(passed);
+      act(() => vi.advanceTimersByTime(200));
+      fireEvent.mouseLeave(passed);
+      act(() => vi.advanceTimersByTime(1000));
+      expect(fakeShell.callsOf('get_thumbnail')).toHaveLength(0);
+
+      const rested = rowOf('/p/pic.png').closest('.file-row')!;
+      fireEvent.mouseEnter(rested);
+      await act(() => vi.advanceTimersByTimeAsync(300));
+      expect(fakeShell.callsOf('get_thumbnail').map((call) => call.args)).toEqual([{ path: '/p/pic.png' }]);
+      expect(screen.getByRole('img', { name: 'Preview of pic.png' })).toBeInTheDocument();
+      fireEvent.mouseLeave(rested);
+      expect(screen.queryByRole('tooltip')).toBeNull();
+    } finally {
+      vi.useRealTimers();
+    }
+  });
+
   it('keeps a bounded number of previews and asks again for one dropped or failed', async () => {
     const warn = vi.spyOn(console, 'warn').mockImplementation(() => {});
     fakeShell.respond('get_thumbnail', ({ path } = {}) =>
