@@ -1,6 +1,7 @@
 import { useCallback, useEffect, useMemo, useState, type Dispatch, type SetStateAction } from 'react';
 import { flushSync } from 'react-dom';
 import { currentWindow, dialog, fs } from '@shell';
+import { lastPathComponent } from '../shared/imported-item';
 import { groupsLosingEveryCopy, marksAfterAction } from '../shared/selection';
 import { invokeCommand, listenEvent } from '../shared/backend';
 import type { ActionProgress, ActionResult, DuplicateGroup } from '../shared/scan-records';
@@ -14,6 +15,7 @@ import {
   type ActionFailure,
   type ActionMode,
 } from './file-actions';
+import { actionOutcome, type ActionOutcome } from './action-outcome';
 
 export interface ActionProgressRecord extends ActionProgress {
   cancelling?: boolean;
@@ -27,6 +29,8 @@ export interface FileActionsOptions {
   setErrorMessage: (message: string) => void;
   destinationFolder: string;
   setDestinationFolder: (folder: string) => void;
+  // The recycle bin's name in texts ("Trash", "Recycle Bin").
+  binName: string;
 }
 
 const STARTING: ActionProgress = { progress: 0, current_file: 'Preparing...', action: 'Starting...' };
@@ -55,6 +59,7 @@ export function useFileActions({
   setErrorMessage,
   destinationFolder,
   setDestinationFolder,
+  binName,
 }: FileActionsOptions) {
   const [menuOpen, setMenuOpen] = useState(false);
   const [actionMode, setActionMode] = useState<ActionMode>('trash');
@@ -66,6 +71,10 @@ export function useFileActions({
   // asked, the cancel stands until the command returns.
   const [cancelling, setCancelling] = useState(false);
   const [failures, setFailures] = useState<ActionFailure[]>([]);
+  // What the last action did; stays until the next action or scan.
+  const [outcome, setOutcome] = useState<ActionOutcome | null>(null);
+  // Moves recreate each file's folder path below the destination when ticked.
+  const [keepStructure, setKeepStructure] = useState(false);
 
   useEffect(
     () =>
@@ -114,6 +123,7 @@ export function useFileActions({
     flushSync(() => {
       setConfirmOpen(false);
       setFailures([]);
+      setOutcome(null);
       setCancelling(false);
       setActionProgress(STARTING);
       setActionRunning(true);
@@ -127,7 +137,9 @@ export function useFileActions({
       if (actionMode === 'move') {
         const existing = await invokeCommand('get_path_info', { path: destinationFolder });
         if (existing === null || existing === undefined) await fs.mkdir(destinationFolder, { recursive: true });
-        result = await invokeCommand(ACTION_COMMANDS.move, { ...common, targetDir: destinationFolder });
+        // The key goes only when ticked, so a flat move asks as it always did.
+        const layout = keepStructure ? { keepStructure: true } : {};
+        result = await invokeCommand(ACTION_COMMANDS.move, { ...common, targetDir: destinationFolder, ...layout });
       } else {
         result = await invokeCommand(ACTION_COMMANDS[actionMode], common);
       }
@@ -142,7 +154,13 @@ export function useFileActions({
       const id = idByPath.get(donePath);
       if (id !== undefined) processed.add(id);
     }
-    const failed = (result.failed ?? []).map(([path, reason]) => ({ path, reason }));
+    const done = actionOutcome(result, {
+      mode: actionMode,
+      sent: files.length,
+      binName,
+      destinationName: lastPathComponent(destinationFolder.replace(/[\\/]+$/, '')),
+    });
+    const failed = done.failures;
     const groupsAfter = removeProcessedFiles(groups, processed);
     // One update: the overlay goes, and the list, its marks and the report
     // change together.
@@ -150,12 +168,15 @@ export function useFileActions({
     setGroups(groupsAfter);
     setSelectedFiles(marksAfterAction(groupsAfter, selectedFiles, processed));
     setFailures(failed);
+    setOutcome(done);
     setErrorMessage(failed.length > 0 ? failureMessage(failed) : '');
   }, [
     lostGroupCount,
     lossAcknowledged,
     actionMode,
     destinationFolder,
+    keepStructure,
+    binName,
     groups,
     selectedFiles,
     setErrorMessage,
@@ -172,7 +193,11 @@ export function useFileActions({
     }
   }, []);
 
-  const clearFailures = useCallback(() => setFailures([]), []);
+  // A new scan or leaving the results drops the report of the last action.
+  const clearFailures = useCallback(() => {
+    setFailures([]);
+    setOutcome(null);
+  }, []);
 
   const shownProgress = useMemo<ActionProgressRecord | null>(
     () => (actionProgress ? { ...actionProgress, cancelling } : null),
@@ -198,6 +223,9 @@ export function useFileActions({
     cancelAction,
     failures,
     clearFailures,
+    outcome,
+    keepStructure,
+    setKeepStructure,
   };
 }
 

@@ -1,5 +1,6 @@
 import { useCallback, useState, useSyncExternalStore } from 'react';
 import { currentWindow } from '@shell';
+import { ActionOutcomeLine } from '../actions/action-outcome-line';
 import { ActionProgressOverlay } from '../actions/action-progress-overlay';
 import { ConfirmActionDialog } from '../actions/confirm-action-dialog';
 import { RemoveSelectedMenu } from '../actions/remove-selected-menu';
@@ -20,6 +21,7 @@ import { formatFileSize } from '../shared/format-file-size';
 import { allCategoriesTicked, type FileTypes } from '../shared/categories';
 import type { ImportedItem, ImportSource, ScanDepth, ScanType, SelectionMode } from '../shared/imported-item';
 import { openUrl } from '../shared/open-url';
+import { DEFAULT_SCAN_FILTERS, scanFilterArgs } from '../shared/scan-filters';
 import { PRODUCT_PAGE_URL, recycleBinName } from '../shared/settings';
 import { AppFooter } from './app-footer';
 import { DropOverlay } from './drop-overlay';
@@ -40,6 +42,7 @@ export function App() {
   const [scanType, setScanType] = useState<ScanType>('quick');
   const [selectionMode, setSelectionMode] = useState<SelectionMode>('all');
   const [fileTypes, setFileTypes] = useState<FileTypes>(allCategoriesTicked);
+  const [scanFilters, setScanFilters] = useState(DEFAULT_SCAN_FILTERS);
   const [marks] = useState(() => new MarkStore());
   useSyncExternalStore(marks.subscribe, marks.getVersion);
   const selectedFiles = marks.files;
@@ -55,6 +58,7 @@ export function App() {
 
   const scan = useDuplicateScan(fileTypes);
   useAutomaticMarking(scan.isScanning, scan.duplicateGroups, setSelectedFiles);
+  const binName = recycleBinName();
   const actions = useFileActions({
     groups: scan.duplicateGroups,
     setGroups: scan.setDuplicateGroups,
@@ -63,9 +67,9 @@ export function App() {
     setErrorMessage,
     destinationFolder,
     setDestinationFolder,
+    binName,
   });
   const { clearFailures } = actions;
-  const binName = recycleBinName();
   const reclaimBytes = marks.bytesIn(scan.duplicateGroups);
   const exporter = useReportExport(scan.duplicateGroups, setErrorMessage);
 
@@ -98,7 +102,7 @@ export function App() {
     // File ids are paths, the same from one run to the next: marks of the
     // last run would tick the new run's groups and count in its figures.
     setSelectedFiles(new Set());
-    void scan.startScan(roots, scanType, depth, selectionMode, setErrorMessage);
+    void scan.startScan(roots, scanType, depth, selectionMode, setErrorMessage, scanFilterArgs(scanFilters));
   }, [
     screen,
     importSource,
@@ -107,6 +111,7 @@ export function App() {
     scanDepth,
     scanType,
     selectionMode,
+    scanFilters,
     scan,
     clearFailures,
     setSelectedFiles,
@@ -184,6 +189,8 @@ export function App() {
             setSelectionMode={setSelectionMode}
             fileTypes={fileTypes}
             setFileTypes={setFileTypes}
+            filters={scanFilters}
+            setFilters={setScanFilters}
           />
         )}
         {screen === 'ANALYSIS' && (
@@ -195,8 +202,10 @@ export function App() {
             onToggleFile={marks.toggle}
             reclaimableBytes={reclaimBytes}
             skippedItems={scan.skippedItems}
-            actionFailures={actions.failures}
+            actionOutcome={<ActionOutcomeLine outcome={actions.outcome} />}
             scanType={scanType}
+            scanFigures={scan.scanFigures}
+            scanStopped={scan.scanStopped}
           />
         )}
       </main>
@@ -247,6 +256,8 @@ export function App() {
         lostGroupCount={actions.lostGroupCount}
         lossAcknowledged={actions.lossAcknowledged}
         onAcknowledgeLoss={actions.setLossAcknowledged}
+        keepStructure={actions.keepStructure}
+        onKeepStructureChange={actions.setKeepStructure}
       />
       <ExportProgressDialog
         isOpen={exporter.exportState.open}
