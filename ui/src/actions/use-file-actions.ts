@@ -33,6 +33,7 @@ export interface FileActionsOptions {
   binName: string;
 }
 
+const NO_FAILURES: readonly ActionFailure[] = [];
 const STARTING: ActionProgress = { progress: 0, current_file: 'Preparing...', action: 'Starting...' };
 // Longest wait for a frame before the work starts anyway (a hidden window
 // may never draw one).
@@ -70,7 +71,6 @@ export function useFileActions({
   // Kept apart from the progress record, which every event replaces: once
   // asked, the cancel stands until the command returns.
   const [cancelling, setCancelling] = useState(false);
-  const [failures, setFailures] = useState<ActionFailure[]>([]);
   // What the last action did; stays until the next action or scan.
   const [outcome, setOutcome] = useState<ActionOutcome | null>(null);
   // Moves recreate each file's folder path below the destination when ticked.
@@ -122,7 +122,6 @@ export function useFileActions({
     // request for a long list is built and sent.
     flushSync(() => {
       setConfirmOpen(false);
-      setFailures([]);
       setOutcome(null);
       setCancelling(false);
       setActionProgress(STARTING);
@@ -160,16 +159,14 @@ export function useFileActions({
       binName,
       destinationName: lastPathComponent(destinationFolder.replace(/[\\/]+$/, '')),
     });
-    const failed = done.failures;
     const groupsAfter = removeProcessedFiles(groups, processed);
     // One update: the overlay goes, and the list, its marks and the report
     // change together.
     setActionRunning(false);
     setGroups(groupsAfter);
     setSelectedFiles(marksAfterAction(groupsAfter, selectedFiles, processed));
-    setFailures(failed);
     setOutcome(done);
-    setErrorMessage(failed.length > 0 ? failureMessage(failed) : '');
+    setErrorMessage(done.failures.length > 0 ? failureMessage(done.failures) : '');
   }, [
     lostGroupCount,
     lossAcknowledged,
@@ -194,10 +191,8 @@ export function useFileActions({
   }, []);
 
   // A new scan or leaving the results drops the report of the last action.
-  const clearFailures = useCallback(() => {
-    setFailures([]);
-    setOutcome(null);
-  }, []);
+  const clearFailures = useCallback(() => setOutcome(null), []);
+  const failures: readonly ActionFailure[] = outcome?.failures ?? NO_FAILURES;
 
   const shownProgress = useMemo<ActionProgressRecord | null>(
     () => (actionProgress ? { ...actionProgress, cancelling } : null),
