@@ -99,6 +99,12 @@ export async function saveAs(path) {
 // "All Files", chooses the method (its card's title) and scans; resolves
 // when the results are shown.
 export async function scanFolder(session, folders, method) {
+  await startFolderScan(session, folders, method);
+  await waitForScanEnd(session);
+}
+
+// Imports `folders` as scanFolder does and stops at the configuration screen.
+async function configureFolderScan(session, folders, method) {
   const list = Array.isArray(folders) ? folders : [folders];
   await waitForMainWindow();
   await clickButton(session, 'Scan Folder');
@@ -111,7 +117,16 @@ export async function scanFolder(session, folders, method) {
   }
   await clickButton(session, 'Next →');
   await click(session, '[role="radio"]', method);
+}
+
+// Imports `folders` as scanFolder does and starts the scan without waiting for it.
+export async function startFolderScan(session, folders, method) {
+  await configureFolderScan(session, folders, method);
   await clickButton(session, 'Start Scan');
+}
+
+// Resolves once the scan has ended and its final list shows with its marks.
+export async function waitForScanEnd(session) {
   // "Remove Selected" takes the place of "✕ Cancel" once the scan has ended.
   await waitFor(() => session.execute('return !!document.querySelector(".remove-selected");'), {
     timeout: 20000,
@@ -191,3 +206,25 @@ export const footerMessage = (session) =>
   session.execute('return document.querySelector(".footer-error")?.textContent ?? "";');
 
 export const markedCounter = (session) => textOf(session, '.selection-count');
+
+// The line that says what the last file action did; null while none is shown.
+export const outcomeLine = (session) =>
+  session.execute('return document.querySelector(".action-outcome-text")?.textContent ?? null;');
+
+// Opens the last action's "Details", reads each failed file as "path — reason"
+// in order, and closes it again.
+export async function outcomeDetails(session) {
+  await clickButton(session, 'Details');
+  const entries = await waitFor(
+    () =>
+      session.execute(`
+        const list = document.querySelector('.outcome-details-list');
+        return list && [...list.querySelectorAll('li')].map((line) =>
+          line.querySelector('.outcome-details-path').textContent + ' — ' +
+          line.querySelector('.outcome-details-reason').textContent);`),
+    { what: 'the details of the last action' },
+  );
+  await click(session, '.outcome-details button', 'Close');
+  await waitForNoModal(session, 'the details to close');
+  return entries;
+}

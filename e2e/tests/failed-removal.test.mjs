@@ -1,7 +1,7 @@
 // A permanent delete in which one marked file cannot be removed: after the
 // scan it was replaced by a folder with content, which is no longer the file
-// the list showed. The rest goes, the footer counts the failure, the notice
-// says why, and the file stays listed and marked.
+// the list showed. The rest goes, the footer counts the failure, the details
+// say why, and the file stays listed and marked.
 
 import assert from 'node:assert/strict';
 import { existsSync, mkdirSync, mkdtempSync, rmSync, statSync, writeFileSync } from 'node:fs';
@@ -12,7 +12,8 @@ import { launchApp } from '../lib/app.mjs';
 import {
   footerMessage,
   markedCounter,
-  noticeEntries,
+  outcomeDetails,
+  outcomeLine,
   removeMarked,
   resultList,
   scanFolder,
@@ -59,8 +60,9 @@ test('a file that cannot be deleted stays listed and marked, the footer counts i
   });
   await waitForNoModal(session, 'the delete to end');
   await waitFor(async () => (await footerMessage(session)) !== '', { what: 'the footer message' });
-  assert.equal(await footerMessage(session), 'Failed to process 1 file(s): see the list above for why.');
-  assert.deepEqual(await noticeEntries(session, 'Files Left in Place'), [`${stubborn} — changed since the scan`]);
+  assert.equal(await footerMessage(session), 'Failed to process 1 file(s): see Details above for why.');
+  assert.equal(await outcomeLine(session), 'Deleted 2 files permanently; 1 failed');
+  assert.deepEqual(await outcomeDetails(session), [`${stubborn} — changed since the scan`]);
 
   // The pair is gone; the triple keeps its first file and the failed one,
   // which the automatic marking marks again.

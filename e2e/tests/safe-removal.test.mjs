@@ -5,15 +5,16 @@
 
 import assert from 'node:assert/strict';
 import { existsSync, mkdirSync, mkdtempSync, readdirSync, utimesSync, writeFileSync } from 'node:fs';
-import { dirname, join } from 'node:path';
+import { basename, dirname, join } from 'node:path';
 import { after, before, test } from 'node:test';
 
 import { launchApp } from '../lib/app.mjs';
 import {
   clickButton,
   footerMessage,
-  noticeEntries,
   openConfirmation,
+  outcomeDetails,
+  outcomeLine,
   pickFolder,
   resultList,
   scanFolder,
@@ -90,8 +91,9 @@ test('the trash leaves a differing copy and a touched one, and takes a whole gro
   await waitForNoModal(session, 'the move to the trash to end');
   await waitFor(async () => (await footerMessage(session)) !== '', { what: 'the footer message' });
 
-  assert.equal(await footerMessage(session), 'Failed to process 2 file(s): see the list above for why.');
-  assert.deepEqual((await noticeEntries(session, 'Files Left in Place')).sort(), [
+  assert.equal(await footerMessage(session), 'Failed to process 2 file(s): see Details above for why.');
+  assert.equal(await outcomeLine(session), 'Moved 2 files to the Trash; 2 failed');
+  assert.deepEqual((await outcomeDetails(session)).sort(), [
     `${touched} — changed since the scan`,
     `${groups.same[1]} — ${DIFFERS}`,
   ].sort());
@@ -119,12 +121,11 @@ test('a move into the folder a file is in leaves it there, listed and reported',
   });
   await clickButton(session, 'Yes, Move');
   await waitForNoModal(session, 'the move to end');
-  await waitFor(async () => (await noticeEntries(session, 'Files Left in Place')).length > 0, {
-    what: 'the report of the move',
-  });
+  await waitFor(async () => (await outcomeLine(session)) !== null, { what: 'the report of the move' });
 
-  assert.deepEqual(await noticeEntries(session, 'Files Left in Place'), [`${marked} — already in the destination folder`]);
-  assert.equal(await footerMessage(session), 'Failed to process 1 file(s): see the list above for why.');
+  assert.equal(await outcomeLine(session), `Moved 0 files to '${basename(dirname(marked))}'; 1 failed`);
+  assert.deepEqual(await outcomeDetails(session), [`${marked} — already in the destination folder`]);
+  assert.equal(await footerMessage(session), 'Failed to process 1 file(s): see Details above for why.');
   assert.deepEqual(readdirSync(dirname(marked)), ['report.txt']);
   assert.ok(
     (await resultList(session)).some((group) => group.some((file) => file.path === marked)),

@@ -43,6 +43,9 @@ struct ActionProgress {
 struct ActionResult {
     std::vector<std::string> successful;                      // paths as they were given
     std::vector<std::pair<std::string, std::string>> failed;  // path and message
+    // Moves only: a moved path and the name it took where its own was taken.
+    // Written to JSON only when not empty, so other answers keep their shape.
+    std::vector<std::pair<std::string, std::string>> renamed;
 };
 
 void to_json(Json& json, const ActionProgress& progress);
@@ -65,7 +68,8 @@ ActionResult permanently_delete_files(const std::vector<FileItem>& files, EventS
 // Label "Moving...". A target folder that does not exist fails the whole
 // action with the one pair ("", "Target directory does not exist") and no
 // event. Nothing at the destination is ever replaced: a taken name moves the
-// file under the first free "name (2).ext", "name (3).ext", ... A file
+// file under the first free "name (2).ext", "name (3).ext", ... (listed in
+// renamed). A file
 // already in the target folder stays, failed with already_there_message.
 // Across file systems a file is copied under no name (or a hidden temporary
 // one, removed by the next move into that folder) and named only once

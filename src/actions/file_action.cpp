@@ -17,6 +17,13 @@ void to_json(Json& json, const ActionResult& result) {
         failed.push_back(Json::array({path, message}));
     }
     json["failed"] = std::move(failed);
+    if (!result.renamed.empty()) {
+        Json renamed = Json::array();
+        for (const auto& [path, name] : result.renamed) {
+            renamed.push_back(Json::array({path, name}));
+        }
+        json["renamed"] = std::move(renamed);
+    }
 }
 
 ActionResult run_file_action(std::string_view label, const std::vector<FileItem>& files, EventSink& events,

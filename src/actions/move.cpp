@@ -36,8 +36,9 @@ Status claim_free_name(std::string_view name, unsigned& attempt, const Claim& cl
 // Across file systems: a link is made anew with the same target, a regular
 // file is copied in full under no name and then named. Each name is claimed
 // atomically, so a name taken meanwhile is never overwritten.
+// given_name is set to the name claimed when it is not the file's own.
 std::optional<std::string> copy_across(const FolderEntry& source, const Target& target, unsigned first_attempt,
-                                       const Error& rename_error) {
+                                       const Error& rename_error, std::string& given_name) {
     const std::string_view name = source.name;
     unsigned attempt = first_attempt;
     Status copied = Ok{};
@@ -60,6 +61,7 @@ std::optional<std::string> copy_across(const FolderEntry& source, const Target& 
     if (const Status removed = source.folder.remove(source.name); !removed) {
         return "Copied successfully but failed to remove original: " + removed.error().message;
     }
+    if (attempt > 1) given_name = numbered_name(name, attempt);
     return std::nullopt;
 }
 
@@ -108,7 +110,8 @@ private:
     std::string m_last_folder;
 };
 
-std::optional<std::string> move_one(const FileItem& item, const Target& base, MirroredFolders* mirrored) {
+std::optional<std::string> move_one(const FileItem& item, const Target& base, MirroredFolders* mirrored,
+                                    std::string& given_name) {
     if (split_path(item.path).name.empty()) {
         return "Invalid file name";
     }
@@ -134,9 +137,12 @@ std::optional<std::string> move_one(const FileItem& item, const Target& base, Mi
     const Status renamed = claim_free_name(source.name, attempt, [&](const std::string& candidate) {
         return source.folder.rename_no_replace(source.name, target.folder, candidate);
     });
-    if (renamed) return std::nullopt;
+    if (renamed) {
+        if (attempt > 1) given_name = numbered_name(source.name, attempt);
+        return std::nullopt;
+    }
     if (renamed.error().is(ErrorCondition::name_taken)) return rename_and_copy_error(renamed.error(), renamed.error());
-    return copy_across(source, target, attempt, renamed.error());
+    return copy_across(source, target, attempt, renamed.error(), given_name);
 }
 
 }  // namespace
@@ -170,9 +176,16 @@ ActionResult move_files_to_folder(const std::vector<FileItem>& files, const std:
     if (target.opened) target.folder.remove_partial_copies();
     std::optional<MirroredFolders> mirrored;
     if (layout == MoveLayout::keep_structure) mirrored.emplace(target, target_dir);
-    return run_file_action("Moving...", files, events, cancel, [&](const FileItem& item, const Announce&) {
-        return move_one(item, target, mirrored ? &*mirrored : nullptr);
-    });
+    std::vector<std::pair<std::string, std::string>> renamed;
+    ActionResult result =
+        run_file_action("Moving...", files, events, cancel, [&](const FileItem& item, const Announce&) {
+            std::string given_name;
+            auto failure = move_one(item, target, mirrored ? &*mirrored : nullptr, given_name);
+            if (!failure && !given_name.empty()) renamed.emplace_back(item.path, std::move(given_name));
+            return failure;
+        });
+    result.renamed = std::move(renamed);
+    return result;
 }
 
 }  // namespace tws

@@ -64,6 +64,11 @@ TEST(MoveToFolder, RenamesWithinOneFileSystemAndNeverReplacesATakenName) {
     EXPECT_EQ(tree.read("target/folder/inner"), "deep");
     EXPECT_FALSE(tree.exists("x/a.txt"));
     EXPECT_FALSE(tree.exists("folder"));
+    // The answer says which files took another name, and which.
+    EXPECT_EQ(result.renamed, (std::vector<Failure>{{tree.path("x/a.txt"), "a (2).txt"},
+                                                    {tree.path("y/a.txt"), "a (3).txt"},
+                                                    {tree.path("z/a.txt"), "a (4).txt"}}));
+    EXPECT_EQ(Json(result)["renamed"][0], Json::array({tree.path("x/a.txt"), "a (2).txt"}));
 }
 
 TEST(MoveToFolder, CopiesAcrossFileSystemsKeepingContentModeAndTimes) {
@@ -86,6 +91,7 @@ TEST(MoveToFolder, CopiesAcrossFileSystemsKeepingContentModeAndTimes) {
     const struct stat copy = stat_of(other->path("target/big (2).bin"));
     EXPECT_EQ(other->read("target/big.bin"), "already here");
     EXPECT_EQ(other->read("target/big (2).bin"), std::string(300000, 'q'));
+    EXPECT_EQ(result.renamed, (std::vector<Failure>{{source, "big (2).bin"}}));
     EXPECT_EQ(copy.st_mode & 07777, 0640U);
     EXPECT_EQ(copy.st_mtim.tv_sec, times[1].tv_sec);
     EXPECT_EQ(copy.st_mtim.tv_nsec, times[1].tv_nsec);
@@ -280,6 +286,7 @@ TEST(MoveKeepingStructure, EachFileGoesBelowTheTargetAlongItsOwnFolderPath) {
     // Nothing is replaced: the free-name rule holds in the mirrored folders too.
     EXPECT_EQ(tree.read("dest" + tree.root() + "/src/c/z.txt"), "old z");
     EXPECT_EQ(tree.read("dest" + tree.root() + "/src/c/z (2).txt"), "new z");
+    EXPECT_EQ(result.renamed, (std::vector<Failure>{{tree.path("src/c/z.txt"), "z (2).txt"}}));
     EXPECT_EQ(stat_of(mirror + "/src/b").st_mode & 0777, 0700U);
     EXPECT_FALSE(tree.exists("src/a/x.jpg"));
 }

@@ -18,6 +18,9 @@ export interface ConfirmActionDialogProps {
   lostGroupCount?: number;
   lossAcknowledged?: boolean;
   onAcknowledgeLoss?: (acknowledged: boolean) => void;
+  // Moves only: recreate each file's folder path below the destination.
+  keepStructure?: boolean;
+  onKeepStructureChange?: (keep: boolean) => void;
 }
 
 const MODE_ICONS: Record<ActionMode, string> = {
@@ -39,6 +42,8 @@ export function ConfirmActionDialog({
   lostGroupCount = 0,
   lossAcknowledged = false,
   onAcknowledgeLoss = () => {},
+  keepStructure = false,
+  onKeepStructureChange = () => {},
 }: ConfirmActionDialogProps) {
   const ids = useId();
   if (!isOpen) return null;
@@ -89,6 +94,14 @@ export function ConfirmActionDialog({
             <div className="confirm-destination-path" title={targetPath}>
               {targetPath}
             </div>
+            <label className="confirm-keep-structure">
+              <input
+                type="checkbox"
+                checked={keepStructure}
+                onChange={(event) => onKeepStructureChange(event.target.checked)}
+              />
+              Keep folder structure
+            </label>
           </div>
         )}
       </div>

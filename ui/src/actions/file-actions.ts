@@ -121,7 +121,7 @@ function isSafetyRefusal(reason: string): boolean {
 
 export function failureMessage(failures: readonly ActionFailure[]): string {
   if (failures.some((failure) => isSafetyRefusal(failure.reason))) {
-    return `Failed to process ${failures.length} file(s): see the list above for why.`;
+    return `Failed to process ${failures.length} file(s): see Details above for why.`;
   }
   return `Failed to process ${failures.length} file(s). They might be in use by another program.`;
 }

@@ -1,6 +1,7 @@
 import { useCallback, useEffect, useMemo, useState, type Dispatch, type SetStateAction } from 'react';
 import { flushSync } from 'react-dom';
 import { currentWindow, dialog, fs } from '@shell';
+import { lastPathComponent } from '../shared/imported-item';
 import { groupsLosingEveryCopy, marksAfterAction } from '../shared/selection';
 import { invokeCommand, listenEvent } from '../shared/backend';
 import type { ActionProgress, ActionResult, DuplicateGroup } from '../shared/scan-records';
@@ -14,6 +15,7 @@ import {
   type ActionFailure,
   type ActionMode,
 } from './file-actions';
+import { actionOutcome, type ActionOutcome } from './action-outcome';
 
 export interface ActionProgressRecord extends ActionProgress {
   cancelling?: boolean;
@@ -27,8 +29,11 @@ export interface FileActionsOptions {
   setErrorMessage: (message: string) => void;
   destinationFolder: string;
   setDestinationFolder: (folder: string) => void;
+  // The recycle bin's name in texts ("Trash", "Recycle Bin").
+  binName: string;
 }
 
+const NO_FAILURES: readonly ActionFailure[] = [];
 const STARTING: ActionProgress = { progress: 0, current_file: 'Preparing...', action: 'Starting...' };
 // Longest wait for a frame before the work starts anyway (a hidden window
 // may never draw one).
@@ -55,6 +60,7 @@ export function useFileActions({
   setErrorMessage,
   destinationFolder,
   setDestinationFolder,
+  binName,
 }: FileActionsOptions) {
   const [menuOpen, setMenuOpen] = useState(false);
   const [actionMode, setActionMode] = useState<ActionMode>('trash');
@@ -65,7 +71,10 @@ export function useFileActions({
   // Kept apart from the progress record, which every event replaces: once
   // asked, the cancel stands until the command returns.
   const [cancelling, setCancelling] = useState(false);
-  const [failures, setFailures] = useState<ActionFailure[]>([]);
+  // What the last action did; stays until the next action or scan.
+  const [outcome, setOutcome] = useState<ActionOutcome | null>(null);
+  // Moves recreate each file's folder path below the destination when ticked.
+  const [keepStructure, setKeepStructure] = useState(false);
 
   useEffect(
     () =>
@@ -113,7 +122,7 @@ export function useFileActions({
     // request for a long list is built and sent.
     flushSync(() => {
       setConfirmOpen(false);
-      setFailures([]);
+      setOutcome(null);
       setCancelling(false);
       setActionProgress(STARTING);
       setActionRunning(true);
@@ -127,7 +136,9 @@ export function useFileActions({
       if (actionMode === 'move') {
         const existing = await invokeCommand('get_path_info', { path: destinationFolder });
         if (existing === null || existing === undefined) await fs.mkdir(destinationFolder, { recursive: true });
-        result = await invokeCommand(ACTION_COMMANDS.move, { ...common, targetDir: destinationFolder });
+        // The key goes only when ticked, so a flat move asks as it always did.
+        const layout = keepStructure ? { keepStructure: true } : {};
+        result = await invokeCommand(ACTION_COMMANDS.move, { ...common, targetDir: destinationFolder, ...layout });
       } else {
         result = await invokeCommand(ACTION_COMMANDS[actionMode], common);
       }
@@ -142,20 +153,27 @@ export function useFileActions({
       const id = idByPath.get(donePath);
       if (id !== undefined) processed.add(id);
     }
-    const failed = (result.failed ?? []).map(([path, reason]) => ({ path, reason }));
+    const done = actionOutcome(result, {
+      mode: actionMode,
+      sent: files.length,
+      binName,
+      destinationName: lastPathComponent(destinationFolder.replace(/[\\/]+$/, '')),
+    });
     const groupsAfter = removeProcessedFiles(groups, processed);
     // One update: the overlay goes, and the list, its marks and the report
     // change together.
     setActionRunning(false);
     setGroups(groupsAfter);
     setSelectedFiles(marksAfterAction(groupsAfter, selectedFiles, processed));
-    setFailures(failed);
-    setErrorMessage(failed.length > 0 ? failureMessage(failed) : '');
+    setOutcome(done);
+    setErrorMessage(done.failures.length > 0 ? failureMessage(done.failures) : '');
   }, [
     lostGroupCount,
     lossAcknowledged,
     actionMode,
     destinationFolder,
+    keepStructure,
+    binName,
     groups,
     selectedFiles,
     setErrorMessage,
@@ -172,7 +190,9 @@ export function useFileActions({
     }
   }, []);
 
-  const clearFailures = useCallback(() => setFailures([]), []);
+  // A new scan or leaving the results drops the report of the last action.
+  const clearFailures = useCallback(() => setOutcome(null), []);
+  const failures: readonly ActionFailure[] = outcome?.failures ?? NO_FAILURES;
 
   const shownProgress = useMemo<ActionProgressRecord | null>(
     () => (actionProgress ? { ...actionProgress, cancelling } : null),
@@ -198,6 +218,9 @@ export function useFileActions({
     cancelAction,
     failures,
     clearFailures,
+    outcome,
+    keepStructure,
+    setKeepStructure,
   };
 }
 

@@ -1,5 +1,6 @@
 import { useCallback, useState, useSyncExternalStore } from 'react';
 import { currentWindow } from '@shell';
+import { ActionOutcomeLine } from '../actions/action-outcome-line';
 import { ActionProgressOverlay } from '../actions/action-progress-overlay';
 import { ConfirmActionDialog } from '../actions/confirm-action-dialog';
 import { RemoveSelectedMenu } from '../actions/remove-selected-menu';
@@ -21,6 +22,7 @@ import { formatFileSize } from '../shared/format-file-size';
 import { allCategoriesTicked, type FileTypes } from '../shared/categories';
 import type { ImportedItem, ImportSource, ScanDepth, ScanType, SelectionMode } from '../shared/imported-item';
 import { openUrl } from '../shared/open-url';
+import { DEFAULT_SCAN_FILTERS, scanFilterArgs } from '../shared/scan-filters';
 import { PRODUCT_PAGE_URL, recycleBinName } from '../shared/settings';
 import { AppFooter } from './app-footer';
 import { DropOverlay } from './drop-overlay';
@@ -41,6 +43,7 @@ export function App() {
   const [scanType, setScanType] = useState<ScanType>('quick');
   const [selectionMode, setSelectionMode] = useState<SelectionMode>('all');
   const [fileTypes, setFileTypes] = useState<FileTypes>(allCategoriesTicked);
+  const [scanFilters, setScanFilters] = useState(DEFAULT_SCAN_FILTERS);
   const [marks] = useState(() => new MarkStore());
   useSyncExternalStore(marks.subscribe, marks.getVersion);
   const selectedFiles = marks.files;
@@ -56,6 +59,7 @@ export function App() {
 
   const scan = useDuplicateScan(fileTypes);
   const marking = useAutomaticMarking(scan.isScanning, scan.duplicateGroups, setSelectedFiles);
+  const binName = recycleBinName();
   const actions = useFileActions({
     groups: scan.duplicateGroups,
     setGroups: scan.setDuplicateGroups,
@@ -64,9 +68,9 @@ export function App() {
     setErrorMessage,
     destinationFolder,
     setDestinationFolder,
+    binName,
   });
   const { clearFailures } = actions;
-  const binName = recycleBinName();
   const reclaimBytes = marks.bytesIn(scan.duplicateGroups);
   const exporter = useReportExport(scan.duplicateGroups, setErrorMessage);
 
@@ -99,7 +103,7 @@ export function App() {
     // File ids are paths, the same from one run to the next: marks of the
     // last run would tick the new run's groups and count in its figures.
     setSelectedFiles(new Set());
-    void scan.startScan(roots, scanType, depth, selectionMode, setErrorMessage);
+    void scan.startScan(roots, scanType, depth, selectionMode, setErrorMessage, scanFilterArgs(scanFilters));
   }, [
     screen,
     importSource,
@@ -108,6 +112,7 @@ export function App() {
     scanDepth,
     scanType,
     selectionMode,
+    scanFilters,
     scan,
     clearFailures,
     setSelectedFiles,
@@ -185,6 +190,8 @@ export function App() {
             setSelectionMode={setSelectionMode}
             fileTypes={fileTypes}
             setFileTypes={setFileTypes}
+            filters={scanFilters}
+            setFilters={setScanFilters}
           />
         )}
         {screen === 'ANALYSIS' && (
@@ -196,10 +203,12 @@ export function App() {
             onToggleFile={marks.toggle}
             reclaimableBytes={reclaimBytes}
             skippedItems={scan.skippedItems}
-            actionFailures={actions.failures}
+            actionOutcome={<ActionOutcomeLine outcome={actions.outcome} />}
             scanType={scanType}
             onCommandError={setErrorMessage}
             tools={<SmartSelectMenu rule={marking.rule} onChoose={marking.chooseRule} />}
+            scanFigures={scan.scanFigures}
+            scanStopped={scan.scanStopped}
           />
         )}
       </main>
@@ -250,6 +259,8 @@ export function App() {
         lostGroupCount={actions.lostGroupCount}
         lossAcknowledged={actions.lossAcknowledged}
         onAcknowledgeLoss={actions.setLossAcknowledged}
+        keepStructure={actions.keepStructure}
+        onKeepStructureChange={actions.setKeepStructure}
       />
       <ExportProgressDialog
         isOpen={exporter.exportState.open}

@@ -9,6 +9,7 @@ import { markedBytes } from '../shared/selection';
 import { useAutomaticMarking } from '../selection/use-automatic-marking';
 import { dialog, fakeShell, fs } from '../test/fake-shell';
 import { groupOf, quickGroupOf } from '../test/duplicate-groups';
+import { ActionOutcomeLine } from '../actions/action-outcome-line';
 import { ActionProgressOverlay } from '../actions/action-progress-overlay';
 import { ConfirmActionDialog } from '../actions/confirm-action-dialog';
 import { RemoveSelectedMenu } from '../actions/remove-selected-menu';
@@ -41,6 +42,7 @@ function Harness({ groups: initial }: { groups: DuplicateGroup[] }) {
     setErrorMessage: setMessage,
     destinationFolder: destination,
     setDestinationFolder: setDestination,
+    binName: 'Trash',
   });
   renders.push({ groups: listText(groups), marks: [...selected].join(' ') });
   return (
@@ -70,7 +72,10 @@ function Harness({ groups: initial }: { groups: DuplicateGroup[] }) {
         lostGroupCount={actions.lostGroupCount}
         lossAcknowledged={actions.lossAcknowledged}
         onAcknowledgeLoss={actions.setLossAcknowledged}
+        keepStructure={actions.keepStructure}
+        onKeepStructureChange={actions.setKeepStructure}
       />
+      <ActionOutcomeLine outcome={actions.outcome} />
       <ActionProgressOverlay
         isOpen={actions.actionRunning}
         progressData={actions.actionProgress}
@@ -93,7 +98,7 @@ async function openConfirmation(groups: DuplicateGroup[], marks: string[], entry
 // Confirms, ticking first the box that accepts losing whole groups when it is shown.
 async function runAction(groups: DuplicateGroup[], marks: string[], entry: string) {
   const { user, confirm } = await openConfirmation(groups, marks, entry);
-  const acceptLoss = within(confirm).queryByRole('checkbox');
+  const acceptLoss = within(confirm).queryByRole('checkbox', { name: /^Remove every copy/ });
   if (acceptLoss) await user.click(acceptLoss);
   await user.click(within(confirm).getByRole('button', { name: /^Yes/ }));
   return user;
@@ -210,6 +215,62 @@ describe('file actions', () => {
     expect(order).toEqual(['mkdir /media/backup/new', 'move /media/backup/new']);
   });
 
+  it('says what a cancelled trash did until the next action, and lists why each failure failed', async () => {
+    const marks = [p('1', 'B'), p('1', 'C'), p('2', 'E')];
+    fakeShell.respond('delete_files', () => ({
+      successful: [p('1', 'B')],
+      failed: [[p('1', 'C'), 'changed since the scan']],
+    }));
+    const user = await runAction([groupOf('1', 'A', 'B', 'C'), groupOf('2', 'D', 'E')], marks, 'Move to Trash');
+    const line = await screen.findByRole('status', { name: 'Last action' });
+    expect(line).toHaveTextContent('Moved 1 file to the Trash; 1 failed; cancelled after 2 of 3');
+    await user.click(within(line).getByRole('button', { name: 'Details' }));
+    const details = screen.getByRole('dialog', { name: 'Details' });
+    expect(within(details).getByRole('listitem')).toHaveTextContent(`${p('1', 'C')}changed since the scan`);
+    await user.click(within(details).getByRole('button', { name: 'Close' }));
+    expect(screen.queryByRole('dialog')).toBeNull();
+
+    // The next action replaces the line; with nothing failed there are no details.
+    fakeShell.respond('permanently_delete_files', (args) => ({
+      successful: (args?.files as { path: string }[]).map((file) => file.path),
+      failed: [],
+    }));
+    await user.click(screen.getByRole('button', { name: /Remove Selected/ }));
+    await user.click(screen.getByRole('menuitem', { name: 'Permanently Delete' }));
+    await user.click(within(screen.getByRole('dialog')).getByRole('button', { name: 'Yes, Delete' }));
+    await waitFor(() =>
+      expect(screen.getByRole('status', { name: 'Last action' })).toHaveTextContent('Deleted 2 files permanently'),
+    );
+    expect(screen.queryByRole('button', { name: 'Details' })).toBeNull();
+  });
+
+  it.each<{ tick: boolean; args: object }>([
+    { tick: false, args: { targetDir: DEFAULT_DESTINATION } },
+    { tick: true, args: { targetDir: DEFAULT_DESTINATION, keepStructure: true } },
+  ])('a move with "Keep folder structure" ticked: $tick', async ({ tick, args }) => {
+    fakeShell.respond('get_path_info', () => ({ is_dir: true }));
+    fakeShell.respond('move_files_to_folder', () => ({
+      successful: [p('1', 'B')],
+      failed: [],
+      renamed: [[p('1', 'B'), 'B (2)']],
+    }));
+    const { user, confirm } = await openConfirmation([groupOf('1', 'A', 'B')], [p('1', 'B')], 'Move to Folder...');
+    const keep = within(confirm).getByRole('checkbox', { name: 'Keep folder structure' });
+    expect(keep).not.toBeChecked();
+    if (tick) await user.click(keep);
+    await user.click(within(confirm).getByRole('button', { name: 'Yes, Move' }));
+    await waitFor(() => expect(fakeShell.callsOf('move_files_to_folder')).toHaveLength(1));
+    // Without the tick the request is the flat move's, key for key.
+    expect(fakeShell.callsOf('move_files_to_folder')[0]?.args).toEqual({
+      window: 'main',
+      files: [sent(p('1', 'B'))],
+      ...args,
+    });
+    expect(await screen.findByRole('status', { name: 'Last action' })).toHaveTextContent(
+      "Moved 1 file to 'Duplicate Files' (1 renamed)",
+    );
+  });
+
   it.each<{ mode: string; entry: string; command: CommandName; message: string }>([
     { mode: 'trash', entry: 'Move to Trash', command: 'delete_files', message: 'Failed to delete selected files.' },
     {
@@ -274,10 +335,10 @@ describe('file actions', () => {
   });
 
   it.each<{ reason: string; message: string }>([
-    { reason: 'changed since the scan', message: 'Failed to process 1 file(s): see the list above for why.' },
+    { reason: 'changed since the scan', message: 'Failed to process 1 file(s): see Details above for why.' },
     {
       reason: 'not removed: its content differs from the copy you keep',
-      message: 'Failed to process 1 file(s): see the list above for why.',
+      message: 'Failed to process 1 file(s): see Details above for why.',
     },
     {
       reason: 'Failed to move to trash: busy',
@@ -313,7 +374,7 @@ describe('file actions', () => {
     const { user, confirm } = await openConfirmation(groups, marks, entry);
     const yes = within(confirm).getByRole('button', { name: /^Yes/ });
     if (warning === null) {
-      expect(within(confirm).queryByRole('checkbox')).toBeNull();
+      expect(within(confirm).queryByRole('checkbox', { name: /^Remove every copy/ })).toBeNull();
       expect(yes).toBeEnabled();
       return;
     }
@@ -323,7 +384,7 @@ describe('file actions', () => {
     expect(fakeShell.calls.filter((call) => call.command.endsWith('_files'))).toEqual([]);
     expect(screen.getByRole('dialog')).toBe(confirm);
 
-    const tick = within(confirm).getByRole('checkbox');
+    const tick = within(confirm).getByRole('checkbox', { name: /^Remove every copy/ });
     await user.click(tick);
     await user.click(tick);
     expect(yes).toBeDisabled();
@@ -338,11 +399,11 @@ describe('file actions', () => {
       [p('1', 'A'), p('1', 'B')],
       'Move to Trash',
     );
-    await user.click(within(confirm).getByRole('checkbox'));
+    await user.click(within(confirm).getByRole('checkbox', { name: /^Remove every copy/ }));
     await user.click(within(confirm).getByRole('button', { name: 'No, Cancel' }));
     await user.click(screen.getByRole('button', { name: /Remove Selected/ }));
     await user.click(screen.getByRole('menuitem', { name: 'Move to Trash' }));
-    expect(within(screen.getByRole('dialog')).getByRole('checkbox')).not.toBeChecked();
+    expect(within(screen.getByRole('dialog')).getByRole('checkbox', { name: /^Remove every copy/ })).not.toBeChecked();
     expect(within(screen.getByRole('dialog')).getByRole('button', { name: 'Yes, Move' })).toBeDisabled();
   });
 

@@ -146,7 +146,7 @@ it('leaves name-only groups unmarked, has quick copies checked against the kept 
   await user.click(screen.getByRole('button', { name: /Remove Selected/ }));
   await user.click(screen.getByRole('menuitem', { name: 'Move to Trash' }));
   await user.click(screen.getByRole('button', { name: 'Yes, Move' }));
-  await waitFor(() => expect(footerMessage()).toBe('Failed to process 1 file(s): see the list above for why.'));
+  await waitFor(() => expect(footerMessage()).toBe('Failed to process 1 file(s): see Details above for why.'));
   const [kept, marked] = quick.files.map((file) => ({
     path: file.full_path,
     size: file.size,
@@ -154,13 +154,15 @@ it('leaves name-only groups unmarked, has quick copies checked against the kept 
     fileId: file.file_id,
   }));
   expect(fakeShell.callsOf('delete_files')[0]?.args?.files).toEqual([{ ...marked, keptCopies: [kept] }]);
-  expect(screen.getByRole('note', { name: 'Files Left in Place' })).toHaveTextContent(
-    `${photos}/copy/a.jpg — ${differs}`,
-  );
+  expect(screen.getByRole('status', { name: 'Last action' })).toHaveTextContent('Moved 0 files to the Trash; 1 failed');
+  await user.click(screen.getByRole('button', { name: 'Details' }));
+  const details = screen.getByRole('dialog', { name: 'Details' });
+  expect(within(details).getByRole('listitem')).toHaveTextContent(`${photos}/copy/a.jpg${differs}`);
+  await user.click(within(details).getByRole('button', { name: 'Close' }));
   expect(screen.getByRole('checkbox', { name: `Mark ${photos}/copy/a.jpg` })).toBeChecked();
   expect(screen.getByRole('checkbox', { name: `Mark ${photos}/old/n.txt` })).not.toBeChecked();
 
   await user.click(screen.getByRole('button', { name: '← Back' }));
   await user.click(screen.getByRole('button', { name: 'Start Scan' }));
-  expect(screen.queryByRole('note', { name: 'Files Left in Place' })).toBeNull();
+  expect(screen.queryByRole('status', { name: 'Last action' })).toBeNull();
 });

@@ -112,7 +112,7 @@ describe('useDuplicateScan', () => {
     expect(hook.result.current.scanProgress).toBe(0);
   });
 
-  it('keeps the shown groups on Cancel and ignores the late result', async () => {
+  it('keeps every group that arrived on Cancel, says the list is incomplete, and ignores the late result', async () => {
     const { hook } = renderScan();
     const onError = vi.fn();
     const call = await start(hook, onError);
@@ -120,17 +120,49 @@ describe('useDuplicateScan', () => {
     await tick();
     act(() => fakeShell.emit('duplicates-batch', [groupOf('2', 'c', 'd')], call.callId));
 
+    expect(hook.result.current.scanStopped).toBe(false);
     act(() => hook.result.current.stopScan());
     expect(hook.result.current.isScanning).toBe(false);
     expect(hook.result.current.scanProgress).toBe(100);
+    expect(hook.result.current.scanStopped).toBe(true);
     expect(fakeShell.listenerCount('duplicates-batch')).toBe(0);
+    // The group still waiting for its tick is shown at once.
+    expect(shownIds(hook)).toEqual(['1', '2']);
     await tick();
-    expect(shownIds(hook)).toEqual(['1']);
+    expect(shownIds(hook)).toEqual(['1', '2']);
 
     await act(async () => call.resolve({ groups: [groupOf('9', 'x', 'y')], skipped_files: ['/z'] }));
-    expect(shownIds(hook)).toEqual(['1']);
+    expect(shownIds(hook)).toEqual(['1', '2']);
     expect(hook.result.current.skippedItems).toEqual([]);
     expect(hook.result.current.scanProgress).toBe(100);
+
+    await start(hook);
+    expect(hook.result.current.scanStopped).toBe(false);
+  });
+
+  it('sends the filters after the existing keys, and follows the progress figures', async () => {
+    const { hook } = renderScan();
+    await act(async () => {
+      void hook.result.current.startScan(['/data'], 'deep', 'all', 'all', vi.fn(), { minSize: 1024, skipHidden: true });
+    });
+    const call = fakeShell.pendingCalls('scan_duplicates').at(-1)!;
+    expect(JSON.stringify(call.args)).toBe(
+      '{"paths":["/data"],"scanType":"deep","scanDepth":"all","allowedExtensions":[],"minSize":1024,"skipHidden":true}',
+    );
+    expect(hook.result.current.scanFigures).toBeNull();
+    act(() =>
+      fakeShell.emit(
+        'scan-progress',
+        { progress: 50, current_file: 'a', files_found: 1200, bytes_to_hash: 4096, bytes_hashed: 1024 },
+        call.callId,
+      ),
+    );
+    expect(hook.result.current.scanFigures).toEqual({
+      filesFound: 1200,
+      bytesToHash: 4096,
+      bytesHashed: 1024,
+      secondsLeft: null,
+    });
   });
 
   it('keeps an abandoned run out of the run that replaced it', async () => {

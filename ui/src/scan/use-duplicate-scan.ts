@@ -8,7 +8,9 @@ import {
 } from '../shared/backend';
 import { extensionsForCategories, type FileTypes } from '../shared/categories';
 import type { ScanDepth, ScanType, SelectionMode } from '../shared/imported-item';
+import type { ScanFilterArgs } from '../shared/scan-filters';
 import { skippedItemsOf, type DuplicateGroup, type SkippedItem } from '../shared/scan-records';
+import { trackScanFigures, type ScanFigures } from './scan-figures';
 
 export const SCAN_ERROR_MESSAGE = 'An error occurred during scanning. See console.';
 const FLUSH_INTERVAL_MS = 500;
@@ -58,6 +60,9 @@ export function useDuplicateScan(fileTypes: FileTypes) {
   const [scanProgress, setScanProgress] = useState(0);
   const [duplicateGroups, setDuplicateGroups] = useState<DuplicateGroup[]>([]);
   const [skippedItems, setSkippedItems] = useState<SkippedItem[]>([]);
+  const [scanFigures, setScanFigures] = useState<ScanFigures | null>(null);
+  // The user stopped the scan: the list holds what had arrived by then.
+  const [scanStopped, setScanStopped] = useState(false);
   const currentRun = useRef<ScanRun | null>(null);
   // Read when a scan starts, so startScan keeps its identity while the ticks change.
   const fileTypesRef = useRef(fileTypes);
@@ -80,6 +85,7 @@ export function useDuplicateScan(fileTypes: FileTypes) {
       scanDepth: ScanDepth,
       selectionMode: SelectionMode,
       onError: (message: string) => void,
+      filters: ScanFilterArgs = {},
     ) => {
       abandonCurrentRun();
       const run = newRun();
@@ -89,6 +95,9 @@ export function useDuplicateScan(fileTypes: FileTypes) {
       setScanProgress(0);
       setDuplicateGroups([]);
       setSkippedItems([]);
+      setScanFigures(null);
+      setScanStopped(false);
+      const figuresOf = trackScanFigures();
 
       run.timer = setInterval(() => {
         if (run.pending.length === 0 || !isCurrent()) return;
@@ -108,7 +117,10 @@ export function useDuplicateScan(fileTypes: FileTypes) {
       };
 
       try {
-        await subscribe('scan-progress', (payload) => setScanProgress(payload.progress));
+        await subscribe('scan-progress', (payload) => {
+          setScanProgress(payload.progress);
+          setScanFigures(figuresOf(payload, performance.now()));
+        });
         await subscribe('duplicates-batch', (payload) => {
           run.pending.push(...payload);
         });
@@ -121,6 +133,7 @@ export function useDuplicateScan(fileTypes: FileTypes) {
           scanType,
           scanDepth,
           allowedExtensions,
+          ...filters,
         });
         run.callId = call.callId;
         const result = await call.result;
@@ -146,9 +159,14 @@ export function useDuplicateScan(fileTypes: FileTypes) {
   );
 
   const stopScan = useCallback(() => {
+    // Groups that arrived but wait for the next tick are results too.
+    const run = currentRun.current;
+    const arrived = run ? takeNewGroups(run.shownIds, run.pending) : [];
     abandonCurrentRun();
+    if (arrived.length > 0) setDuplicateGroups((shown) => [...shown, ...arrived]);
     setIsScanning(false);
     setScanProgress(100);
+    if (run) setScanStopped(true);
   }, [abandonCurrentRun]);
 
   const resetScan = useCallback(() => {
@@ -157,6 +175,8 @@ export function useDuplicateScan(fileTypes: FileTypes) {
     setScanProgress(0);
     setDuplicateGroups([]);
     setSkippedItems([]);
+    setScanFigures(null);
+    setScanStopped(false);
   }, [abandonCurrentRun]);
 
   return {
@@ -164,6 +184,8 @@ export function useDuplicateScan(fileTypes: FileTypes) {
     scanProgress,
     duplicateGroups,
     skippedItems,
+    scanFigures,
+    scanStopped,
     setDuplicateGroups,
     startScan,
     stopScan,

@@ -73,6 +73,9 @@ export interface ActionProgress {
 export interface ActionResult {
   successful: string[];
   failed: [string, string][];
+  // Moves only, and only when any: a moved path and the name it took in
+  // the destination because its own was taken.
+  renamed?: [string, string][];
 }
 
 // What the file actions send for one file: the state the list showed, so the

@@ -144,13 +144,13 @@ describe('AnalysisScreen', () => {
     expect(notice).not.toHaveTextContent('C:\\Windows');
   });
 
-  it('lists the files the last action left in place, with the reasons, open', () => {
-    renderScreen({
-      duplicateGroups: [groupOf('1', 'a', 'b')],
-      actionFailures: [{ path: '/data/1/b', reason: 'changed since the scan' }],
-    });
-    const notice = screen.getByRole('note', { name: 'Files Left in Place' });
-    expect(within(notice).getByText('View Files Left (1)').closest('details')).toHaveAttribute('open');
-    expect(within(notice).getByRole('listitem')).toHaveTextContent('/data/1/b — changed since the scan');
+  it.each([
+    { scanning: true, shown: false },
+    { scanning: false, shown: true },
+  ])('shows the stopped notice and the last action once no scan runs (scanning: $scanning)', ({ scanning, shown }) => {
+    renderScreen({ scanning, scanStopped: true, actionOutcome: <p>Moved 2 files to the Trash</p> });
+    const stopped = screen.queryByRole('note', { name: 'Scan stopped' });
+    expect(stopped?.textContent ?? null).toBe(shown ? '!Scan stopped: results are incomplete' : null);
+    expect(screen.queryByText('Moved 2 files to the Trash') !== null).toBe(shown);
   });
 });

@@ -15,12 +15,12 @@ import { Virtuoso } from 'react-virtuoso';
 import { FileIcon } from '../../shared/file-icon';
 import { formatFileSize } from '../../shared/format-file-size';
 import type { DuplicateFile, DuplicateGroup, PathWithReason, SkippedItem } from '../../shared/scan-records';
-import { ProgressBar } from '../../shared/progress-bar';
 import { protectedFoldersExample } from '../../shared/settings';
 import type { MarkedFiles } from '../../shared/selection';
 import { ImagePreview, RowTools, useFileReview, type FileReview, type PreviewAnchor } from './file-review';
 import { orderFiles, orderGroups, type FileOrder, type GroupOrder } from './result-order';
 import { hasPreview } from './thumbnail-cache';
+import { ProgressStrip, ScanStoppedNotice, type ProgressFigures } from './progress-strip';
 import './analysis-screen.css';
 
 export interface AnalysisScreenProps {
@@ -34,13 +34,17 @@ export interface AnalysisScreenProps {
   // Bytes of the marked files, worked out by the selection.
   reclaimableBytes: number;
   skippedItems?: SkippedItem[];
-  // Files the last file action left in place, with the reasons.
-  actionFailures?: readonly PathWithReason[];
+  // What the last file action did (drawn by the caller).
+  actionOutcome?: ReactNode;
   scanType: string;
   // Shows why opening a file or showing it in its folder failed.
   onCommandError?: (message: string) => void;
   // Further controls at the end of the list's toolbar, such as Smart Select.
   tools?: ReactNode;
+  // Files found and bytes hashed so far, while the scan runs.
+  scanFigures?: ProgressFigures | null;
+  // The user stopped the scan before its end.
+  scanStopped?: boolean;
 }
 
 export function AnalysisScreen({
@@ -51,10 +55,12 @@ export function AnalysisScreen({
   onToggleFile,
   reclaimableBytes,
   skippedItems = [],
-  actionFailures = [],
+  actionOutcome = null,
   scanType,
   onCommandError = ignoreError,
   tools,
+  scanFigures = null,
+  scanStopped = false,
 }: AnalysisScreenProps) {
   const deep = scanType === 'deep';
   const hasGroups = duplicateGroups.length > 0;
@@ -88,17 +94,10 @@ export function AnalysisScreen({
         )}
       </header>
 
-      <ProgressStrip scanning={scanning} progress={progress} deep={deep} />
+      <ProgressStrip scanning={scanning} progress={progress} deep={deep} figures={scanFigures} />
 
-      {!scanning && actionFailures.length > 0 && (
-        <Notice
-          heading="Files Left in Place"
-          text={`${actionFailures.length} marked file(s) were not processed and stay listed. The list says why for each.`}
-          summary={`View Files Left (${actionFailures.length})`}
-          entries={actionFailures}
-          open
-        />
-      )}
+      {!scanning && scanStopped && <ScanStoppedNotice />}
+      {!scanning && actionOutcome}
       {!scanning && skippedItems.length > 0 && (
         <Notice
           heading="Files Skipped"
@@ -236,20 +235,6 @@ const ResultsList = memo(function ResultsList({
   );
 });
 
-function ProgressStrip({ scanning, progress, deep }: { scanning: boolean; progress: number; deep: boolean }) {
-  return (
-    <div className={`progress-strip${scanning ? ' progress-strip-open' : ''}`} aria-hidden={!scanning}>
-      <div className="progress-strip-line">
-        <span className="progress-strip-method">
-          {deep ? 'Deep Scanning — Byte-by-Byte' : 'Quick Scanning — Name & Size'}
-        </span>
-        <span className="progress-strip-value">{`${progress.toFixed(1)}%`}</span>
-      </div>
-      <ProgressBar label="Scan progress" value={progress} className="progress-strip" />
-    </div>
-  );
-}
-
 // Trash folders and links are left out on purpose; everything else is
 // skipped because it could not be read.
 const LEFT_OUT_ON_PURPOSE = ['trash folder', 'symbolic link'];
@@ -287,11 +272,10 @@ interface NoticeProps {
   text: string;
   summary: string;
   entries: readonly PathWithReason[];
-  open?: boolean;
 }
 
 // A note above the results with a disclosure listing paths and why each is there.
-function Notice({ heading, text, summary, entries, open = false }: NoticeProps) {
+function Notice({ heading, text, summary, entries }: NoticeProps) {
   return (
     <div className="skipped-notice" role="note" aria-label={heading}>
       <span className="skipped-badge" aria-hidden="true">
@@ -300,7 +284,7 @@ function Notice({ heading, text, summary, entries, open = false }: NoticeProps) 
       <div className="skipped-content">
         <h2 className="skipped-heading">{heading}</h2>
         <p className="skipped-text">{text}</p>
-        <details className="skipped-details" open={open}>
+        <details className="skipped-details">
           <summary>{summary}</summary>
           <ul className="skipped-list thin-scroll">
             {entries.map((entry, index) => (

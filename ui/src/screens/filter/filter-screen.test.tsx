@@ -3,16 +3,21 @@ import userEvent from '@testing-library/user-event';
 import { useLayoutEffect, useState } from 'react';
 import { allCategoriesTicked, type FileTypes } from '../../shared/categories';
 import type { ScanType, SelectionMode } from '../../shared/imported-item';
+import { DEFAULT_SCAN_FILTERS, scanFilterArgs, type ScanFilters } from '../../shared/scan-filters';
+import { dialog } from '../../test/fake-shell';
 import { placeTooltip } from './card-tooltip';
 import { FilterScreen } from './filter-screen';
 
 let flags: FileTypes;
+let shownFilters: ScanFilters;
 function Host() {
   const [scanType, setScanType] = useState<ScanType>('quick');
   const [mode, setMode] = useState<SelectionMode>('all');
   const [fileTypes, setFileTypes] = useState(allCategoriesTicked);
+  const [filters, setFilters] = useState(DEFAULT_SCAN_FILTERS);
   useLayoutEffect(() => {
     flags = fileTypes;
+    shownFilters = filters;
   });
   return (
     <FilterScreen
@@ -22,6 +27,8 @@ function Host() {
       setSelectionMode={setMode}
       fileTypes={fileTypes}
       setFileTypes={setFileTypes}
+      filters={filters}
+      setFilters={setFilters}
     />
   );
 }
@@ -32,7 +39,7 @@ describe('FilterScreen', () => {
     render(<Host />);
     expect(screen.getByText('Total Scan Mode')).toBeInTheDocument();
     await user.click(screen.getByRole('radio', { name: 'Custom' }));
-    const boxes = screen.getAllByRole('checkbox');
+    const boxes = screen.getAllByRole('checkbox').filter((box) => box.closest('.category-grid'));
     expect(boxes.map((box) => box.closest('label')?.textContent)).toEqual([
       'Documents',
       'Images',
@@ -109,6 +116,57 @@ describe('FilterScreen', () => {
     expect(screen.getAllByRole('tooltip').map((shown) => shown.textContent)).toEqual([
       expect.stringContaining('41 Formats'),
     ]);
+  });
+});
+
+describe('scan filters', () => {
+  it.each<{ case: string; filters: ScanFilters; args: object }>([
+    { case: 'defaults send nothing', filters: DEFAULT_SCAN_FILTERS, args: {} },
+    { case: 'a minimum size', filters: { ...DEFAULT_SCAN_FILTERS, minSize: 1024 }, args: { minSize: 1024 } },
+    {
+      case: 'every filter set',
+      filters: { minSize: 104857600, excludedPaths: ['/a', '/b c'], skipHidden: true },
+      args: { minSize: 104857600, excludedPaths: ['/a', '/b c'], skipHidden: true },
+    },
+    { case: 'hidden files only', filters: { ...DEFAULT_SCAN_FILTERS, skipHidden: true }, args: { skipHidden: true } },
+  ])('request: $case', ({ filters, args }) => {
+    expect(scanFilterArgs(filters)).toStrictEqual(args);
+  });
+
+  it("offers the sizes in the app's units and edits the excluded folders through the folder dialog", async () => {
+    const user = userEvent.setup({ delay: null });
+    render(<Host />);
+    const size = screen.getByRole('combobox', { name: 'Minimum File Size' });
+    expect([...size.querySelectorAll('option')].map((option) => option.textContent)).toEqual([
+      'None',
+      '1 KB',
+      '100 KB',
+      '1 MB',
+      '10 MB',
+      '100 MB',
+    ]);
+    await user.selectOptions(size, '10 MB');
+    expect(shownFilters.minSize).toBe(10 * 1024 * 1024);
+
+    dialog.open.mockResolvedValueOnce(['/data/cache', '/data/tmp']).mockResolvedValueOnce(null);
+    await user.click(screen.getByRole('button', { name: 'Add Folder' }));
+    expect(dialog.open).toHaveBeenCalledWith({ directory: true, multiple: true, title: 'Select Folders to Exclude' });
+    await user.click(screen.getByRole('button', { name: 'Add Folder' })); // cancelled: nothing changes
+    const list = screen.getByRole('list', { name: 'Excluded folders' });
+    expect(list).toHaveTextContent('/data/cache/data/tmp');
+    await user.click(screen.getByRole('button', { name: 'Remove /data/cache' }));
+    expect(shownFilters.excludedPaths).toEqual(['/data/tmp']);
+
+    dialog.open.mockResolvedValueOnce(['/data/tmp']);
+    await user.click(screen.getByRole('button', { name: 'Add Folder' }));
+    expect(shownFilters.excludedPaths).toEqual(['/data/tmp']); // listed once
+
+    await user.click(screen.getByRole('checkbox', { name: 'Skip hidden files and folders' }));
+    expect(scanFilterArgs(shownFilters)).toStrictEqual({
+      minSize: 10485760,
+      excludedPaths: ['/data/tmp'],
+      skipHidden: true,
+    });
   });
 });
 

@@ -1,8 +1,10 @@
 import type { Dispatch, SetStateAction } from 'react';
 import { FILE_CATEGORIES, type FileTypes } from '../../shared/categories';
 import type { ScanType, SelectionMode } from '../../shared/imported-item';
+import type { ScanFilters } from '../../shared/scan-filters';
 import { CategoryCard } from './category-card';
 import { MethodCard } from './method-card';
+import { ScanFiltersPanel } from './scan-filters-panel';
 import { SCAN_METHODS } from './scan-methods';
 import './filter-screen.css';
 
@@ -13,6 +15,8 @@ export interface FilterScreenProps {
   setSelectionMode: (mode: SelectionMode) => void;
   fileTypes: FileTypes;
   setFileTypes: Dispatch<SetStateAction<FileTypes>>;
+  filters: ScanFilters;
+  setFilters: Dispatch<SetStateAction<ScanFilters>>;
 }
 
 const SELECTION_MODES: { value: SelectionMode; label: string }[] = [
@@ -21,7 +25,8 @@ const SELECTION_MODES: { value: SelectionMode; label: string }[] = [
 ];
 
 export function FilterScreen(props: FilterScreenProps) {
-  const { scanType, setScanType, selectionMode, setSelectionMode, fileTypes, setFileTypes } = props;
+  const { scanType, setScanType, selectionMode, setSelectionMode, fileTypes, setFileTypes, filters, setFilters } =
+    props;
   return (
     <section className="screen filter-screen" aria-label="Scan configuration">
       <header className="screen-header">
@@ -86,6 +91,11 @@ export function FilterScreen(props: FilterScreenProps) {
               />
             ))}
           </div>
+          <h3 className="filter-column-heading caps">
+            <img src="/configure.svg" alt="" width={16} height={16} />
+            Filters
+          </h3>
+          <ScanFiltersPanel filters={filters} setFilters={setFilters} />
         </div>
       </div>
     </section>

@@ -1,0 +1,60 @@
+import { useId, useState } from 'react';
+import { ModalCard } from '../shared/modal-card';
+import type { ActionOutcome } from './action-outcome';
+import './file-actions.css';
+
+// The one line that says what the last file action did, with the failed
+// files and their reasons one click away.
+export function ActionOutcomeLine({ outcome }: { outcome: ActionOutcome | null }) {
+  const [detailsOpen, setDetailsOpen] = useState(false);
+  if (outcome === null) return null;
+  const failed = outcome.failures.length > 0;
+  return (
+    <div className={`action-outcome${failed ? ' action-outcome-failed' : ''}`} role="status" aria-label="Last action">
+      <span className="action-outcome-text">{outcome.text}</span>
+      {failed && (
+        <button type="button" className="action-outcome-details" onClick={() => setDetailsOpen(true)}>
+          Details
+        </button>
+      )}
+      {failed && detailsOpen && <OutcomeDetails outcome={outcome} onClose={() => setDetailsOpen(false)} />}
+    </div>
+  );
+}
+
+function OutcomeDetails({ outcome, onClose }: { outcome: ActionOutcome; onClose: () => void }) {
+  const ids = useId();
+  return (
+    <ModalCard
+      titleId={`${ids}-title`}
+      descriptionId={`${ids}-text`}
+      dim={0.4}
+      width={520}
+      layer="dialog"
+      onEscape={onClose}
+      className="outcome-details"
+    >
+      <div className="confirm-body">
+        <h2 className="confirm-title outcome-details-title" id={`${ids}-title`}>
+          Details
+        </h2>
+        <p className="confirm-description" id={`${ids}-text`}>
+          {outcome.text}
+        </p>
+        <ul className="outcome-details-list thin-scroll" aria-label="Files not processed">
+          {outcome.failures.map((failure, index) => (
+            <li key={index} className="outcome-details-entry">
+              <span className="outcome-details-path">{failure.path}</span>
+              <span className="outcome-details-reason">{failure.reason}</span>
+            </li>
+          ))}
+        </ul>
+      </div>
+      <div className="confirm-buttons">
+        <button type="button" className="confirm-cancel" onClick={onClose} data-autofocus>
+          Close
+        </button>
+      </div>
+    </ModalCard>
+  );
+}

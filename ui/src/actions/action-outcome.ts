@@ -1,0 +1,48 @@
+import { formatCount } from '../shared/format-count';
+import type { ActionResult, PathWithReason } from '../shared/scan-records';
+import type { ActionMode } from './file-actions';
+
+// What one file action did, as the results screen reports it until the next.
+export interface ActionOutcome {
+  text: string;
+  failures: PathWithReason[];
+}
+
+export interface OutcomeContext {
+  mode: ActionMode;
+  // How many files were sent.
+  sent: number;
+  binName: string;
+  // Last component of the destination folder (moves only).
+  destinationName: string;
+}
+
+const files = (count: number) => `${formatCount(count)} ${count === 1 ? 'file' : 'files'}`;
+
+// The outcome of an action from its answer. Every file sent is either in
+// `successful` or in `failed` unless the action was cancelled: the backend
+// checks for a cancel before each file and leaves the rest untouched.
+export function actionOutcome(result: ActionResult, context: OutcomeContext): ActionOutcome {
+  const done = result.successful?.length ?? 0;
+  const failures = (result.failed ?? []).map(([path, reason]) => ({ path, reason }));
+  const { mode, sent } = context;
+  // An entry without a path is the action's own failure (its destination
+  // folder vanished): nothing was tried.
+  const whole = failures.find((failure) => failure.path === '');
+  if (whole) return { text: `Nothing was ${mode === 'move' ? 'moved' : 'deleted'}: ${whole.reason}`, failures };
+
+  let text: string;
+  if (mode === 'permanent') {
+    text = `Deleted ${files(done)} permanently`;
+  } else if (mode === 'move') {
+    const renamed = result.renamed?.length ?? 0;
+    text = `Moved ${files(done)} to '${context.destinationName}'`;
+    if (renamed > 0) text += ` (${formatCount(renamed)} renamed)`;
+  } else {
+    text = `Moved ${files(done)} to the ${context.binName}`;
+  }
+  if (failures.length > 0) text += `; ${formatCount(failures.length)} failed`;
+  const handled = done + failures.length;
+  if (handled < sent) text += `; cancelled after ${formatCount(handled)} of ${formatCount(sent)}`;
+  return { text, failures };
+}
