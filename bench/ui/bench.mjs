@@ -29,10 +29,13 @@ const { values: options } = parseArgs({
     cli: { type: 'string', default: process.env.TWINSWEEP_CLI ?? 'build-e2e/src/cli/twinsweep-cli' },
     // Shorter scrolls and the page's timelines, for finding where time goes.
     frames: { type: 'string', default: '200' },
+    // Report formats exported after the scrolls, comma-separated (none: '').
+    exports: { type: 'string', default: 'CSV,PDF' },
     debug: { type: 'boolean', default: false },
   },
 });
 const sizes = options.pairs.split(',').map(Number);
+const exportFormats = options.exports.split(',').filter(Boolean);
 let pairs = sizes[0];
 const runs = Number(options.runs);
 const probe = readFileSync(join(here, 'page-probe.js'), 'utf8');
@@ -193,9 +196,10 @@ async function oneRun(root, index, mode, cliMs) {
     await waitInPage(session, (s) => s.scrolls['scroll-wheel']?.done, 120000, 'the wheel scroll');
     await session.execute('window.__bench.scroll("topToBottom", arguments[0]);', TOP_TO_BOTTOM_STEPS);
     await waitInPage(session, (s) => s.scrolls['scroll-topToBottom']?.done, 120000, 'the scroll to the end');
-    await exportReport(session, 'CSV', options.work);
-    await exportReport(session, 'PDF', options.work);
+    for (const format of exportFormats) await exportReport(session, format, options.work);
     const state = await pageState(session);
+    const exported = (format) => state.exports[format] ?? { clickAt: NaN, saveAskedAt: NaN, saveAnsweredAt: NaN, writtenAt: NaN };
+    const exportPhase = (format) => state.phases[`export-${format}`] ?? { maxTimerGap: NaN, maxFrameGap: NaN, frames: NaN };
 
     const stream = state.phases.stream;
     const final = state.phases.final;
@@ -238,17 +242,16 @@ async function oneRun(root, index, mode, cliMs) {
       wheel: scrollFigures('scroll-wheel'),
       topToBottom: scrollFigures('scroll-topToBottom'),
       longTaskApi: state.longTaskApi,
-      csvBuild: state.exports.CSV.saveAskedAt - state.exports.CSV.clickAt,
-      csvWrite: state.exports.CSV.writtenAt - state.exports.CSV.saveAnsweredAt,
+      csvBuild: exported('CSV').saveAskedAt - exported('CSV').clickAt,
+      csvWrite: exported('CSV').writtenAt - exported('CSV').saveAnsweredAt,
       csvTotal:
-        state.exports.CSV.saveAskedAt - state.exports.CSV.clickAt +
-        (state.exports.CSV.writtenAt - state.exports.CSV.saveAnsweredAt),
-      csvTask: state.phases['export-CSV'].maxTimerGap,
-      pdfBuild: state.exports.PDF.saveAskedAt - state.exports.PDF.clickAt,
-      pdfWrite: state.exports.PDF.writtenAt - state.exports.PDF.saveAnsweredAt,
-      pdfTask: state.phases['export-PDF'].maxTimerGap,
-      pdfFrameGap: state.phases['export-PDF'].maxFrameGap,
-      pdfFrames: state.phases['export-PDF'].frames,
+        exported('CSV').saveAskedAt - exported('CSV').clickAt + (exported('CSV').writtenAt - exported('CSV').saveAnsweredAt),
+      csvTask: exportPhase('CSV').maxTimerGap,
+      pdfBuild: exported('PDF').saveAskedAt - exported('PDF').clickAt,
+      pdfWrite: exported('PDF').writtenAt - exported('PDF').saveAnsweredAt,
+      pdfTask: exportPhase('PDF').maxTimerGap,
+      pdfFrameGap: exportPhase('PDF').maxFrameGap,
+      pdfFrames: exportPhase('PDF').frames,
     };
     if (options.debug) {
       const spread = (times) => (times.length ? `${times.length}, from ${times[0]} to ${times.at(-1)} ms` : 'none');
@@ -340,7 +343,7 @@ function report(sections, loadAtStart) {
     `- Date: ${new Date().toISOString().slice(0, 16).replace('T', ' ')} UTC`,
     `- Source: commit ${commit}${dirty ? ' (with uncommitted changes in ui/src, src or shell)' : ''}`,
     `- Machine: ${cpus()[0]?.model ?? 'unknown CPU'}, ${cpus().length} cores shared with other work, load average ${loadAtStart.toFixed(2)} at the start and ${loadavg()[0].toFixed(2)} at the end; Xvfb 1280x1024, WebKitGTK through WebKitWebDriver`,
-    '- Exports: after the scrolls, "Export as CSV" and then "Export as PDF" from the footer menu, each saved through the native save dialog into the work folder; a report has a row per file (2N rows)',
+    `- Exports: after the scrolls, ${exportFormats.length ? exportFormats.map((format) => `"Export as ${format}"`).join(' and then ') : 'none'} from the footer menu, each saved through the native save dialog into the work folder; a report has a row per file (2N rows); a format not exported shows NaN`,
     `- Trees: N pairs of distinct tiny files (2N files, 7 to 11 bytes, N duplicate groups) in ${options.work}/tree-N; Deep Content Scan of the folder picked in the folder dialog`,
     `- ${runs} run(s) per size and rendering, each a fresh app launch; the figure is the median, then each run's value`,
     `- Long Tasks API in the page: ${first.longTaskApi ? 'available (not used for the figures)' : 'not available'}; tasks are measured with a 4 ms setTimeout heartbeat (largest gap between ticks), frames with a requestAnimationFrame heartbeat`,
