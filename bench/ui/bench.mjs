@@ -14,8 +14,9 @@ import { fileURLToPath } from 'node:url';
 import { parseArgs } from 'node:util';
 
 import { binary, launchApp } from '../../e2e/lib/app.mjs';
-import { click, clickButton, pickFolder, waitForMainWindow } from '../../e2e/lib/ui.mjs';
+import { click, clickButton, pickFolder, saveAs, waitForMainWindow, waitForNoModal } from '../../e2e/lib/ui.mjs';
 import { sleep, waitFor } from '../../e2e/lib/webdriver.mjs';
+import { visibleWindows } from '../../e2e/lib/xdotool.mjs';
 
 const here = dirname(fileURLToPath(import.meta.url));
 const { values: options } = parseArgs({
@@ -28,10 +29,13 @@ const { values: options } = parseArgs({
     cli: { type: 'string', default: process.env.TWINSWEEP_CLI ?? 'build-e2e/src/cli/twinsweep-cli' },
     // Shorter scrolls and the page's timelines, for finding where time goes.
     frames: { type: 'string', default: '200' },
+    // Report formats exported after the scrolls, comma-separated (none: '').
+    exports: { type: 'string', default: 'CSV,PDF' },
     debug: { type: 'boolean', default: false },
   },
 });
 const sizes = options.pairs.split(',').map(Number);
+const exportFormats = options.exports.split(',').filter(Boolean);
 let pairs = sizes[0];
 const runs = Number(options.runs);
 const probe = readFileSync(join(here, 'page-probe.js'), 'utf8');
@@ -43,6 +47,7 @@ const START_TO_MARKED_RATIO = 1.3;
 const TOGGLE_LIMIT_MS = 50;
 const TOGGLES = 10;
 const MEMORY_LIMIT_MIB = 1024;
+const CSV_LIMIT_MS = 1000;
 // "Smooth": at least 50 frames a second on average and no hitch over 100 ms.
 const SMOOTH_AVERAGE_MS = 20;
 const SMOOTH_GAP_MS = 100;
@@ -141,6 +146,23 @@ async function waitInPage(session, predicate, timeout, what) {
   }
 }
 
+// Exports the list as `format` (CSV or PDF) through the menu and the save
+// dialog, into the work folder; the page times the steps (page-probe.js).
+async function exportReport(session, format, work) {
+  const target = join(work, `report.${format.toLowerCase()}`);
+  rmSync(target, { force: true });
+  await clickButton(session, /^(CSV|PDF) Export/);
+  await click(session, '[role="menuitem"]', `Export as ${format}`);
+  await waitFor(() => visibleWindows('^Save Report$').then((ids) => ids.length === 1), {
+    timeout: 900000,
+    what: `the Save Report dialog of the ${format} export`,
+  });
+  await saveAs(target);
+  await waitInPage(session, (s) => s.exports[format]?.writtenAt != null, 300000, `the ${format} file written`);
+  await waitForNoModal(session, `the ${format} export to end`);
+  rmSync(target, { force: true });
+}
+
 async function oneRun(root, index, mode, cliMs) {
   delete process.env.WEBKIT_DISABLE_COMPOSITING_MODE;
   // The driver, and the app it starts, inherit this environment.
@@ -173,7 +195,11 @@ async function oneRun(root, index, mode, cliMs) {
     await session.execute('window.__bench.scroll("wheel", arguments[0]);', WHEEL_FRAMES);
     await waitInPage(session, (s) => s.scrolls['scroll-wheel']?.done, 120000, 'the wheel scroll');
     await session.execute('window.__bench.scroll("topToBottom", arguments[0]);', TOP_TO_BOTTOM_STEPS);
-    const state = await waitInPage(session, (s) => s.scrolls['scroll-topToBottom']?.done, 120000, 'the scroll to the end');
+    await waitInPage(session, (s) => s.scrolls['scroll-topToBottom']?.done, 120000, 'the scroll to the end');
+    for (const format of exportFormats) await exportReport(session, format, options.work);
+    const state = await pageState(session);
+    const exported = (format) => state.exports[format] ?? { clickAt: NaN, saveAskedAt: NaN, saveAnsweredAt: NaN, writtenAt: NaN };
+    const exportPhase = (format) => state.phases[`export-${format}`] ?? { maxTimerGap: NaN, maxFrameGap: NaN, frames: NaN };
 
     const stream = state.phases.stream;
     const final = state.phases.final;
@@ -216,6 +242,16 @@ async function oneRun(root, index, mode, cliMs) {
       wheel: scrollFigures('scroll-wheel'),
       topToBottom: scrollFigures('scroll-topToBottom'),
       longTaskApi: state.longTaskApi,
+      csvBuild: exported('CSV').saveAskedAt - exported('CSV').clickAt,
+      csvWrite: exported('CSV').writtenAt - exported('CSV').saveAnsweredAt,
+      csvTotal:
+        exported('CSV').saveAskedAt - exported('CSV').clickAt + (exported('CSV').writtenAt - exported('CSV').saveAnsweredAt),
+      csvTask: exportPhase('CSV').maxTimerGap,
+      pdfBuild: exported('PDF').saveAskedAt - exported('PDF').clickAt,
+      pdfWrite: exported('PDF').writtenAt - exported('PDF').saveAnsweredAt,
+      pdfTask: exportPhase('PDF').maxTimerGap,
+      pdfFrameGap: exportPhase('PDF').maxFrameGap,
+      pdfFrames: exportPhase('PDF').frames,
     };
     if (options.debug) {
       const spread = (times) => (times.length ? `${times.length}, from ${times[0]} to ${times.at(-1)} ms` : 'none');
@@ -276,6 +312,15 @@ function table(all) {
     ...smooth('wheel'),
     row('idle list (no scrolling): average frame interval', 'idle.avgInterval', (v) => `${v.toFixed(1)} ms`, '', null),
     row('idle list (no scrolling): largest frame gap', 'idle.maxGap', ms, '', null),
+    row('CSV export: menu choice to the save dialog (rows built, after a fixed 300 ms pause)', 'csvBuild', ms, '', null),
+    row('CSV export: name given to the file written', 'csvWrite', ms, '', null),
+    row('CSV export: both together', 'csvTotal', ms, `< ${CSV_LIMIT_MS} ms`, (v) => v < CSV_LIMIT_MS),
+    row('CSV export: longest task until the save dialog (timer heartbeat)', 'csvTask', ms, '', null),
+    row('PDF export: menu choice to the save dialog (built in the worker)', 'pdfBuild', ms, '', null),
+    row('PDF export: name given to the file written', 'pdfWrite', ms, '', null),
+    row('PDF export: longest task while it builds (timer heartbeat)', 'pdfTask', ms, `≤ ${TASK_LIMIT_MS} ms`, (v) => v <= TASK_LIMIT_MS),
+    row('PDF export: largest frame gap while it builds (rAF heartbeat)', 'pdfFrameGap', ms, '', null),
+    row('PDF export: frames drawn while it builds', 'pdfFrames', String, '', null),
     row('scan time (scan_duplicates sent to answered)', 'scanMs', ms, '', null),
     row('duplicates-batch events', 'batchEvents', String, '', null),
     row('groups listed when the answer came', 'groupsShownAtAnswer', String, '', null),
@@ -298,6 +343,7 @@ function report(sections, loadAtStart) {
     `- Date: ${new Date().toISOString().slice(0, 16).replace('T', ' ')} UTC`,
     `- Source: commit ${commit}${dirty ? ' (with uncommitted changes in ui/src, src or shell)' : ''}`,
     `- Machine: ${cpus()[0]?.model ?? 'unknown CPU'}, ${cpus().length} cores shared with other work, load average ${loadAtStart.toFixed(2)} at the start and ${loadavg()[0].toFixed(2)} at the end; Xvfb 1280x1024, WebKitGTK through WebKitWebDriver`,
+    `- Exports: after the scrolls, ${exportFormats.length ? exportFormats.map((format) => `"Export as ${format}"`).join(' and then ') : 'none'} from the footer menu, each saved through the native save dialog into the work folder; a report has a row per file (2N rows); a format not exported shows NaN`,
     `- Trees: N pairs of distinct tiny files (2N files, 7 to 11 bytes, N duplicate groups) in ${options.work}/tree-N; Deep Content Scan of the folder picked in the folder dialog`,
     `- ${runs} run(s) per size and rendering, each a fresh app launch; the figure is the median, then each run's value`,
     `- Long Tasks API in the page: ${first.longTaskApi ? 'available (not used for the figures)' : 'not available'}; tasks are measured with a 4 ms setTimeout heartbeat (largest gap between ticks), frames with a requestAnimationFrame heartbeat`,

@@ -32,6 +32,9 @@ const b = {
   // When "Start Scan" was clicked, and the toggles of one mark (ms each).
   startClickAt: null,
   toggles: [],
+  // Report exports by format: when the menu item was clicked, the save
+  // dialog asked for (the report built), answered, and the file written.
+  exports: {},
   error: null,
 };
 window.__bench = b;
@@ -140,8 +143,28 @@ const onReply = () => {
 const handler = window.webkit.messageHandlers.shell;
 const proto = Object.getPrototypeOf(handler);
 const original = proto.postMessage;
+// The calls an export makes after its menu item: the save dialog, then the write.
+const exportCall = (name, reply) => {
+  const current = Object.values(b.exports).find((entry) => entry.writtenAt === null);
+  if (!current) return;
+  if (name === 'dialog:save') {
+    current.saveAskedAt = now();
+    b.setPhase(null);
+    reply.then(() => {
+      current.saveAnsweredAt = now();
+    });
+  } else if (name === 'fs:write_text_file' || name === 'fs:write_file') {
+    reply.then(() => {
+      current.writtenAt = now();
+    });
+  }
+};
+
 const wrapped = function (text) {
   const reply = original.call(this, text);
+  if (typeof text === 'string' && (text.includes('"dialog:save"') || text.includes('"fs:write_'))) {
+    exportCall(JSON.parse(text).name, reply);
+  }
   if (typeof text === 'string' && text.includes('"scan_duplicates"')) {
     const message = JSON.parse(text);
     if (message.kind === 'invoke' && message.name === 'scan_duplicates') {
@@ -168,6 +191,13 @@ document.addEventListener(
   (event) => {
     const button = event.target instanceof Element ? event.target.closest('button') : null;
     if (button?.textContent === 'Start Scan' && b.startClickAt === null) b.startClickAt = now();
+    const item = event.target instanceof Element ? event.target.closest('[role="menuitem"]') : null;
+    const format = /^Export as (CSV|PDF)$/.exec(item?.textContent ?? '')?.[1];
+    if (format) {
+      // From the choice to the save dialog: the rows are built (and the PDF drawn).
+      b.exports[format] = { clickAt: now(), saveAskedAt: null, saveAnsweredAt: null, writtenAt: null };
+      b.setPhase(`export-${format}`);
+    }
   },
   true,
 );

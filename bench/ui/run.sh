@@ -3,15 +3,16 @@
 # 25,000 and 100,000 duplicate groups: "Start Scan" to the marked list against
 # the CLI's deep scan of the same tree, the longest main-thread task while
 # batches stream in and when the final list lands, toggling a mark, memory,
-# and scrolling the virtualised list. Prints the figures and writes them to
-# bench/ui/results.md. Not part of `make test`.
+# scrolling the virtualised list, and the CSV and PDF exports of the list.
+# Prints the figures and writes them to bench/ui/results.md. Not part of `make test`.
 #
 # Environment: BUILD_DIR (default build-e2e; configured in Release when it is
 # not there yet), BENCH_WORK (default /tmp/twinsweep-bench/ui; the tree is kept
 # between runs), BENCH_RUNS (app launches, default 3; medians are reported),
 # BENCH_PAIRS (duplicate pairs in each tree, comma-separated, default
 # 25000,100000). Arguments go to
-# bench.mjs (--frames N for shorter scrolls, --debug for the page timelines).
+# bench.mjs (--frames N for shorter scrolls, --debug for the page timelines,
+# --exports CSV to leave out the PDF, which takes minutes at 100,000 groups).
 set -euo pipefail
 
 bench_dir=$(cd "$(dirname "$0")" && pwd)

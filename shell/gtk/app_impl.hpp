@@ -9,7 +9,10 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
+#include <deque>
+#include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <set>
 #include <string>
@@ -30,6 +33,23 @@ struct EdgeState {
     glib::GObjectPtr<GdkCursor> page_cursor;  // the page's cursor, set back on leaving the band
 };
 
+// Scripts for a page go one at a time, the next once the page has run the
+// last: a page handed many at once runs them as one long task, drawing
+// nothing and running no timer until the end. An answer to a call of the
+// page waits behind the scripts queued before it, so it never overtakes the
+// events sent before it. Shared with the callbacks of scripts in flight,
+// which may outlive the window.
+struct ScriptOutbox {
+    WebKitWebView* view = nullptr;  // null once the window is gone
+    std::deque<std::string> scripts;
+    std::vector<std::function<void()>> waiting;
+    bool running = false;
+};
+
+// Any time on the main loop: hands the outbox's next script to its page, or,
+// when none is left, runs the answers that waited for the scripts.
+void send_next_script(const std::shared_ptr<ScriptOutbox>& outbox);
+
 struct WindowState {
     App::Impl* app = nullptr;
     WindowConfig config;
@@ -41,6 +61,7 @@ struct WindowState {
     // The current page's flag, handed to its command calls; set and replaced
     // when a new page starts loading, set when the window ends.
     std::shared_ptr<std::atomic<bool>> page_gone = std::make_shared<std::atomic<bool>>(false);
+    std::shared_ptr<ScriptOutbox> outbox = std::make_shared<ScriptOutbox>();
 };
 
 // The page of the window is gone: its pending calls may stop.

@@ -5,6 +5,9 @@
 
 #include "shell/message.hpp"
 
+#include <memory>
+#include <utility>
+
 namespace shell::gtk {
 
 namespace {
@@ -13,18 +16,32 @@ namespace {
 // the rest go in the next script, so the page can draw in between.
 constexpr std::size_t script_budget = std::size_t{256} * 1024;
 
+// The text of {"event", "payload", "callId"}, written in pieces: a payload
+// of ten groups is not copied into a new tree first.
 std::string envelope_text(const std::string& event, const Json& payload, std::optional<std::uint64_t> call_id) {
-    Json envelope;
-    envelope["event"] = event;
-    envelope["payload"] = payload;
-    envelope["callId"] = call_id ? Json(*call_id) : Json(nullptr);
-    return to_json_text(envelope);
+    std::string text = R"({"event":)";
+    text.append(to_json_text(Json(event))).append(R"(,"payload":)").append(to_json_text(payload));
+    text.append(R"(,"callId":)").append(call_id ? std::to_string(*call_id) : "null").append("}");
+    return text;
 }
 
-void run_script(WindowState& window, const std::string& script) {
-    // A page that is gone or busy loses the events; nobody waits for delivery.
-    webkit_web_view_evaluate_javascript(window.view, script.c_str(), static_cast<gssize>(script.size()), nullptr,
-                                        nullptr, nullptr, nullptr, nullptr);
+void run_script(WindowState& window, std::string script) {
+    window.outbox->scripts.push_back(std::move(script));
+    send_next_script(window.outbox);
+}
+
+void on_script_done(GObject* view, GAsyncResult* result, gpointer data) {
+    const std::unique_ptr<std::shared_ptr<ScriptOutbox>> outbox(static_cast<std::shared_ptr<ScriptOutbox>*>(data));
+    // A page that is gone or failed loses the events; the next go on.
+    GError* error = nullptr;
+    if (JSCValue* value = webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(view), result, &error)) {
+        g_object_unref(value);
+    }
+    if (error != nullptr) {
+        g_error_free(error);
+    }
+    (*outbox)->running = false;
+    send_next_script(*outbox);
 }
 
 // One evaluation per window for all the events queued, in their order, split
@@ -38,17 +55,36 @@ void deliver_queued(WindowState& window, const std::vector<App::Impl::QueuedEven
             continue;
         }
         if (!script.empty() && script.size() + queued.envelope.size() > script_budget) {
-            run_script(window, script.append(close));
+            run_script(window, std::move(script.append(close)));
             script.clear();
         }
         script.append(script.empty() ? open : std::string_view(",")).append(queued.envelope);
     }
     if (!script.empty()) {
-        run_script(window, script.append(close));
+        run_script(window, std::move(script.append(close)));
     }
 }
 
 }  // namespace
+
+void send_next_script(const std::shared_ptr<ScriptOutbox>& outbox) {
+    if (outbox->view == nullptr) {
+        outbox->scripts.clear();
+    } else if (outbox->running) {
+        return;
+    }
+    if (outbox->scripts.empty()) {
+        for (auto& answer : std::exchange(outbox->waiting, {})) {
+            answer();
+        }
+        return;
+    }
+    const std::string script = std::move(outbox->scripts.front());
+    outbox->scripts.pop_front();
+    outbox->running = true;
+    webkit_web_view_evaluate_javascript(outbox->view, script.c_str(), static_cast<gssize>(script.size()), nullptr,
+                                        nullptr, nullptr, &on_script_done, new std::shared_ptr<ScriptOutbox>(outbox));
+}
 
 void deliver_event(WindowState& window, const std::string& event, const Json& payload,
                    std::optional<std::uint64_t> call_id) {

@@ -56,18 +56,22 @@ struct PendingReply {
     }
 };
 
-Responder make_responder(WebKitScriptMessageReply* reply, JSCValue* message) {
+Responder make_responder(WebKitScriptMessageReply* reply, JSCValue* message,
+                         const std::shared_ptr<ScriptOutbox>& outbox) {
     auto pending = std::make_shared<PendingReply>();
     pending->reply.reset(webkit_script_message_reply_ref(reply));
     pending->context = glib::retain(jsc_value_get_context(message));
-    return [pending](const Reply& answer) {
+    return [pending, outbox](const Reply& answer) {
         if (pending->answered.exchange(true)) {
             return;
         }
-        post_to_main_loop([pending, text = reply_envelope(answer)] {
-            return_text(pending->reply.get(), pending->context.get(), text);
-            pending->reply.reset();
-            pending->context.reset();
+        post_to_main_loop([pending, outbox, text = reply_envelope(answer)] {
+            outbox->waiting.emplace_back([pending, text] {
+                return_text(pending->reply.get(), pending->context.get(), text);
+                pending->reply.reset();
+                pending->context.reset();
+            });
+            send_next_script(outbox);
         });
     };
 }
@@ -76,7 +80,7 @@ gboolean on_script_message(WebKitUserContentManager* /*manager*/, JSCValue* mess
                            gpointer data) {
     auto& window = *static_cast<WindowState*>(data);
     App::Impl& app = *window.app;
-    const Responder respond = make_responder(reply, message);
+    const Responder respond = make_responder(reply, message, window.outbox);
     // Only the application's own pages may call in.
     if (!app.is_own_page(webkit_web_view_get_uri(window.view))) {
         respond(Error{ErrorCode::not_allowed, "calls are accepted only from the application's own pages"});

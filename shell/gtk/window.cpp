@@ -25,6 +25,8 @@ void on_window_destroyed(GtkWidget* /*widget*/, gpointer data) {
     g_signal_handlers_disconnect_by_data(window.view, &window);
     g_signal_handlers_disconnect_by_data(webkit_web_view_get_user_content_manager(window.view), &window);
     window.page_gone->store(true);
+    window.outbox->view = nullptr;
+    send_next_script(window.outbox);
     const std::string label = window.config.label;
     app.windows.erase(label);  // frees `window`
     if (app.windows.empty() && app.running) {
@@ -214,6 +216,7 @@ Status create_window(App::Impl& app, const WindowConfig& config) {
     window.app = &app;
     window.config = config;
     window.view = make_view(app, config);
+    window.outbox->view = window.view;
     window.window = make_toplevel(config, window.view);
     if (auto connected = connect_calls(window); !connected) {
         g_signal_handlers_disconnect_by_data(webkit_web_view_get_user_content_manager(window.view), &window);

@@ -139,6 +139,9 @@ Expected<UrlArgument> parse_url(const Json& args, std::string_view command) {
 Expected<Json> handle_scan(const ScanRequest& request, CommandContext& context) {
     const ScanResult result = run_scan(request, context.events);
     context.state.result_paths.remember(result);
+    if (request.omit_streamed) {
+        return answer_without_streamed(result);
+    }
     return Json(result);
 }
 

@@ -127,6 +127,7 @@ public:
             match_names_only();
         }
         flush();
+        m_result.groups_streamed = m_progress.listening();
         std::stable_sort(m_result.groups.begin(), m_result.groups.end(),
                          [](const DuplicateGroup& a, const DuplicateGroup& b) { return a.total_size > b.total_size; });
         m_progress.send(100, "Done");

@@ -101,15 +101,35 @@ void to_json(Json& json, const SkippedItem& item) {
     json["reason"] = item.reason;
 }
 
-void to_json(Json& json, const ScanResult& result) {
-    json = Json::object();
-    json["groups"] = result.groups;
+namespace {
+
+void add_skipped(Json& json, const std::vector<SkippedItem>& items) {
     Json paths = Json::array();
-    for (const SkippedItem& item : result.skipped_items) {
+    for (const SkippedItem& item : items) {
         paths.push_back(item.path);
     }
     json["skipped_files"] = std::move(paths);
-    json["skipped_items"] = result.skipped_items;
+    json["skipped_items"] = items;
+}
+
+}  // namespace
+
+void to_json(Json& json, const ScanResult& result) {
+    json = Json::object();
+    json["groups"] = result.groups;
+    add_skipped(json, result.skipped_items);
+}
+
+Json answer_without_streamed(const ScanResult& result) {
+    Json json = Json::object();
+    json["groups"] = result.groups_streamed ? Json::array() : Json(result.groups);
+    add_skipped(json, result.skipped_items);
+    Json order = Json::array();
+    for (const DuplicateGroup& group : result.groups) {
+        order.push_back(group.id);
+    }
+    json["group_order"] = std::move(order);
+    return json;
 }
 
 std::string format_size(std::uint64_t bytes) {

@@ -34,6 +34,9 @@ struct ScanRequest {
     // Entries whose name starts with "." are neither collected nor walked;
     // a root given as such is still used.
     bool skip_hidden = false;
+    // The answer leaves out the groups already sent in batches and lists
+    // every group's id in the final order instead ("group_order").
+    bool omit_streamed = false;
 };
 
 // A scan's answer can hold a record for each of a million files: only the
@@ -102,6 +105,8 @@ std::string skip_reason_for_error(int error);
 struct ScanResult {
     std::vector<DuplicateGroup> groups;
     std::vector<SkippedItem> skipped_items;
+    // Every group went out in a "duplicates-batch" event before the answer.
+    bool groups_streamed = false;
 };
 
 void to_json(Json& json, const DuplicateFile& file);
@@ -109,6 +114,11 @@ void to_json(Json& json, const DuplicateGroup& group);
 void to_json(Json& json, const ScanProgress& progress);
 void to_json(Json& json, const SkippedItem& item);
 void to_json(Json& json, const ScanResult& result);
+
+// The answer of a scan without the groups that went out in batches: the
+// skipped items as in the full answer, "groups" holding only the groups not
+// streamed, then "group_order", the ids of all the groups in the final order.
+Json answer_without_streamed(const ScanResult& result);
 
 // "0 Bytes", "1.50 KB", "16.00 EB": two decimals, units in steps of 1024.
 std::string format_size(std::uint64_t bytes);

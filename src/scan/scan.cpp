@@ -46,6 +46,10 @@ Expected<ScanRequest> parse_scan_request(const Json& args) {
     if (!skip_hidden) {
         return skip_hidden.error();
     }
+    auto omit_streamed = optional_bool_argument(args, command_name, "omitStreamed", false);
+    if (!omit_streamed) {
+        return omit_streamed.error();
+    }
     request.paths = std::move(*paths);
     request.min_size = *min_size;
     request.excluded_paths = std::move(excluded);
@@ -53,6 +57,7 @@ Expected<ScanRequest> parse_scan_request(const Json& args) {
     request.scan_type = *scan_type;
     request.scan_depth = *scan_depth;
     request.allowed_extensions = std::move(*extensions);
+    request.omit_streamed = *omit_streamed;
     return request;
 }
 

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+
 namespace tws {
 namespace {
 
@@ -166,6 +168,53 @@ TEST(CommandRegistry, PathInfoStopsOnTheCallsOwnCancelFlag) {
               (Json{{"is_dir", false}, {"size", 5}}));
     // The file actions' shared flag is another matter.
     EXPECT_FALSE(state.cancel_flag->load());
+}
+
+// Groups of many sizes (so the final sort moves them), name-only ones too in
+// the quick scan: the page rebuilds the list from the batches and the
+// answer's order, which must give the full answer's groups exactly.
+TEST(CommandRegistry, AnAnswerWithoutTheStreamedGroupsNamesTheirFinalOrder) {
+    std::string description = "n/solo.txt = aa\nm/solo.txt = bbbb\n";
+    for (int i = 0; i < 57; ++i) {
+        const std::string content(static_cast<std::size_t>((i * 37) % 23 + 1), static_cast<char>('a' + i % 26));
+        const std::string number = std::to_string(i);
+        for (const std::string_view folder : {"d/f", "e/f"}) {
+            description.append(folder).append(number).append(".txt = ").append(content).append(number).append("\n");
+        }
+    }
+    TempTree tree(description);
+    for (const std::string type : {"deep", "quick"}) {
+        AppState state;
+        test::RecordingSink full_sink;
+        CommandContext full_context{full_sink, state};
+        Json args = {
+            {"paths", {tree.root()}}, {"scanType", type}, {"scanDepth", "all"}, {"allowedExtensions", Json::array()}};
+        const auto full = invoke_command("scan_duplicates", args, full_context);
+        ASSERT_TRUE(full) << full.error().message;
+
+        test::RecordingSink sink;
+        CommandContext context{sink, state};
+        args["omitStreamed"] = true;
+        const auto answer = invoke_command("scan_duplicates", args, context);
+        ASSERT_TRUE(answer) << answer.error().message;
+        EXPECT_EQ((*answer)["groups"], Json::array()) << type;
+        EXPECT_EQ((*answer)["skipped_items"], (*full)["skipped_items"]);
+
+        std::map<std::string, Json> streamed;
+        std::size_t batches = 0;
+        for (const auto& event : sink.events()) {
+            if (event.name != "duplicates-batch") continue;
+            ++batches;
+            for (const Json& group : event.payload) streamed.emplace(group["id"].get<std::string>(), group);
+        }
+        Json rebuilt = Json::array();
+        for (const Json& id : (*answer)["group_order"]) rebuilt.push_back(streamed.at(id.get<std::string>()));
+        EXPECT_GT(batches, 5U) << type;
+        EXPECT_EQ(rebuilt, (*full)["groups"]) << type;
+        // The paths the desktop may open still come from every group.
+        EXPECT_TRUE(state.result_paths.check(tree.path("e/f56.txt"))) << type;
+    }
+    EXPECT_EQ(tree.read("n/solo.txt"), "aa");
 }
 
 TEST(CommandRegistry, ChecksArgumentsWithoutDoingTheWork) {

@@ -120,6 +120,7 @@ describe('screen flow', () => {
       scanType: 'deep',
       scanDepth: 'top',
       allowedExtensions: expect.arrayContaining(['mdf', 'indexeddb']),
+      omitStreamed: true,
     };
     await waitFor(() => expect(scanCalls()).toEqual([expected]));
     expect((scanCalls()[0]?.allowedExtensions as string[]).length).toBe(30);
@@ -145,7 +146,7 @@ describe('screen flow', () => {
     await user.click(screen.getByRole('button', { name: 'Start Scan' }));
     await waitFor(() =>
       expect(scanCalls()).toEqual([
-        { paths: ['/mnt/data'], scanType: 'quick', scanDepth: 'all', allowedExtensions: [] },
+        { paths: ['/mnt/data'], scanType: 'quick', scanDepth: 'all', allowedExtensions: [], omitStreamed: true },
       ]),
     );
   });

@@ -39,7 +39,13 @@ describe('useDuplicateScan', () => {
   it('sends the request and shows streamed groups once per tick, each id once, then the final list', async () => {
     const { hook } = renderScan();
     const call = await start(hook);
-    expect(call.args).toEqual({ paths: ['/data', '/more'], scanType: 'deep', scanDepth: 'top', allowedExtensions: [] });
+    expect(call.args).toEqual({
+      paths: ['/data', '/more'],
+      scanType: 'deep',
+      scanDepth: 'top',
+      allowedExtensions: [],
+      omitStreamed: true,
+    });
     expect(hook.result.current.isScanning).toBe(true);
 
     act(() => {
@@ -70,6 +76,43 @@ describe('useDuplicateScan', () => {
     expect(fakeShell.listenerCount('scan-progress') + fakeShell.listenerCount('duplicates-batch')).toBe(0);
     await tick();
     expect(shownIds(hook)).toEqual(['3', '1']);
+  });
+
+  it('builds the final list from the streamed groups in the order the answer names', async () => {
+    const { hook } = renderScan();
+    const call = await start(hook);
+    const streamed = Array.from({ length: 25 }, (_, i) => groupOf(String(i + 1), `a${i}`, `b${i}`));
+    act(() => {
+      for (let i = 0; i < streamed.length; i += 10)
+        fakeShell.emit('duplicates-batch', streamed.slice(i, i + 10), call.callId);
+    });
+    await tick();
+    // The last batch arrives after the last tick, with a repeated id whose
+    // second copy is not the one listed.
+    act(() =>
+      fakeShell.emit('duplicates-batch', [groupOf('26', 'y', 'z'), groupOf('3', 'other', 'copy')], call.callId),
+    );
+    const unsent = groupOf('27', 'u', 'v');
+    const order = ['26', '27', ...streamed.map((group) => group.id).reverse()];
+    await act(async () => call.resolve({ groups: [unsent], skipped_files: [], skipped_items: [], group_order: order }));
+    const shown = hook.result.current.duplicateGroups;
+    expect(shownIds(hook)).toEqual(order);
+    expect(shown[1]).toBe(unsent);
+    expect(shown.at(-3)).toBe(streamed[2]);
+    expect(shown.at(-1)).toBe(streamed[0]);
+  });
+
+  it('reports an answer naming a group never received and keeps what was shown', async () => {
+    const { hook } = renderScan();
+    const onError = vi.fn();
+    vi.spyOn(console, 'error').mockImplementation(() => {});
+    const call = await start(hook, onError);
+    act(() => fakeShell.emit('duplicates-batch', [groupOf('1', 'a', 'b')], call.callId));
+    await tick();
+    await act(async () => call.resolve({ groups: [], group_order: ['2', '1'] }));
+    expect(onError).toHaveBeenCalledWith(SCAN_ERROR_MESSAGE);
+    expect(shownIds(hook)).toEqual(['1']);
+    expect(hook.result.current.isScanning).toBe(false);
   });
 
   it('sends the extensions of the ticked categories in custom mode', async () => {
@@ -147,7 +190,7 @@ describe('useDuplicateScan', () => {
     });
     const call = fakeShell.pendingCalls('scan_duplicates').at(-1)!;
     expect(JSON.stringify(call.args)).toBe(
-      '{"paths":["/data"],"scanType":"deep","scanDepth":"all","allowedExtensions":[],"minSize":1024,"skipHidden":true}',
+      '{"paths":["/data"],"scanType":"deep","scanDepth":"all","allowedExtensions":[],"minSize":1024,"skipHidden":true,"omitStreamed":true}',
     );
     expect(hook.result.current.scanFigures).toBeNull();
     act(() =>

@@ -9,7 +9,7 @@ import {
 import { extensionsForCategories, type FileTypes } from '../shared/categories';
 import type { ScanDepth, ScanType, SelectionMode } from '../shared/imported-item';
 import type { ScanFilterArgs } from '../shared/scan-filters';
-import { skippedItemsOf, type DuplicateGroup, type SkippedItem } from '../shared/scan-records';
+import { skippedItemsOf, type DuplicateGroup, type ScanResult, type SkippedItem } from '../shared/scan-records';
 import { trackScanFigures, type ScanFigures } from './scan-figures';
 
 export const SCAN_ERROR_MESSAGE = 'An error occurred during scanning. See console.';
@@ -19,10 +19,11 @@ const FLUSH_INTERVAL_MS = 500;
 // groups, timer and subscriptions, so an abandoned run can never touch the
 // state of the run that replaced it.
 interface ScanRun {
+  // Groups received and not listed yet, each id once.
   pending: DuplicateGroup[];
-  // Ids of the groups handed to the list so far, kept along so a flush
-  // never walks the whole list.
-  shownIds: Set<string>;
+  // Every group received in a batch, by id (the first copy of an id): the
+  // final list is built from these, as the answer leaves them out.
+  received: Map<string, DuplicateGroup>;
   // Id of this run's scan_duplicates call; null until it is sent. Events of
   // any other call (an abandoned scan still running in the backend) carry
   // another id and are ignored.
@@ -33,7 +34,7 @@ interface ScanRun {
 }
 
 function newRun(): ScanRun {
-  return { pending: [], shownIds: new Set(), callId: null, timer: null, unlisteners: [], released: false };
+  return { pending: [], received: new Map(), callId: null, timer: null, unlisteners: [], released: false };
 }
 
 function releaseRun(run: ScanRun): void {
@@ -43,16 +44,22 @@ function releaseRun(run: ScanRun): void {
   for (const unlisten of run.unlisteners.splice(0)) unlisten();
 }
 
-// The groups whose id is not among `shownIds` yet, in arrival order; their
-// ids join `shownIds`.
-export function takeNewGroups(shownIds: Set<string>, arrived: readonly DuplicateGroup[]): DuplicateGroup[] {
-  const added: DuplicateGroup[] = [];
-  for (const group of arrived) {
-    if (shownIds.has(group.id)) continue;
-    shownIds.add(group.id);
-    added.push(group);
-  }
-  return added;
+// The answer's groups in its final order: an answer that left out the groups
+// sent in batches names them in `group_order` and they are taken from
+// `received`. A group named and found nowhere fails the whole list.
+export function finalGroups(
+  result: ScanResult | null,
+  received: ReadonlyMap<string, DuplicateGroup>,
+): DuplicateGroup[] {
+  const answered = result?.groups ?? [];
+  const order = result?.group_order;
+  if (!Array.isArray(order)) return answered;
+  const inAnswer = new Map(answered.map((group) => [group.id, group]));
+  return order.map((id) => {
+    const group = inAnswer.get(id) ?? received.get(id);
+    if (group === undefined) throw new Error(`group ${id} of the answer was never received`);
+    return group;
+  });
 }
 
 export function useDuplicateScan(fileTypes: FileTypes) {
@@ -101,9 +108,9 @@ export function useDuplicateScan(fileTypes: FileTypes) {
 
       run.timer = setInterval(() => {
         if (run.pending.length === 0 || !isCurrent()) return;
-        const added = takeNewGroups(run.shownIds, run.pending);
+        const added = run.pending;
         run.pending = [];
-        if (added.length > 0) setDuplicateGroups((shown) => [...shown, ...added]);
+        setDuplicateGroups((shown) => shown.concat(added));
       }, FLUSH_INTERVAL_MS);
 
       const subscribe = async <E extends EventName>(event: E, handler: (payload: BackendEvents[E]) => void) => {
@@ -122,7 +129,11 @@ export function useDuplicateScan(fileTypes: FileTypes) {
           setScanFigures(figuresOf(payload, performance.now()));
         });
         await subscribe('duplicates-batch', (payload) => {
-          run.pending.push(...payload);
+          for (const group of payload) {
+            if (run.received.has(group.id)) continue;
+            run.received.set(group.id, group);
+            run.pending.push(group);
+          }
         });
         // Nobody watches a run stopped before its command went out; the
         // backend scan cannot be stopped once sent, so do not start it.
@@ -134,12 +145,13 @@ export function useDuplicateScan(fileTypes: FileTypes) {
           scanDepth,
           allowedExtensions,
           ...filters,
+          omitStreamed: true,
         });
         run.callId = call.callId;
         const result = await call.result;
         if (isCurrent()) {
           releaseRun(run);
-          setDuplicateGroups(result?.groups ?? []);
+          setDuplicateGroups(finalGroups(result, run.received));
           setSkippedItems(skippedItemsOf(result));
         }
       } catch (error) {
@@ -161,9 +173,9 @@ export function useDuplicateScan(fileTypes: FileTypes) {
   const stopScan = useCallback(() => {
     // Groups that arrived but wait for the next tick are results too.
     const run = currentRun.current;
-    const arrived = run ? takeNewGroups(run.shownIds, run.pending) : [];
+    const arrived = run ? run.pending : [];
     abandonCurrentRun();
-    if (arrived.length > 0) setDuplicateGroups((shown) => [...shown, ...arrived]);
+    if (arrived.length > 0) setDuplicateGroups((shown) => shown.concat(arrived));
     setIsScanning(false);
     setScanProgress(100);
     if (run) setScanStopped(true);

@@ -30,6 +30,9 @@ export interface ScanRequest {
   excludedPaths?: string[];
   // Leaves out files and folders whose name starts with ".".
   skipHidden?: boolean;
+  // The answer leaves out the groups already sent in batches and gives
+  // their order (`group_order`) instead.
+  omitStreamed?: boolean;
 }
 
 export interface FileActionArgs {

@@ -43,6 +43,10 @@ export interface ScanResult {
   groups?: DuplicateGroup[];
   skipped_files?: string[];
   skipped_items?: SkippedItem[];
+  // Present when the request asked to leave out the groups sent in batches:
+  // every group's id in the final order; `groups` then holds only those
+  // that were not sent.
+  group_order?: string[];
 }
 
 // The skipped entries of an answer with their reasons; an older answer

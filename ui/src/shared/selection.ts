@@ -51,6 +51,8 @@ export function sameMembers(a: Selection, b: Selection): boolean {
 // Bytes that removing the marked files would free. Ids of files no longer
 // listed add nothing.
 export function markedBytes(groups: readonly DuplicateGroup[], selection: Selection): number {
+  // While a scan streams in, nothing is marked and the list grows often.
+  if (selection.size === 0) return 0;
   let total = 0;
   for (const group of groups) {
     for (const file of group.files) {
