@@ -1,41 +1,38 @@
 #include "core/path_text.hpp"
 
-#include <glib.h>
+#include "core/system.hpp"
 
-#include <memory>
+#include <algorithm>
 
 namespace tws {
 
-namespace {
-struct GFreeDeleter {
-    void operator()(gchar* p) const noexcept { g_free(p); }
-};
-using GCharPtr = std::unique_ptr<gchar, GFreeDeleter>;
-}  // namespace
-
-bool is_valid_utf8(std::string_view path_bytes) {
-    return g_utf8_validate_len(path_bytes.data(), static_cast<gsize>(path_bytes.size()), nullptr) != 0;
-}
+bool is_valid_utf8(std::string_view path_bytes) { return system::is_valid_utf8(path_bytes); }
 
 std::string path_text(std::string_view path_bytes) {
     if (is_valid_utf8(path_bytes)) {
         return std::string(path_bytes);
     }
-    GCharPtr valid(g_utf8_make_valid(path_bytes.data(), static_cast<gssize>(path_bytes.size())));
-    return std::string(valid.get());
+    return system::valid_utf8(path_bytes);
 }
 
 std::string join_path(std::string_view root, std::string_view name) {
     std::string joined(root);
-    if (joined.empty() || joined.back() != '/') {
-        joined += '/';
+    if (joined.empty() || !system::is_separator(joined.back())) {
+        joined += system::preferred_separator();
     }
     joined += name;
     return joined;
 }
 
+std::size_t last_separator(std::string_view path) {
+    for (std::size_t i = path.size(); i > 0; --i) {
+        if (system::is_separator(path[i - 1])) return i - 1;
+    }
+    return std::string_view::npos;
+}
+
 std::string_view file_name(std::string_view path) {
-    const auto slash = path.rfind('/');
+    const auto slash = last_separator(path);
     std::string_view name = slash == std::string_view::npos ? path : path.substr(slash + 1);
     if (name == "." || name == "..") {
         return {};
@@ -44,18 +41,20 @@ std::string_view file_name(std::string_view path) {
 }
 
 std::string_view parent_path(std::string_view path) {
-    const auto slash = path.rfind('/');
+    const auto slash = last_separator(path);
     if (slash == std::string_view::npos) {
         return {};
     }
-    if (slash == 0) {
-        return path.substr(0, 1);
+    const std::size_t root = system::root_length(path);
+    if (slash < root) {
+        return path.substr(0, root);
     }
     return path.substr(0, slash);
 }
 
 FolderAndName split_path(std::string_view path) {
-    while (path.size() > 1 && path.back() == '/') path.remove_suffix(1);
+    const std::size_t keep = std::max<std::size_t>(system::root_length(path), 1);
+    while (path.size() > keep && system::is_separator(path.back())) path.remove_suffix(1);
     std::string_view folder = parent_path(path);
     if (folder.empty()) folder = ".";
     std::string_view name = file_name(path);
@@ -70,9 +69,6 @@ Extension file_extension(std::string_view name) {
     return Extension{true, name.substr(dot + 1)};
 }
 
-std::string to_upper(std::string_view utf8_text) {
-    GCharPtr upper(g_utf8_strup(utf8_text.data(), static_cast<gssize>(utf8_text.size())));
-    return std::string(upper.get());
-}
+std::string to_upper(std::string_view utf8_text) { return system::to_upper(utf8_text); }
 
 }  // namespace tws
