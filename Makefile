@@ -41,16 +41,17 @@ check-tidy: build
 	bash scripts/check-tidy.sh $(BUILD_DIR) $(JOBS)
 
 # The C++ tests built with AddressSanitizer and UndefinedBehaviorSanitizer in a
-# build folder of their own. The two desktop test programs (trash, URL handler)
-# are left out: GLib and GIO keep their type system and caches allocated until
-# exit, which LeakSanitizer reports as leaks of the libraries, not of ours.
+# build folder of their own. The desktop test programs (*_desktop_tests: trash,
+# URL handler, open and reveal) are left out: GLib and GIO keep their type
+# system and caches allocated until exit, which LeakSanitizer reports as leaks
+# of the libraries, not of ours.
 SANITIZE_DIR ?= build-asan
 
 sanitize: setup
 	cmake -S . -B $(SANITIZE_DIR) -DCMAKE_BUILD_TYPE=Debug -DTWINSWEEP_SANITIZE=ON -DTWINSWEEP_WARNINGS_AS_ERRORS=ON
 	cmake --build $(SANITIZE_DIR) -j $(JOBS) --target sanitizer_tests
 	ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 UBSAN_OPTIONS=print_stacktrace=1 \
-	  ctest --test-dir $(SANITIZE_DIR) --output-on-failure -j $(JOBS) -E '^(actions_desktop_tests|queries_desktop_tests)'
+	  ctest --test-dir $(SANITIZE_DIR) --output-on-failure -j $(JOBS) -E '^[a-z]+_desktop_tests'
 
 # The fuzz targets: clang with libFuzzer, ASan and UBSan in a build folder of
 # their own, each run for FUZZ_SECONDS from its seed corpus in tests/fuzz/corpus.
@@ -70,16 +71,23 @@ fuzz: setup
 # build folder (no window opens); then the Windows command line's scan compared
 # with the Linux one's on the same tree. The desktop application is not part
 # of the Windows build.
-# WINDOWS_PENDING: cases that still state Linux facts (the system's message
-# texts, mount tables, unprivileged users, JSON of backslashed paths) and need
-# platform fixtures; they run on Linux.
+# The cases the Windows run leaves out, each for its reason (they run on Linux):
 WINDOWS_DIR ?= build-windows
-WINDOWS_PENDING := ^(PathText.JoinsWithoutDoubleSeparator|WindowsFiles.TheRecycleBinTakesTheFileAndKeepsItsContent|ScanCli.JsonIsTheResultAndNothingElse|PermanentDelete.RemovesFilesAndReportsEachFailureWithTheOsText|PermanentDelete.AFileInAFolderWithoutWriteRightsFailsAndTheRestGoesOn|FileAction.SendsProgressBeforeEachPathAndClosesWithDone|Drives.KeepsOneEntryPerMountPointOfALocalDisk|Drives.ThisMachineListsTheHomeFolderThenTheRootFileSystem|PathInfo.SumsTheRegularFilesBelowAFolderWithoutFollowingLinks|PathInfo.LeavesOutWhatCannotBeRead|CliInvoke.PrintsTheAnswerAndTheEventsAsJsonLines|CliInvoke.ReportsErrorsAsJsonWithExitStatusOne|CliInvoke.RefusesArgumentsNestedTooDeeplyBeforeAnyWork)$$
+# the parser of Linux's mount table, which Windows has not:
+WINDOWS_LEFT_OUT := Drives.KeepsOneEntryPerMountPointOfALocalDisk
+# an unprivileged user to drop to (WindowsFiles and Thumbnail hold a file open instead):
+WINDOWS_LEFT_OUT += PermanentDelete.AFileInAFolderWithoutWriteRightsFailsAndTheRestGoesOn PathInfo.LeavesOutWhatCannotBeRead
+# symbolic links, which wine 8 does not make (CreateSymbolicLinkW answers success, no link appears):
+WINDOWS_LEFT_OUT += ScanCli.JsonIsTheResultAndNothingElse Thumbnail.NullForWhatIsNoImageHere PathInfo.SumsTheRegularFilesBelowAFolderWithoutFollowingLinks
+# wine's recycle bin: run first in its process, the file is still seen right after the shell's call:
+WINDOWS_LEFT_OUT += WindowsFiles.TheRecycleBinTakesTheFileAndKeepsItsContent
+empty :=
+space := $(empty) $(empty)
 
 windows: setup build
 	cmake -S . -B $(WINDOWS_DIR) -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake $(CMAKE_FLAGS)
 	cmake --build $(WINDOWS_DIR) -j $(JOBS)
-	ctest --test-dir $(WINDOWS_DIR) --output-on-failure -j 2 -E '$(WINDOWS_PENDING)'
+	ctest --test-dir $(WINDOWS_DIR) --output-on-failure -j 2 -E '^($(subst $(space),|,$(strip $(WINDOWS_LEFT_OUT))))$$'
 	bash scripts/compare-windows-scan.sh $(BUILD_DIR) $(WINDOWS_DIR)
 
 bench: build

@@ -8,13 +8,13 @@ cd "$(dirname "$0")/.."
 apt_packages=(
   build-essential cmake pkg-config git
   clang libclang-rt-14-dev clang-format clang-tidy
-  libssl-dev nlohmann-json3-dev libgtest-dev libgmock-dev libbrotli-dev brotli
+  libssl-dev nlohmann-json3-dev libgtest-dev libgmock-dev libbrotli-dev brotli zlib1g-dev
   libglib2.0-dev libgtk-3-dev libwebkit2gtk-4.1-dev
   adwaita-icon-theme hicolor-icon-theme shared-mime-info
   nodejs npm
   xvfb xauth xdotool x11-utils webkit2gtk-driver poppler-utils dbus-x11 at-spi2-core librsvg2-common
-  jdupes rdfind fdupes rmlint time python3
-  g++-mingw-w64-x86-64-posix wine64 googletest
+  jdupes rdfind fdupes rmlint time python3 python3-gi
+  g++-mingw-w64-x86-64-posix wine64 googletest libz-mingw-w64-dev
 )
 
 missing=()

@@ -4,7 +4,7 @@
 # display, no desktop integration, and wine's own messages are off.
 set -euo pipefail
 : "${WINEPREFIX:?set WINEPREFIX to the wine prefix of the build folder}"
-export WINEDEBUG=-all DISPLAY= WAYLAND_DISPLAY= WINEDLLOVERRIDES="mscoree,mshtml,winemenubuilder.exe="
+export WINEDEBUG=${WINEDEBUG:--all} DISPLAY= WAYLAND_DISPLAY= WINEDLLOVERRIDES="mscoree,mshtml,winemenubuilder.exe="
 # The recycle bin of wine is the XDG trash: keep it inside the prefix.
 export XDG_DATA_HOME="$WINEPREFIX/xdg-data"
 mkdir -p "$XDG_DATA_HOME/Trash/files" "$XDG_DATA_HOME/Trash/info"

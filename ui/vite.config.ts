@@ -30,6 +30,8 @@ export default defineConfig({
       },
     },
   },
+  // The PDF worker is started as a module worker.
+  worker: { format: 'es' },
   server: {
     fs: { allow: ['..'] },
   },

@@ -7,13 +7,13 @@
 // are printed and written to the results file.
 
 import { execFileSync } from 'node:child_process';
-import { existsSync, mkdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { existsSync, mkdirSync, readdirSync, readFileSync, realpathSync, rmSync, writeFileSync } from 'node:fs';
 import { cpus, loadavg } from 'node:os';
 import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { parseArgs } from 'node:util';
 
-import { launchApp } from '../../e2e/lib/app.mjs';
+import { binary, launchApp } from '../../e2e/lib/app.mjs';
 import { click, clickButton, pickFolder, waitForMainWindow } from '../../e2e/lib/ui.mjs';
 import { sleep, waitFor } from '../../e2e/lib/webdriver.mjs';
 
@@ -23,19 +23,26 @@ const { values: options } = parseArgs({
     work: { type: 'string', default: '/tmp/twinsweep-bench/ui' },
     results: { type: 'string', default: join(here, 'results.md') },
     runs: { type: 'string', default: '3' },
-    pairs: { type: 'string', default: '25000' },
+    // Sizes of the tree, comma-separated: each is measured in turn.
+    pairs: { type: 'string', default: '25000,100000' },
+    cli: { type: 'string', default: process.env.TWINSWEEP_CLI ?? 'build-e2e/src/cli/twinsweep-cli' },
     // Shorter scrolls and the page's timelines, for finding where time goes.
     frames: { type: 'string', default: '200' },
     debug: { type: 'boolean', default: false },
   },
 });
-const pairs = Number(options.pairs);
+const sizes = options.pairs.split(',').map(Number);
+let pairs = sizes[0];
 const runs = Number(options.runs);
 const probe = readFileSync(join(here, 'page-probe.js'), 'utf8');
 
 // Targets for the results list.
-const TASK_LIMIT_MS = 200;
+const TASK_LIMIT_MS = 100;
 const FINAL_LIMIT_MS = 1000;
+const START_TO_MARKED_RATIO = 1.3;
+const TOGGLE_LIMIT_MS = 50;
+const TOGGLES = 10;
+const MEMORY_LIMIT_MIB = 1024;
 // "Smooth": at least 50 frames a second on average and no hitch over 100 ms.
 const SMOOTH_AVERAGE_MS = 20;
 const SMOOTH_GAP_MS = 100;
@@ -55,8 +62,8 @@ const MODES = [
 // `pairs` pairs of distinct tiny contents: a/NNN/pair-I.txt and b/NNN/pair-I.txt
 // share "pair I". Written once; a stamp names what the tree holds.
 function ensureTree(work) {
-  const root = join(work, 'tree');
-  const stamp = join(work, 'tree.stamp');
+  const root = join(work, `tree-${pairs}`);
+  const stamp = join(work, `tree-${pairs}.stamp`);
   const plan = `pairs=${pairs} layout=1`;
   if (existsSync(stamp) && readFileSync(stamp, 'utf8') === plan) return root;
   rmSync(stamp, { force: true });
@@ -72,6 +79,50 @@ function ensureTree(work) {
   writeFileSync(stamp, plan);
   console.log(`generated ${2 * pairs} files in ${root} (${((Date.now() - started) / 1000).toFixed(1)} s)`);
   return root;
+}
+
+// The CLI's deep scan of the same tree, JSON to /dev/null: the engine's own
+// time, the baseline of "Start Scan" to the marked list. Median of 3.
+function cliDeepScan(root) {
+  const times = [];
+  for (let i = 0; i < 3; i += 1) {
+    const started = process.hrtime.bigint();
+    execFileSync(options.cli, ['scan', '--deep', '--json', root], { stdio: ['ignore', 'ignore', 'inherit'], maxBuffer: 1 << 30 });
+    times.push(Number(process.hrtime.bigint() - started) / 1e6);
+  }
+  return median(times);
+}
+
+// Proportional set size in MiB of the app's process and of its WebKit web
+// process (the app's child whose name says so).
+function memoryMiB() {
+  const exe = realpathSync(binary);
+  const pss = (pid) => {
+    const match = /^Pss:\s+(\d+) kB/m.exec(readFileSync(`/proc/${pid}/smaps_rollup`, 'utf8'));
+    return match ? Number(match[1]) / 1024 : 0;
+  };
+  const processes = readdirSync('/proc')
+    .filter((name) => /^\d+$/.test(name))
+    .map((pid) => {
+      try {
+        const stat = readFileSync(`/proc/${pid}/stat`, 'utf8');
+        const ppid = stat.slice(stat.lastIndexOf(')') + 2).split(' ')[1];
+        let path = '';
+        try {
+          path = realpathSync(`/proc/${pid}/exe`);
+        } catch {
+          // not ours to read
+        }
+        return { pid, ppid, path, name: stat.slice(stat.indexOf('(') + 1, stat.lastIndexOf(')')) };
+      } catch {
+        return null;
+      }
+    })
+    .filter(Boolean);
+  const apps = processes.filter((entry) => entry.path === exe);
+  if (apps.length !== 1) return { app: NaN, web: NaN };
+  const web = processes.filter((entry) => entry.ppid === apps[0].pid && entry.name.startsWith('WebKitWebProces'));
+  return { app: pss(apps[0].pid), web: web.reduce((sum, entry) => sum + pss(entry.pid), 0) };
 }
 
 async function pageState(session) {
@@ -90,7 +141,7 @@ async function waitInPage(session, predicate, timeout, what) {
   }
 }
 
-async function oneRun(root, index, mode) {
+async function oneRun(root, index, mode, cliMs) {
   delete process.env.WEBKIT_DISABLE_COMPOSITING_MODE;
   // The driver, and the app it starts, inherit this environment.
   Object.assign(process.env, mode.env);
@@ -111,9 +162,12 @@ async function oneRun(root, index, mode) {
     if (installed !== 'installed') throw new Error(`page probe: ${installed}`);
     await clickButton(session, 'Start Scan');
 
-    await waitInPage(session, (s) => s.finalShownAt !== null, 300000, 'the final list');
+    await waitInPage(session, (s) => s.finalShownAt !== null, 600000, 'the final list');
     // Past the list's 700 ms fade-in and the first icons.
     await sleep(2000);
+    const memory = memoryMiB();
+    await session.execute('window.__bench.toggle(arguments[0]);', TOGGLES);
+    await waitInPage(session, (s) => s.togglesDone, 120000, 'the toggles');
     await session.execute('window.__bench.scroll("idle", arguments[0]);', IDLE_FRAMES);
     await waitInPage(session, (s) => s.scrolls['scroll-idle']?.done, 120000, 'the idle frames');
     await session.execute('window.__bench.scroll("wheel", arguments[0]);', WHEEL_FRAMES);
@@ -134,6 +188,14 @@ async function oneRun(root, index, mode) {
       };
     };
     const figures = {
+      startToMarked: state.finalShownAt - state.startClickAt,
+      cliMs,
+      startRatio: (state.finalShownAt - state.startClickAt) / cliMs,
+      toggleMedian: median(state.toggles),
+      toggleMax: Math.max(...state.toggles),
+      appMiB: memory.app,
+      webMiB: memory.web,
+      totalMiB: memory.app + memory.web,
       scanMs: state.answerAt - state.sentAt,
       streamTask: stream.maxTimerGap,
       // No frame at all while batches stream in: the gap spans the stream.
@@ -192,7 +254,16 @@ function table(all) {
     row(`${prefix}: frames per second`, `${prefix}.fps`, (v) => v.toFixed(1), '', null),
     row(`${prefix}: longest task (timer heartbeat)`, `${prefix}.maxTask`, ms, '', null),
   ];
+  const mib = (v) => `${Math.round(v)} MiB`;
   const rows = [
+    row('"Start Scan" clicked to the marked final list drawn', 'startToMarked', ms, '', null),
+    row('CLI deep scan of the same tree (median of 3, before the launches)', 'cliMs', ms, '', null),
+    row('"Start Scan" to the marked list, against the CLI', 'startRatio', (v) => `${v.toFixed(2)}x`, `≤ ${START_TO_MARKED_RATIO}x`, (v) => v <= START_TO_MARKED_RATIO),
+    row(`one mark toggled to the counter drawn (median of ${TOGGLES})`, 'toggleMedian', ms, `≤ ${TOGGLE_LIMIT_MS} ms`, (v) => v <= TOGGLE_LIMIT_MS),
+    row(`one mark toggled to the counter drawn (slowest of ${TOGGLES})`, 'toggleMax', ms, `≤ ${TOGGLE_LIMIT_MS} ms`, (v) => v <= TOGGLE_LIMIT_MS),
+    row('memory (PSS), application process', 'appMiB', mib, '', null),
+    row('memory (PSS), web process', 'webMiB', mib, '', null),
+    row('memory (PSS), both', 'totalMiB', mib, `< ${MEMORY_LIMIT_MIB} MiB`, (v) => v < MEMORY_LIMIT_MIB),
     row('(a) longest task while batches stream in (timer heartbeat)', 'streamTask', ms, `≤ ${TASK_LIMIT_MS} ms`, (v) => v <= TASK_LIMIT_MS),
     row('(a) largest frame gap while batches stream in (rAF heartbeat)', 'streamFrameGap', ms, '', null),
     row('(a) frames drawn while batches stream in', 'streamFrames', String, '', null),
@@ -200,7 +271,7 @@ function table(all) {
     row('(a) updates of the listed count while batches stream in', 'listedChanges', String, '', null),
     row('(b) scan answer to final list drawn', 'answerToShown', ms, `≤ ${FINAL_LIMIT_MS} ms`, (v) => v <= FINAL_LIMIT_MS),
     row('(b) scan answer to final list committed', 'answerToCommit', ms, '', null),
-    row('(b) longest task from the answer to the final list (timer heartbeat)', 'finalTask', ms, '', null),
+    row('(b) longest task from the answer to the final list, automatic marks included (timer heartbeat)', 'finalTask', ms, `≤ ${TASK_LIMIT_MS} ms`, (v) => v <= TASK_LIMIT_MS),
     ...smooth('topToBottom'),
     ...smooth('wheel'),
     row('idle list (no scrolling): average frame interval', 'idle.avgInterval', (v) => `${v.toFixed(1)} ms`, '', null),
@@ -217,34 +288,48 @@ function table(all) {
   ];
 }
 
-function report(byMode, root) {
+function report(sections, loadAtStart) {
   const commit = execFileSync('git', ['-C', here, 'log', '-1', '--format=%h %s'], { encoding: 'utf8' }).trim();
   const dirty = execFileSync('git', ['-C', here, 'status', '--porcelain', '--', '../../ui/src', '../../src', '../../shell'], { encoding: 'utf8' }).trim();
+  const first = sections[0].byMode[0].runs[0];
   const lines = [
     '## Results list benchmark',
     '',
     `- Date: ${new Date().toISOString().slice(0, 16).replace('T', ' ')} UTC`,
     `- Source: commit ${commit}${dirty ? ' (with uncommitted changes in ui/src, src or shell)' : ''}`,
-    `- Machine: ${cpus()[0]?.model ?? 'unknown CPU'}, ${cpus().length} cores, load average at end ${loadavg()[0].toFixed(2)}; Xvfb 1280x1024, WebKitGTK through WebKitWebDriver`,
-    `- Tree: ${pairs} pairs of distinct tiny files (${2 * pairs} files, 7 to 11 bytes) in ${root}; Deep Content Scan of the folder picked in the folder dialog`,
-    `- ${runs} runs, each a fresh app launch; the figure is the median, then each run's value`,
-    `- Long Tasks API in the page: ${byMode[0].runs[0].longTaskApi ? 'available (not used for the figures)' : 'not available'}; tasks are measured with a 4 ms setTimeout heartbeat (largest gap between ticks), frames with a requestAnimationFrame heartbeat`,
-    '- (a) from the scan_duplicates call to its reply reaching the page; (b) from that reply to the first frame drawn after the commit that shows every group, the automatic marks and "Remove Selected" enabled',
+    `- Machine: ${cpus()[0]?.model ?? 'unknown CPU'}, ${cpus().length} cores shared with other work, load average ${loadAtStart.toFixed(2)} at the start and ${loadavg()[0].toFixed(2)} at the end; Xvfb 1280x1024, WebKitGTK through WebKitWebDriver`,
+    `- Trees: N pairs of distinct tiny files (2N files, 7 to 11 bytes, N duplicate groups) in ${options.work}/tree-N; Deep Content Scan of the folder picked in the folder dialog`,
+    `- ${runs} run(s) per size and rendering, each a fresh app launch; the figure is the median, then each run's value`,
+    `- Long Tasks API in the page: ${first.longTaskApi ? 'available (not used for the figures)' : 'not available'}; tasks are measured with a 4 ms setTimeout heartbeat (largest gap between ticks), frames with a requestAnimationFrame heartbeat`,
+    '- "Start Scan" to the marked list: from the click to the first frame drawn after the commit that shows every group, the automatic marks and "Remove Selected" enabled; its baseline is `twinsweep-cli scan --deep --json` of the same tree (output to /dev/null), timed just before the launches',
+    '- (a) from the scan_duplicates call to its reply reaching the page; (b) from that reply to the marked final list drawn',
+    `- toggle: a click on the first file's checkbox until the footer's "Items Marked" count has changed and the next frame is drawn, ${TOGGLES} times, after the list has settled`,
+    '- memory: proportional set size (smaps_rollup) of the application process and of its WebKit web process, read once the final list has settled',
     `- topToBottom: the list's scroller moved from the top to the end in ${TOP_TO_BOTTOM_STEPS} equal steps, one a frame (as a dragged scroll bar), until the last group is drawn; wheel: ${WHEEL_FRAMES} frames of 120 px each from the top; idle: ${IDLE_FRAMES} frames of the list at rest, for comparison`,
     `- Smooth is taken as an average frame interval of at most ${SMOOTH_AVERAGE_MS} ms and no frame gap over ${SMOOTH_GAP_MS} ms`,
     '- Each run measures the app twice: as it starts by default (accelerated compositing, which under Xvfb runs on a software GL) and with WEBKIT_DISABLE_COMPOSITING_MODE=1 (CPU painting)',
-    ...byMode.flatMap(({ mode, runs: all }) => ['', `### ${mode.name}`, '', ...table(all)]),
+    ...sections.flatMap(({ size, byMode }) =>
+      byMode.flatMap(({ mode, runs: all }) => ['', `### ${size} groups, ${mode.name}`, '', ...table(all)]),
+    ),
     '',
   ];
   return lines.join('\n');
 }
 
-const root = ensureTree(options.work);
-const byMode = MODES.map((mode) => ({ mode, runs: [] }));
-for (let index = 1; index <= runs; index += 1) {
-  for (const entry of byMode) entry.runs.push(await oneRun(root, index, entry.mode));
+const loadAtStart = loadavg()[0];
+const sections = [];
+for (const size of sizes) {
+  pairs = size;
+  const root = ensureTree(options.work);
+  const cliMs = cliDeepScan(root);
+  console.log(`${size} groups: CLI deep scan ${Math.round(cliMs)} ms`);
+  const byMode = MODES.map((mode) => ({ mode, runs: [] }));
+  for (let index = 1; index <= runs; index += 1) {
+    for (const entry of byMode) entry.runs.push(await oneRun(root, index, entry.mode, cliMs));
+  }
+  sections.push({ size, byMode });
 }
-const text = report(byMode, root);
+const text = report(sections, loadAtStart);
 writeFileSync(options.results, text);
 console.log(`\n${text}`);
 console.log(`written to ${options.results}`);

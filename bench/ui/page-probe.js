@@ -29,6 +29,9 @@ const b = {
   // When each duplicates-batch event and each change of the listed count came.
   batchTimes: [],
   listedTimes: [],
+  // When "Start Scan" was clicked, and the toggles of one mark (ms each).
+  startClickAt: null,
+  toggles: [],
   error: null,
 };
 window.__bench = b;
@@ -160,6 +163,15 @@ proto.postMessage = wrapped;
 if (handler.postMessage !== wrapped) handler.postMessage = wrapped;
 b.patched = handler.postMessage === wrapped;
 
+document.addEventListener(
+  'click',
+  (event) => {
+    const button = event.target instanceof Element ? event.target.closest('button') : null;
+    if (button?.textContent === 'Start Scan' && b.startClickAt === null) b.startClickAt = now();
+  },
+  true,
+);
+
 window.__shell.listen('duplicates-batch', (envelope) => {
   b.batchEvents += 1;
   b.batchTimes.push(Math.round(now() - (b.sentAt ?? 0)));
@@ -224,6 +236,35 @@ b.scroll = async (mode, param) => {
   } catch (error) {
     b.error = `scroll ${mode}: ${error}`;
   }
+};
+
+// Clicks the checkbox of one file `count` times, each time from the click to
+// the first frame drawn after the footer's count changed.
+b.toggle = async (count) => {
+  try {
+    const box = document.querySelector('.group-card input.file-check');
+    const counter = () => document.querySelector('.selection-count')?.textContent;
+    for (let i = 0; i < count; i += 1) {
+      for (let k = 0; k < 5; k += 1) await nextFrame();
+      const before = counter();
+      const started = now();
+      const changed = new Promise((resolve) => {
+        const watch = new MutationObserver(() => {
+          if (counter() === before) return;
+          watch.disconnect();
+          resolve();
+        });
+        watch.observe(document.body, { subtree: true, childList: true, characterData: true });
+      });
+      box.click();
+      await changed;
+      await new Promise((resolve) => requestAnimationFrame(() => setTimeout(resolve, 0)));
+      b.toggles.push(now() - started);
+    }
+  } catch (error) {
+    b.error = `toggle: ${error}`;
+  }
+  b.togglesDone = true;
 };
 
 return b.patched ? 'installed' : 'installed, but postMessage could not be wrapped';

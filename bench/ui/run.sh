@@ -1,14 +1,16 @@
 #!/usr/bin/env bash
-# Measures the results list of the real application on a deep scan that finds
-# about 25,000 duplicate groups: the longest main-thread task while batches
-# stream in, the time from the scan's answer to the final list on screen, and
-# scrolling the virtualised list. Prints the figures and writes them to
+# Measures the results list of the real application on deep scans that find
+# 25,000 and 100,000 duplicate groups: "Start Scan" to the marked list against
+# the CLI's deep scan of the same tree, the longest main-thread task while
+# batches stream in and when the final list lands, toggling a mark, memory,
+# and scrolling the virtualised list. Prints the figures and writes them to
 # bench/ui/results.md. Not part of `make test`.
 #
 # Environment: BUILD_DIR (default build-e2e; configured in Release when it is
 # not there yet), BENCH_WORK (default /tmp/twinsweep-bench/ui; the tree is kept
 # between runs), BENCH_RUNS (app launches, default 3; medians are reported),
-# BENCH_PAIRS (duplicate pairs in the tree, default 25000). Arguments go to
+# BENCH_PAIRS (duplicate pairs in each tree, comma-separated, default
+# 25000,100000). Arguments go to
 # bench.mjs (--frames N for shorter scrolls, --debug for the page timelines).
 set -euo pipefail
 
@@ -28,8 +30,9 @@ done
 if [[ ! -f $build_dir/CMakeCache.txt ]]; then
   cmake -S "$repo_dir" -B "$build_dir" -DCMAKE_BUILD_TYPE=Release
 fi
-cmake --build "$build_dir" -j2 --target twinsweep shell_drag_source
+cmake --build "$build_dir" -j2 --target twinsweep twinsweep-cli shell_drag_source
 export TWINSWEEP_BIN=$build_dir/src/host/twinsweep
+export TWINSWEEP_CLI=$build_dir/src/cli/twinsweep-cli
 
 mkdir -p "$work"
 session=$(mktemp -d "$work/session.XXXXXX")
@@ -43,4 +46,4 @@ start_desktop_session "$session"
 
 run_in_desktop_session "$session/out.log" \
   node "$bench_dir/bench.mjs" --work "$work" --results "$bench_dir/results.md" \
-  --runs "${BENCH_RUNS:-3}" --pairs "${BENCH_PAIRS:-25000}" "$@"
+  --runs "${BENCH_RUNS:-3}" --pairs "${BENCH_PAIRS:-25000,100000}" "$@"

@@ -37,6 +37,12 @@ export async function geometry(id) {
   };
 }
 
+// Bits per pixel of the window's visual: 32 for one with an alpha channel.
+export async function depth(id) {
+  const { stdout } = await run('xwininfo', ['-id', id]);
+  return Number(/Depth:\s+(\d+)/.exec(stdout)[1]);
+}
+
 export async function screenSize() {
   const { stdout } = await run('xwininfo', ['-root']);
   const read = (label) => Number(new RegExp(`${label}:\\s+(\\d+)`).exec(stdout)[1]);

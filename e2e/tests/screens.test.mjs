@@ -56,7 +56,7 @@ async function clickButton(label) {
 
 test('a folder picked in the native dialog is listed with its size, and the choices survive going back', async () => {
   assert.equal(await title(), 'Select Import Source');
-  await click('button[aria-label="Scan Folder"]');
+  await clickButton('Scan Folder');
   assert.equal(await title(), 'Import: Scan Folder');
   await clickButton('Browse Folder');
 
@@ -108,7 +108,7 @@ test('Help and About open from the footer menu and close with their own buttons'
     assert.equal(await exists('[role="menu"]'), true);
     await clickButton(`${entry}→`);
     assert.equal(await exists('[role="menu"]'), false);
-    assert.equal(await exists(`[role="dialog"][aria-label="${label}"][aria-modal="true"]`), true);
+    assert.equal(await text('[role="dialog"][aria-modal="true"] h2'), label);
     await clickButton(closer);
     assert.equal(await exists('[role="dialog"]'), false);
   }

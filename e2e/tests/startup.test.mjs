@@ -6,7 +6,7 @@ import { after, before, test } from 'node:test';
 
 import { binary } from '../lib/app.mjs';
 import { assertNoGlibProblems } from '../lib/glib-log.mjs';
-import { geometry, isFrameless, screenSize, visibleWindows, windowName } from '../lib/xdotool.mjs';
+import { depth, geometry, isFrameless, screenSize, visibleWindows, windowName } from '../lib/xdotool.mjs';
 import { Session, startDriver, waitFor } from '../lib/webdriver.mjs';
 
 let driver;
@@ -44,6 +44,8 @@ test('at first only the splash is visible, 400 x 225 without a frame', async () 
   const { width, height } = await geometry(splash);
   assert.deepEqual({ width, height }, { width: 400, height: 225 });
   assert.equal(await isFrameless(splash), true);
+  // No compositor here: an alpha channel would show as black, so the splash is opaque.
+  assert.equal(await depth(splash), 24);
 });
 
 test('the splash page can call no shell service, but may invoke backend commands', async () => {

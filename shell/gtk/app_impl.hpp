@@ -10,8 +10,10 @@
 #include <webkit2/webkit2.h>
 
 #include <map>
+#include <mutex>
 #include <set>
 #include <string>
+#include <vector>
 
 namespace shell::gtk {
 
@@ -21,6 +23,13 @@ struct DropState {
     guint pending_leave = 0;
 };
 
+// The pointer in the band along a frameless window's border, where a press
+// resizes the window.
+struct EdgeState {
+    bool in_band = false;
+    glib::GObjectPtr<GdkCursor> page_cursor;  // the page's cursor, set back on leaving the band
+};
+
 struct WindowState {
     App::Impl* app = nullptr;
     WindowConfig config;
@@ -28,6 +37,7 @@ struct WindowState {
     WebKitWebView* view = nullptr;
     std::set<std::string, std::less<>> listened;
     DropState drop;
+    EdgeState edge;
     // The current page's flag, handed to its command calls; set and replaced
     // when a new page starts loading, set when the window ends.
     std::shared_ptr<std::atomic<bool>> page_gone = std::make_shared<std::atomic<bool>>(false);
@@ -87,6 +97,15 @@ struct App::Impl {
     std::map<std::type_index, std::shared_ptr<void>> states;
     std::function<void(Invocation, Responder)> command_handler;
     std::function<Status(App&)> setup_hook;
+    // Events emitted from any thread wait here for the main loop, which
+    // hands each window all that have gathered at once. Declared before the
+    // pool, so they outlive the pool's threads, which emit until joined.
+    struct QueuedEvent {
+        std::string event;
+        std::string envelope;  // JSON text
+    };
+    std::mutex event_mutex;
+    std::vector<QueuedEvent> queued_events;
     ThreadPool pool;
     FileScope scope;
     std::vector<std::string> shell_script_hashes;

@@ -59,6 +59,18 @@ void add_filters(GtkFileChooser* chooser, const std::vector<DialogFilter>& filte
     }
 }
 
+// A window without a title of its own is named after the program's id: every
+// dialog gets words a person reads instead.
+const char* default_chooser_title(bool save, bool directory, bool multiple) {
+    if (save) {
+        return "Save File";
+    }
+    if (directory) {
+        return "Choose a Folder";
+    }
+    return multiple ? "Open Files" : "Open File";
+}
+
 struct ChooserRequest {
     App::Impl* app = nullptr;
     Responder respond;
@@ -117,9 +129,12 @@ void open_chooser(CallContext& call, const std::string& operation, const Json& a
     const GtkFileChooserAction action = save        ? GTK_FILE_CHOOSER_ACTION_SAVE
                                         : directory ? GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER
                                                     : GTK_FILE_CHOOSER_ACTION_OPEN;
-    GtkWidget* dialog = gtk_file_chooser_dialog_new(
-        title.empty() ? nullptr : title.c_str(), GTK_WINDOW(call.window.window), action, "_Cancel", GTK_RESPONSE_CANCEL,
-        save ? "_Save" : "_Open", GTK_RESPONSE_ACCEPT, nullptr);
+    if (title.empty()) {
+        title = default_chooser_title(save, directory, multiple);
+    }
+    GtkWidget* dialog =
+        gtk_file_chooser_dialog_new(title.c_str(), GTK_WINDOW(call.window.window), action, "_Cancel",
+                                    GTK_RESPONSE_CANCEL, save ? "_Save" : "_Open", GTK_RESPONSE_ACCEPT, nullptr);
     auto* chooser = GTK_FILE_CHOOSER(dialog);
     gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_ACCEPT);
     gtk_file_chooser_set_select_multiple(chooser, multiple ? TRUE : FALSE);
@@ -183,9 +198,7 @@ void open_message(CallContext& call, const std::string& operation, const Json& a
                                                                    : GTK_BUTTONS_OK;
     GtkWidget* dialog =
         gtk_message_dialog_new(GTK_WINDOW(call.window.window), GTK_DIALOG_MODAL, type, buttons, "%s", text.c_str());
-    if (!title.empty()) {
-        gtk_window_set_title(GTK_WINDOW(dialog), title.c_str());
-    }
+    gtk_window_set_title(GTK_WINDOW(dialog), title.empty() ? call.app.config.title.c_str() : title.c_str());
     gtk_dialog_set_default_response(GTK_DIALOG(dialog), operation == "dialog:ask" ? GTK_RESPONSE_YES : GTK_RESPONSE_OK);
     auto* request = new MessageRequest{respond, operation};
     g_signal_connect(dialog, "response", G_CALLBACK(on_message_response), request);

@@ -3,6 +3,8 @@
 #include "app_impl.hpp"
 #include "bootstrap.hpp"
 
+#include <optional>
+
 namespace shell::gtk {
 
 namespace {
@@ -67,8 +69,11 @@ GtkWidget* make_toplevel(const WindowConfig& config, WebKitWebView* view) {
     if (config.centered) {
         gtk_window_set_position(GTK_WINDOW(toplevel), GTK_WIN_POS_CENTER);
     }
-    if (config.transparent) {
-        GdkScreen* screen = gtk_widget_get_screen(toplevel);
+    // Without a compositor nothing blends an ARGB window with what lies
+    // behind it, and its clear pixels show black: there the window stays
+    // opaque, on the view's own white background.
+    GdkScreen* screen = gtk_widget_get_screen(toplevel);
+    if (config.transparent && gdk_screen_is_composited(screen) != FALSE) {
         if (GdkVisual* visual = gdk_screen_get_rgba_visual(screen)) {
             gtk_widget_set_visual(toplevel, visual);
         }
@@ -78,6 +83,123 @@ GtkWidget* make_toplevel(const WindowConfig& config, WebKitWebView* view) {
     }
     gtk_container_add(GTK_CONTAINER(toplevel), GTK_WIDGET(view));
     return toplevel;
+}
+
+// Resizing a frameless window from its edges: a thin band along the view's
+// border is taken from the page and starts the toolkit's resize drag.
+constexpr int edge_band = 5;      // px along each side
+constexpr int corner_reach = 16;  // px from a corner that still resize diagonally
+
+std::optional<GdkWindowEdge> edge_at(double x, double y, int width, int height) {
+    const bool left = x < edge_band;
+    const bool right = x >= width - edge_band;
+    const bool top = y < edge_band;
+    const bool bottom = y >= height - edge_band;
+    if (!left && !right && !top && !bottom) {
+        return std::nullopt;
+    }
+    const bool near_left = x < corner_reach;
+    const bool near_right = x >= width - corner_reach;
+    const bool near_top = y < corner_reach;
+    const bool near_bottom = y >= height - corner_reach;
+    if ((top || left) && near_top && near_left) {
+        return GDK_WINDOW_EDGE_NORTH_WEST;
+    }
+    if ((top || right) && near_top && near_right) {
+        return GDK_WINDOW_EDGE_NORTH_EAST;
+    }
+    if ((bottom || left) && near_bottom && near_left) {
+        return GDK_WINDOW_EDGE_SOUTH_WEST;
+    }
+    if ((bottom || right) && near_bottom && near_right) {
+        return GDK_WINDOW_EDGE_SOUTH_EAST;
+    }
+    if (top) {
+        return GDK_WINDOW_EDGE_NORTH;
+    }
+    if (bottom) {
+        return GDK_WINDOW_EDGE_SOUTH;
+    }
+    return left ? GDK_WINDOW_EDGE_WEST : GDK_WINDOW_EDGE_EAST;
+}
+
+const char* cursor_name(GdkWindowEdge edge) {
+    switch (edge) {
+        case GDK_WINDOW_EDGE_NORTH_WEST:
+            return "nw-resize";
+        case GDK_WINDOW_EDGE_NORTH:
+            return "n-resize";
+        case GDK_WINDOW_EDGE_NORTH_EAST:
+            return "ne-resize";
+        case GDK_WINDOW_EDGE_WEST:
+            return "w-resize";
+        case GDK_WINDOW_EDGE_EAST:
+            return "e-resize";
+        case GDK_WINDOW_EDGE_SOUTH_WEST:
+            return "sw-resize";
+        case GDK_WINDOW_EDGE_SOUTH:
+            return "s-resize";
+        case GDK_WINDOW_EDGE_SOUTH_EAST:
+            return "se-resize";
+    }
+    return "default";
+}
+
+// The edge under the pointer when the window may be resized from it now.
+std::optional<GdkWindowEdge> resize_edge(const WindowState& window, double x, double y) {
+    auto* toplevel = GTK_WINDOW(window.window);
+    if (gtk_window_get_resizable(toplevel) == FALSE || gtk_window_is_maximized(toplevel) != FALSE) {
+        return std::nullopt;
+    }
+    GtkWidget* view = GTK_WIDGET(window.view);
+    return edge_at(x, y, gtk_widget_get_allocated_width(view), gtk_widget_get_allocated_height(view));
+}
+
+gboolean on_edge_press(GtkWidget* /*view*/, GdkEventButton* event, gpointer data) {
+    const auto& window = *static_cast<WindowState*>(data);
+    if (event->type != GDK_BUTTON_PRESS || event->button != GDK_BUTTON_PRIMARY) {
+        return FALSE;
+    }
+    const auto edge = resize_edge(window, event->x, event->y);
+    if (!edge) {
+        return FALSE;
+    }
+    gtk_window_begin_resize_drag(GTK_WINDOW(window.window), *edge, static_cast<gint>(event->button),
+                                 static_cast<gint>(event->x_root), static_cast<gint>(event->y_root), event->time);
+    return TRUE;
+}
+
+// While the pointer is in the band the view gets no motion, so the page's
+// own cursor, kept aside on entering, is still right on leaving it.
+gboolean on_edge_motion(GtkWidget* view, GdkEventMotion* event, gpointer data) {
+    auto& window = *static_cast<WindowState*>(data);
+    GdkWindow* surface = gtk_widget_get_window(view);
+    if (surface == nullptr) {
+        return FALSE;
+    }
+    EdgeState& band = window.edge;
+    const auto edge = (event->state & GDK_BUTTON1_MASK) != 0 ? std::nullopt : resize_edge(window, event->x, event->y);
+    if (!edge) {
+        if (band.in_band) {
+            gdk_window_set_cursor(surface, band.page_cursor.get());
+            band.page_cursor.reset();
+            band.in_band = false;
+        }
+        return FALSE;
+    }
+    if (!band.in_band) {
+        band.page_cursor = glib::retain(gdk_window_get_cursor(surface));
+        band.in_band = true;
+    }
+    const auto cursor = glib::adopt(gdk_cursor_new_from_name(gdk_window_get_display(surface), cursor_name(*edge)));
+    gdk_window_set_cursor(surface, cursor.get());
+    return TRUE;
+}
+
+void connect_resize_edges(WindowState& window) {
+    gtk_widget_add_events(GTK_WIDGET(window.view), GDK_POINTER_MOTION_MASK | GDK_BUTTON_PRESS_MASK);
+    g_signal_connect(window.view, "button-press-event", G_CALLBACK(on_edge_press), &window);
+    g_signal_connect(window.view, "motion-notify-event", G_CALLBACK(on_edge_motion), &window);
 }
 
 }  // namespace
@@ -105,6 +227,9 @@ Status create_window(App::Impl& app, const WindowConfig& config) {
     }
     if (config.file_drop) {
         connect_file_drops(window);
+    }
+    if (!config.decorations) {
+        connect_resize_edges(window);
     }
 
     app.windows.emplace(config.label, std::move(state));

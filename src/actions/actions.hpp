@@ -32,6 +32,7 @@ inline constexpr std::string_view changed_since_scan_message = "changed since th
 inline constexpr std::string_view content_differs_message = "not removed: its content differs from the copy you keep";
 inline constexpr std::string_view unreadable_content_message = "not removed: its content could not be read";
 inline constexpr std::string_view already_there_message = "already in the destination folder";
+inline constexpr std::string_view folder_not_made_message = "Could not create the destination folder: ";
 
 struct ActionProgress {
     double progress = 0;       // percentage of the list already handled
@@ -71,6 +72,18 @@ ActionResult permanently_delete_files(const std::vector<FileItem>& files, EventS
 // complete, and a link is moved as a link.
 ActionResult move_files_to_folder(const std::vector<FileItem>& files, const std::string& target_dir, EventSink& events,
                                   std::atomic<bool>& cancel);
+
+// Where in the target folder a moved file goes: in the folder itself (flat),
+// or below it along the file's own folder path (keep_structure: /a/b/x.jpg
+// goes to TARGET/a/b/x.jpg), with the folders of that path made as needed
+// (with the permission bits of the folders they mirror) and never entered
+// through a link. A file that already lies in the target folder or below
+// it stays, failed with already_there_message. The path is taken as given,
+// made absolute and with "." and ".." resolved on its text.
+enum class MoveLayout : unsigned char { flat, keep_structure };
+
+ActionResult move_files_to_folder(const std::vector<FileItem>& files, const std::string& target_dir, MoveLayout layout,
+                                  EventSink& events, std::atomic<bool>& cancel);
 
 // The name tried at the given attempt (1 = the name itself, 2 = "name (2).ext").
 std::string numbered_name(std::string_view name, unsigned attempt);

@@ -1,6 +1,7 @@
 #include "actions/file_action.hpp"
 #include "core/error.hpp"
 #include "core/path_text.hpp"
+#include "core/system.hpp"
 
 namespace tws {
 
@@ -63,10 +64,68 @@ std::optional<std::string> copy_across(const FolderEntry& source, const Target& 
     return std::nullopt;
 }
 
-std::optional<std::string> move_one(const FileItem& item, const Target& target) {
+// The folders below the target that mirror the files' own folders. Files of
+// one folder come in a row, so the last one made is kept.
+class MirroredFolders {
+public:
+    MirroredFolders(const Target& base, const std::string& base_path)
+        : m_base(base), m_base_path(normalised_path(base_path)) {}
+
+    // The target folder for a file in source_folder; an error message when
+    // the file lies below the target already or a folder cannot be made.
+    Expected<const Target*> for_folder(const std::string& source_folder) {
+        const std::string folder = normalised_path(source_folder);
+        if (system::root_length(m_base_path) == m_base_path.size() || folder == m_base_path ||
+            (folder.size() > m_base_path.size() && folder.starts_with(m_base_path) &&
+             system::is_separator(folder[m_base_path.size()]))) {
+            return Error{std::string(already_there_message)};
+        }
+        if (m_last && m_last_folder == folder) return &*m_last;
+        m_last.reset();
+        Target mirrored;
+        const os::Folder* parent = &m_base.folder;
+        const std::size_t root = system::root_length(folder);
+        std::string source_prefix = folder.substr(0, root);
+        std::string_view rest = std::string_view(folder).substr(root);
+        while (!rest.empty()) {
+            std::size_t slash = 0;
+            while (slash < rest.size() && !system::is_separator(rest[slash])) ++slash;
+            if (slash == rest.size()) slash = std::string_view::npos;
+            const std::string name(rest.substr(0, slash));
+            source_prefix = join_path(source_prefix, name);
+            os::Folder child;
+            const Status opened = child.open_or_make_subfolder(*parent, name, os::folder_permissions(source_prefix));
+            if (!opened) return Error{std::string(folder_not_made_message) + opened.error().message};
+            mirrored.folder = std::move(child);
+            parent = &mirrored.folder;
+            rest = slash == std::string_view::npos ? std::string_view() : rest.substr(slash + 1);
+        }
+        mirrored.opened = mirrored.folder.status(mirrored.status);
+        if (mirrored.opened) mirrored.folder.remove_partial_copies();
+        m_last = std::move(mirrored);
+        m_last_folder = folder;
+        return &*m_last;
+    }
+
+private:
+    const Target& m_base;
+    std::string m_base_path;
+    std::optional<Target> m_last;
+    std::string m_last_folder;
+};
+
+std::optional<std::string> move_one(const FileItem& item, const Target& base, MirroredFolders* mirrored) {
     if (split_path(item.path).name.empty()) {
         return "Invalid file name";
     }
+    if (!base.opened) return rename_and_copy_error(base.opened.error(), base.opened.error());
+    const Target* chosen = &base;
+    if (mirrored != nullptr) {
+        auto found = mirrored->for_folder(split_path(item.path).folder);
+        if (!found) return found.error().message;
+        chosen = *found;
+    }
+    const Target& target = *chosen;
     if (!target.opened) return rename_and_copy_error(target.opened.error(), target.opened.error());
     FolderEntry source;
     if (const Status found = look_up(item.path, source); !found) {
@@ -99,6 +158,11 @@ std::string numbered_name(std::string_view name, unsigned attempt) {
 
 ActionResult move_files_to_folder(const std::vector<FileItem>& files, const std::string& target_dir, EventSink& events,
                                   std::atomic<bool>& cancel) {
+    return move_files_to_folder(files, target_dir, MoveLayout::flat, events, cancel);
+}
+
+ActionResult move_files_to_folder(const std::vector<FileItem>& files, const std::string& target_dir, MoveLayout layout,
+                                  EventSink& events, std::atomic<bool>& cancel) {
     cancel.store(false);
     if (!os::status_of(target_dir)) {
         ActionResult missing;
@@ -110,8 +174,11 @@ ActionResult move_files_to_folder(const std::vector<FileItem>& files, const std:
     if (target.opened) target.opened = target.folder.status(target.status);
     // What an interrupted earlier move left in this folder.
     if (target.opened) target.folder.remove_partial_copies();
-    return run_file_action("Moving...", files, events, cancel,
-                           [&](const FileItem& item, const Announce&) { return move_one(item, target); });
+    std::optional<MirroredFolders> mirrored;
+    if (layout == MoveLayout::keep_structure) mirrored.emplace(target, target_dir);
+    return run_file_action("Moving...", files, events, cancel, [&](const FileItem& item, const Announce&) {
+        return move_one(item, target, mirrored ? &*mirrored : nullptr);
+    });
 }
 
 }  // namespace tws

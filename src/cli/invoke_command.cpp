@@ -1,6 +1,10 @@
 // twinsweep-cli invoke NAME [JSON]: one command through the application's own
 // registry. The answer goes to stdout as JSON (exit 0), an error as
 // {"error": TEXT} (exit 1); every event is a JSON line on stderr.
+//
+// Each call starts from a fresh state: no scan has answered, so the results
+// list is empty and open_path and reveal_path are refused, as the
+// application refuses a path that its list does not hold.
 
 #include "cli/cli.hpp"
 #include "cli/json_lines_sink.hpp"

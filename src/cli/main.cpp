@@ -11,7 +11,8 @@
 namespace {
 
 constexpr std::string_view usage_text =
-    "usage: twinsweep-cli scan [--deep] [--top] [--ext LIST] [--json] [--events] PATH...\n"
+    "usage: twinsweep-cli scan [--deep] [--top] [--ext LIST] [--min-size N] [--exclude PATH]... [--skip-hidden]\n"
+    "                          [--json] [--events] PATH...\n"
     "       twinsweep-cli invoke NAME [JSON]\n"
     "       twinsweep-cli --version\n";
 

@@ -8,7 +8,10 @@
 #include "scan/scan.hpp"
 
 #include <algorithm>
+#include <cstdint>
 #include <iostream>
+#include <limits>
+#include <optional>
 #include <string>
 
 namespace tws::cli {
@@ -16,12 +19,17 @@ namespace tws::cli {
 namespace {
 
 constexpr std::string_view scan_usage =
-    "usage: twinsweep-cli scan [--deep] [--top] [--ext LIST] [--json] [--events] PATH...\n"
-    "  --deep      compare contents (SHA-256) instead of size and name\n"
-    "  --top       look only at the entries directly in each folder\n"
-    "  --ext LIST  only files with these extensions, comma-separated (jpg,png)\n"
-    "  --json      print the result as JSON and nothing else\n"
-    "  --events    print every event as a JSON line on stderr\n";
+    "usage: twinsweep-cli scan [--deep] [--top] [--ext LIST] [--min-size N] [--exclude PATH]... [--skip-hidden]\n"
+    "                          [--json] [--events] PATH...\n"
+    "  --deep          compare contents (SHA-256) instead of size and name\n"
+    "  --top           look only at the entries directly in each folder\n"
+    "  --ext LIST      only files with these extensions, comma-separated (jpg,png)\n"
+    "  --min-size N    leave out files smaller than N bytes; K, M, G are 1024, 1024^2, 1024^3\n"
+    "                  (the units of the sizes shown: 100K, 1M)\n"
+    "  --exclude PATH  do not look inside this folder (repeatable)\n"
+    "  --skip-hidden   leave out files and folders whose name starts with \".\"\n"
+    "  --json          print the result as JSON and nothing else\n"
+    "  --events        print every event as a JSON line on stderr\n";
 
 struct ScanOptions {
     ScanRequest request;
@@ -45,6 +53,57 @@ std::vector<std::string> split_list(std::string_view list) {
     return items;
 }
 
+// "1500", "100K", "1M", "2G": bytes, with the 1024-based units that sizes are
+// shown in.
+std::optional<std::uint64_t> parse_byte_count(std::string_view text) {
+    unsigned shift = 0;
+    if (!text.empty()) {
+        switch (text.back()) {
+            case 'K':
+            case 'k':
+                shift = 10;
+                break;
+            case 'M':
+            case 'm':
+                shift = 20;
+                break;
+            case 'G':
+            case 'g':
+                shift = 30;
+                break;
+            default:
+                break;
+        }
+        if (shift != 0) text.remove_suffix(1);
+    }
+    if (text.empty() || !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+        return std::nullopt;
+    }
+    std::uint64_t value = 0;
+    for (const char c : text) {
+        const auto digit = static_cast<std::uint64_t>(c - '0');
+        if (value > (std::numeric_limits<std::uint64_t>::max() - digit) / 10) return std::nullopt;
+        value = value * 10 + digit;
+    }
+    if (value > (std::numeric_limits<std::uint64_t>::max() >> shift)) return std::nullopt;
+    return value << shift;
+}
+
+// The value of an option written "--name VALUE" or "--name=VALUE"; nullopt
+// when arg is another option. Moves i past a separate value.
+Expected<std::optional<std::string_view>> option_value(std::span<const std::string_view> args, std::size_t& i,
+                                                       std::string_view name, std::string_view needs) {
+    const std::string_view arg = args[i];
+    if (arg == name) {
+        if (i + 1 == args.size()) return Error{"option " + std::string(name) + " needs " + std::string(needs)};
+        return std::optional<std::string_view>(args[++i]);
+    }
+    if (arg.size() > name.size() && arg.starts_with(name) && arg[name.size()] == '=') {
+        return std::optional<std::string_view>(arg.substr(name.size() + 1));
+    }
+    return std::optional<std::string_view>();
+}
+
 // Usage errors come back as the message to print.
 Expected<ScanOptions> parse_options(std::span<const std::string_view> args) {
     ScanOptions options;
@@ -63,19 +122,25 @@ Expected<ScanOptions> parse_options(std::span<const std::string_view> args) {
             options.json = true;
         } else if (arg == "--events") {
             options.events = true;
-        } else if (arg == "--ext" || arg.starts_with("--ext=")) {
-            std::string_view list;
-            if (arg == "--ext") {
-                if (i + 1 == args.size()) {
-                    return Error{"option --ext needs a comma-separated list of extensions"};
-                }
-                list = args[++i];
-            } else {
-                list = arg.substr(6);
-            }
-            for (std::string& extension : split_list(list)) {
+        } else if (arg == "--skip-hidden") {
+            options.request.skip_hidden = true;
+        } else if (auto list = option_value(args, i, "--ext", "a comma-separated list of extensions"); !list) {
+            return list.error();
+        } else if (*list) {
+            for (std::string& extension : split_list(**list)) {
                 options.request.allowed_extensions.push_back(std::move(extension));
             }
+        } else if (auto size = option_value(args, i, "--min-size", "a size in bytes"); !size) {
+            return size.error();
+        } else if (*size) {
+            const auto bytes = parse_byte_count(**size);
+            if (!bytes)
+                return Error{"option --min-size takes a size such as 4096, 100K or 1M, not " + std::string(**size)};
+            options.request.min_size = *bytes;
+        } else if (auto folder = option_value(args, i, "--exclude", "a folder"); !folder) {
+            return folder.error();
+        } else if (*folder) {
+            options.request.excluded_paths.emplace_back(**folder);
         } else {
             return Error{"unknown option " + std::string(arg)};
         }

@@ -1,6 +1,7 @@
 #include "core/arguments.hpp"
 
 #include <algorithm>
+#include <cmath>
 
 namespace tws {
 
@@ -59,6 +60,40 @@ Expected<std::vector<std::string>> string_list_argument(const Json& args, std::s
         list.push_back(item.get<std::string>());
     }
     return list;
+}
+
+bool is_given(const Json& args, std::string_view key) {
+    if (!args.is_object()) return false;
+    const auto it = args.find(key);
+    return it != args.end() && !it->is_null();
+}
+
+Expected<bool> optional_bool_argument(const Json& args, std::string_view command, std::string_view key, bool fallback) {
+    if (!is_given(args, key)) return fallback;
+    const Json& value = *args.find(key);
+    if (!value.is_boolean()) {
+        return argument_error(command, key, "expected a boolean, found " + std::string(value.type_name()));
+    }
+    return value.get<bool>();
+}
+
+Expected<std::uint64_t> optional_count_argument(const Json& args, std::string_view command, std::string_view key,
+                                                std::uint64_t fallback) {
+    if (!is_given(args, key)) return fallback;
+    const Json& value = *args.find(key);
+    if (value.is_number_unsigned()) return value.get<std::uint64_t>();
+    if (value.is_number_integer() && value.get<std::int64_t>() >= 0) {
+        return static_cast<std::uint64_t>(value.get<std::int64_t>());
+    }
+    // Past 2^53 a float no longer holds every whole number.
+    constexpr double exact_limit = 9007199254740992.0;
+    if (value.is_number_float()) {
+        const double number = value.get<double>();
+        if (number >= 0 && number < exact_limit && number == std::floor(number)) {
+            return static_cast<std::uint64_t>(number);
+        }
+    }
+    return argument_error(command, key, "expected a whole number, not negative");
 }
 
 namespace {

@@ -34,6 +34,14 @@ Expected<Enum> enum_argument(const Json& args, std::string_view command, std::st
     return argument_error(command, key, "expected " + std::string(expected));
 }
 
+// Optional keys: absent or null gives the default.
+bool is_given(const Json& args, std::string_view key);
+Expected<bool> optional_bool_argument(const Json& args, std::string_view command, std::string_view key, bool fallback);
+// A whole number, not negative (a JSON number with no fraction, below 2^53
+// when written as a float).
+Expected<std::uint64_t> optional_count_argument(const Json& args, std::string_view command, std::string_view key,
+                                                std::uint64_t fallback);
+
 // A string argument that names a path: a NUL byte in it is an argument error.
 Expected<std::string> path_argument(const Json& args, std::string_view command, std::string_view key);
 // An array of such paths.

@@ -3,6 +3,9 @@
 #include "core/system.hpp"
 
 #include <algorithm>
+#include <filesystem>
+#include <system_error>
+#include <vector>
 
 namespace tws {
 
@@ -70,5 +73,39 @@ Extension file_extension(std::string_view name) {
 }
 
 std::string to_upper(std::string_view utf8_text) { return system::to_upper(utf8_text); }
+
+std::string normalised_path(std::string_view path) {
+    std::string absolute;
+    if (system::root_length(path) == 0) {
+        std::error_code error;
+        const std::u8string working = std::filesystem::current_path(error).u8string();
+        absolute.assign(working.begin(), working.end());
+        absolute += system::preferred_separator();
+    }
+    absolute.append(path);
+    const std::size_t root = system::root_length(absolute);
+    std::string normal;
+    for (const char c : std::string_view(absolute).substr(0, root)) {
+        normal += system::is_separator(c) ? system::preferred_separator() : c;
+    }
+    std::vector<std::string_view> parts;
+    std::string_view rest = std::string_view(absolute).substr(root);
+    while (!rest.empty()) {
+        std::size_t end = 0;
+        while (end < rest.size() && !system::is_separator(rest[end])) ++end;
+        const std::string_view part = rest.substr(0, end);
+        if (part == "..") {
+            if (!parts.empty()) parts.pop_back();
+        } else if (!part.empty() && part != ".") {
+            parts.push_back(part);
+        }
+        rest.remove_prefix(std::min(end + 1, rest.size()));
+    }
+    for (const std::string_view part : parts) {
+        if (!normal.empty() && !system::is_separator(normal.back())) normal += system::preferred_separator();
+        normal.append(part);
+    }
+    return normal.empty() ? std::string(1, system::preferred_separator()) : normal;
+}
 
 }  // namespace tws

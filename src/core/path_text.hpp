@@ -47,6 +47,11 @@ struct Extension {
 };
 Extension file_extension(std::string_view name);
 
+// The path made absolute against the working folder, with ".", ".." and
+// repeated or trailing slashes resolved on the text alone (links are not
+// looked at).
+std::string normalised_path(std::string_view path);
+
 // Full Unicode upper-case mapping of UTF-8 text (jpg -> JPG, straße -> STRASSE).
 std::string to_upper(std::string_view utf8_text);
 

@@ -2,9 +2,12 @@
 
 #include "actions/actions.hpp"
 #include "core/arguments.hpp"
+#include "os/desktop.hpp"
 #include "queries/queries.hpp"
+#include "queries/thumbnail.hpp"
 #include "scan/scan.hpp"
 
+#include <algorithm>
 #include <array>
 #include <exception>
 
@@ -84,13 +87,17 @@ Expected<FileListArguments> parse_file_list(const Json& args, std::string_view c
 struct MoveArguments {
     std::vector<FileItem> files;
     std::string target_dir;
+    MoveLayout layout = MoveLayout::flat;
 };
 Expected<MoveArguments> parse_move(const Json& args, std::string_view command) {
     auto files = file_list_argument(args, command, "files");
     if (!files) return files.error();
     auto target_dir = path_argument(args, command, "targetDir");
     if (!target_dir) return target_dir.error();
-    return MoveArguments{std::move(*files), std::move(*target_dir)};
+    auto keep_structure = optional_bool_argument(args, command, "keepStructure", false);
+    if (!keep_structure) return keep_structure.error();
+    return MoveArguments{std::move(*files), std::move(*target_dir),
+                         *keep_structure ? MoveLayout::keep_structure : MoveLayout::flat};
 }
 
 struct PathArgument {
@@ -100,6 +107,19 @@ Expected<PathArgument> parse_path(const Json& args, std::string_view command) {
     auto path = path_argument(args, command, "path");
     if (!path) return path.error();
     return PathArgument{std::move(*path)};
+}
+
+struct ThumbnailArguments {
+    std::string path;
+    int size = max_thumbnail_size;
+};
+Expected<ThumbnailArguments> parse_thumbnail(const Json& args, std::string_view command) {
+    auto path = path_argument(args, command, "path");
+    if (!path) return path.error();
+    auto size = optional_count_argument(args, command, "size", max_thumbnail_size);
+    if (!size) return size.error();
+    if (*size == 0) return argument_error(command, "size", "expected a whole number from 1");
+    return ThumbnailArguments{std::move(*path), static_cast<int>(std::min<std::uint64_t>(*size, max_thumbnail_size))};
 }
 
 // An address that is not opened is refused as the arguments are read: it is
@@ -117,7 +137,9 @@ Expected<UrlArgument> parse_url(const Json& args, std::string_view command) {
 // The handlers.
 
 Expected<Json> handle_scan(const ScanRequest& request, CommandContext& context) {
-    return Json(run_scan(request, context.events));
+    const ScanResult result = run_scan(request, context.events);
+    context.state.result_paths.remember(result);
+    return Json(result);
 }
 
 Expected<Json> handle_cancel(const NoArguments&, CommandContext& context) {
@@ -129,12 +151,16 @@ template <ActionResult (*action)(const std::vector<FileItem>&, EventSink&, std::
 Expected<Json> handle_removal(const FileListArguments& args, CommandContext& context) {
     // Held here so the flag outlives the call whatever happens to the state.
     const CancelFlag flag = context.state.cancel_flag;
-    return Json(action(args.files, context.events, *flag));
+    const ActionResult result = action(args.files, context.events, *flag);
+    context.state.result_paths.forget(result.successful);
+    return Json(result);
 }
 
 Expected<Json> handle_move(const MoveArguments& args, CommandContext& context) {
     const CancelFlag flag = context.state.cancel_flag;
-    return Json(move_files_to_folder(args.files, args.target_dir, context.events, *flag));
+    const ActionResult result = move_files_to_folder(args.files, args.target_dir, args.layout, context.events, *flag);
+    context.state.result_paths.forget(result.successful);
+    return Json(result);
 }
 
 Expected<Json> handle_path_info(const PathArgument& args, CommandContext& context) {
@@ -162,7 +188,24 @@ Expected<Json> handle_open_url(const UrlArgument& args, CommandContext&) {
     return Json(nullptr);
 }
 
-std::array<Command, 10> make_registry() {
+// Only files of the results list are handed to the desktop: a page cannot
+// have any other file opened (a program, a script) this way.
+template <Status (*hand_over)(const std::string&)>
+Expected<Json> handle_desktop(const PathArgument& args, CommandContext& context) {
+    if (const Status listed = context.state.result_paths.check(args.path); !listed) return listed.error();
+    if (const Status done = hand_over(args.path); !done) return done.error();
+    return Json(nullptr);
+}
+
+Expected<Json> handle_thumbnail(const ThumbnailArguments& args, CommandContext&) {
+    auto thumbnail = get_thumbnail(args.path, args.size);
+    if (!thumbnail) return thumbnail.error();
+    return json_or_null(*thumbnail);
+}
+
+constexpr std::size_t command_count = 13;
+
+std::array<Command, command_count> make_registry() {
     using enum CommandMode;
     return {
         command_from(CommandDescription<ScanRequest>{"scan_duplicates", background, &parse_scan, &handle_scan}),
@@ -180,13 +223,19 @@ std::array<Command, 10> make_registry() {
             CommandDescription<NoArguments>{"get_home_dir", inline_call, &parse_no_arguments, &handle_home_dir}),
         command_from(CommandDescription<PathArgument>{"get_system_icon", background, &parse_path, &handle_icon}),
         command_from(CommandDescription<UrlArgument>{"open_url", background, &parse_url, &handle_open_url}),
+        command_from(CommandDescription<PathArgument>{"open_path", background, &parse_path,
+                                                      &handle_desktop<&os::open_with_default_application>}),
+        command_from(CommandDescription<PathArgument>{"reveal_path", background, &parse_path,
+                                                      &handle_desktop<&os::show_in_folder>}),
+        command_from(
+            CommandDescription<ThumbnailArguments>{"get_thumbnail", background, &parse_thumbnail, &handle_thumbnail}),
     };
 }
 
 }  // namespace
 
 std::span<const Command> commands() {
-    static const std::array<Command, 10> registry = make_registry();
+    static const std::array<Command, command_count> registry = make_registry();
     return registry;
 }
 

@@ -44,7 +44,7 @@ struct Command {
     std::function<Expected<Json>(const Json& args, CommandContext& context)> run;
 };
 
-// The ten commands of the application, in a fixed order.
+// The commands of the application, in a fixed order.
 std::span<const Command> commands();
 
 // The command of that exact name, or nullptr.

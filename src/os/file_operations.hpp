@@ -42,6 +42,10 @@ private:
     std::string m_temp_name;  // or the hidden name of the copy
 };
 
+// The permission bits of a folder (links followed), to give a folder made in
+// its likeness; owner-only when it cannot be read.
+unsigned folder_permissions(const std::string& path);
+
 // The leftover copies of an interrupted move carry names of this form.
 inline constexpr std::string_view partial_copy_prefix = ".twinsweep-partial-";
 
@@ -87,6 +91,11 @@ public:
     // Removes the pending copies that an interrupted move left here: regular
     // files of this process's user named partial_copy_prefix + 6 characters.
     void remove_partial_copies() const;
+
+    // Opens the folder name inside parent, making it first when it is not
+    // there (with mode, less the umask). A link there is never followed:
+    // it fails, as does a name that is not one plain component.
+    [[nodiscard]] Status open_or_make_subfolder(const Folder& parent, const std::string& name, unsigned mode);
 
     // A path that reaches the entry through this opened folder, whatever
     // happened to the folder's own path, for readers that take a path. They

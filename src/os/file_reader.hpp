@@ -49,19 +49,11 @@ private:
 // file: opening the files of one folder in a row is much cheaper.
 class SiblingReaderOpener {
 public:
-    SiblingReaderOpener() = default;
-    ~SiblingReaderOpener();
-    SiblingReaderOpener(const SiblingReaderOpener&) = delete;
-    SiblingReaderOpener& operator=(const SiblingReaderOpener&) = delete;
-
     Expected<FileReader> open_regular(std::string_view path, int* error_code = nullptr);
 
 private:
-    void close_folder();
-    std::string m_folder;
+    FolderHandleCache m_folders;
     std::string m_name;
-    int m_folder_fd = -1;
-    bool m_folder_tried = false;
 };
 
 }  // namespace tws::os

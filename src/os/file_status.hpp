@@ -1,6 +1,8 @@
 #pragma once
 // Metadata of a path: its kind, identity, size and modification time.
 
+#include "os/folder_handle_cache.hpp"
+
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -54,18 +56,10 @@ bool on_pseudo_file_system(const std::string& path);
 // link_status_of's: a link in the last component is not followed.
 class SiblingStatus {
 public:
-    SiblingStatus() = default;
-    ~SiblingStatus();
-    SiblingStatus(const SiblingStatus&) = delete;
-    SiblingStatus& operator=(const SiblingStatus&) = delete;
-
     std::optional<FileStatus> status_of(std::string_view path);
 
 private:
-    void close_folder();
-    std::string m_folder;
-    int m_folder_fd = -1;
-    bool m_folder_tried = false;
+    FolderHandleCache m_folders;
 };
 
 }  // namespace tws::os

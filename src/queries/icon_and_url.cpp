@@ -1,5 +1,6 @@
 #include "os/icons.hpp"
 #include "os/url_launcher.hpp"
+#include "queries/png.hpp"
 #include "queries/queries.hpp"
 
 #include <algorithm>
@@ -13,7 +14,9 @@ void to_json(Json& json, const IconImage& image) {
     json = Json::object();
     json["width"] = image.width;
     json["height"] = image.height;
-    json["rgba"] = image.rgba;
+    // PNG in base64: a few kilobytes of text where the pixels as a list of
+    // numbers took some sixty, and the page shows it without redrawing it.
+    json["png"] = to_base64(image.png);
 }
 
 std::optional<IconImage> get_system_icon(const std::string& path) {
@@ -21,7 +24,11 @@ std::optional<IconImage> get_system_icon(const std::string& path) {
     if (!pixels) {
         return std::nullopt;
     }
-    return IconImage{pixels->width, pixels->height, std::move(pixels->rgba)};
+    auto png = encode_png(pixels->width, pixels->height, pixels->rgba);
+    if (png.empty()) {
+        return std::nullopt;
+    }
+    return IconImage{pixels->width, pixels->height, std::move(png)};
 }
 
 namespace {

@@ -31,7 +31,7 @@ struct DriveInfo {
 struct IconImage {
     std::uint32_t width = 0;
     std::uint32_t height = 0;
-    std::vector<std::uint8_t> rgba;  // rows top to bottom, red, green, blue, alpha
+    std::vector<std::uint8_t> png;  // the picture as an RGBA PNG file
 };
 
 void to_json(Json& json, const PathInfo& info);

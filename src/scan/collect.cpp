@@ -84,7 +84,32 @@ bool ExtensionFilter::passes(std::string_view name, bool is_root) const {
     return std::binary_search(m_allowed.begin(), m_allowed.end(), upper_case(extension.text));
 }
 
+ExcludedFolders::ExcludedFolders(const std::vector<std::string>& paths) {
+    for (const std::string& path : paths) {
+        if (path.find('\0') == std::string::npos) m_folders.push_back(normalised_path(path));
+    }
+    std::sort(m_folders.begin(), m_folders.end());
+    m_folders.erase(std::unique(m_folders.begin(), m_folders.end()), m_folders.end());
+}
+
+bool ExcludedFolders::is_excluded(std::string_view path) const {
+    return !m_folders.empty() && std::binary_search(m_folders.begin(), m_folders.end(), normalised_path(path));
+}
+
+bool ExcludedFolders::holds(std::string_view path) const {
+    if (m_folders.empty()) return false;
+    const std::string normal = normalised_path(path);
+    return std::any_of(m_folders.begin(), m_folders.end(), [&](const std::string& folder) {
+        // A root ("/", "C:\\") holds every path that starts with it.
+        return normal == folder || (system::root_length(folder) == folder.size() && normal.starts_with(folder)) ||
+               (normal.size() > folder.size() && normal.starts_with(folder) &&
+                system::is_separator(normal[folder.size()]));
+    });
+}
+
 namespace {
+
+bool is_hidden(std::string_view name) { return !name.empty() && name.front() == '.'; }
 
 // What a lossy conversion of an invalid name leaves in its place.
 constexpr std::string_view replacement_character = "\xEF\xBF\xBD";
@@ -92,7 +117,11 @@ constexpr std::string_view replacement_character = "\xEF\xBF\xBD";
 class Collector final : public os::WalkVisitor {
 public:
     Collector(const ScanRequest& request, Progress& progress, const ScanSeams& seams)
-        : m_filter(request.allowed_extensions), m_progress(progress), m_seams(seams) {
+        : m_filter(request.allowed_extensions),
+          m_excluded(request.excluded_paths),
+          m_skip_hidden(request.skip_hidden),
+          m_progress(progress),
+          m_seams(seams) {
         // Sizing looks at every file again; the listing's word is enough here.
         m_options.stat_listed_files = false;
     }
@@ -100,6 +129,9 @@ public:
     void collect_root(const std::string& root) {
         if (root.find('\0') != std::string::npos) {
             return;  // no file system path can hold it; cutting it short would name another path
+        }
+        if (m_excluded.holds(root)) {
+            return;
         }
         const auto status = os::status_of(root);
         if (!status) {
@@ -122,6 +154,7 @@ public:
                 skip(root, std::string(skip_reason::trash_folder));
             } else {
                 m_files.add(root);
+                m_progress.files_found(m_files.size());
             }
         } else if (status->kind == os::FileKind::folder) {
             if (m_trash.holds(root)) {
@@ -137,12 +170,13 @@ public:
     void set_max_depth(std::size_t depth) { m_options.max_depth = depth; }
 
     void on_entry(const os::WalkEntry& entry) override {
-        if (!entry.is_link && entry.depth > 0) {
+        if (!entry.is_link && entry.depth > 0 && !(m_skip_hidden && is_hidden(file_name(entry.path)))) {
             const bool regular = entry.status ? entry.status->kind == os::FileKind::regular : entry.listed_file;
             if (regular || (!entry.status && entry.status_error != 0)) {
                 if (m_filter.passes(file_name(entry.path), false)) {
                     if (regular) {
                         m_files.add(entry.path);
+                        m_progress.files_found(m_files.size());
                     } else {
                         skip(entry.path, skip_reason_for_error(entry.status_error));
                     }
@@ -161,6 +195,9 @@ public:
         if (m_trash.is_trash_folder(file_name(folder.path), parent, folder.status)) {
             return false;
         }
+        if ((m_skip_hidden && is_hidden(file_name(folder.path))) || m_excluded.is_excluded(folder.path)) {
+            return false;
+        }
         if (m_seams.before_entering_folder) {
             m_seams.before_entering_folder(folder.path);
         }
@@ -177,6 +214,8 @@ private:
     }
 
     ExtensionFilter m_filter;
+    ExcludedFolders m_excluded;
+    bool m_skip_hidden;
     Progress& m_progress;
     const ScanSeams& m_seams;
     os::WalkOptions m_options;

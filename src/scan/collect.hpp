@@ -53,6 +53,20 @@ private:
     std::vector<std::string> m_allowed;  // sorted, unique
 };
 
+// The folders a scan leaves out, held normalised.
+class ExcludedFolders {
+public:
+    explicit ExcludedFolders(const std::vector<std::string>& paths);
+    [[nodiscard]] bool empty() const { return m_folders.empty(); }
+    // The path is one of the folders or lies inside one.
+    [[nodiscard]] bool holds(std::string_view path) const;
+    // The path is one of the folders.
+    [[nodiscard]] bool is_excluded(std::string_view path) const;
+
+private:
+    std::vector<std::string> m_folders;  // sorted, unique
+};
+
 // Upper case by full Unicode case mapping, ASCII without a library call.
 std::string upper_case(std::string_view text);
 
@@ -65,6 +79,11 @@ struct Collection {
 // walk or as a root (a root folder given as a link is walked), and nothing in
 // a trash folder. The same file can be collected under several paths
 // (overlapping roots, hard links); sizing keeps the first of them.
+//
+// The request's filters: files below min_size are left to sizing (the walk
+// does not read sizes); excluded folders and, with skip_hidden, hidden
+// entries below a root are passed over without a word, and so is a root in
+// an excluded folder.
 //
 // Skipped, with the reason: a root that is a trash folder or lies in one, a
 // root file that is a link, a folder that cannot be read, an entry whose

@@ -36,11 +36,6 @@ constexpr GroupKind content_match{"100%", "Byte-by-Byte (SHA-256)"};
 constexpr GroupKind size_and_name_match{"Potentially 90%", "Size & Name Meta Match"};
 constexpr GroupKind name_only_match{"Potentially 75%", "Name-Only Match"};
 
-// Sizes can be stated by sparse files far beyond any disk; never wrap.
-std::uint64_t saturating_add(std::uint64_t a, std::uint64_t b) {
-    return a > std::numeric_limits<std::uint64_t>::max() - b ? std::numeric_limits<std::uint64_t>::max() : a + b;
-}
-
 // Calls form(begin, end) for every run of two or more equal keys in a sorted range.
 template <typename Items, typename Equal, typename Form>
 void for_each_run(const Items& items, Equal equal, Form form) {
@@ -86,9 +81,9 @@ struct HeadEntry {
 
 class Detector {
 public:
-    Detector(const CollectedFiles& files, std::vector<SkippedItem> skipped, Comparison comparison, Progress& progress,
-             const ScanSeams& seams)
-        : m_files(files), m_comparison(comparison), m_progress(progress), m_seams(seams) {
+    Detector(const CollectedFiles& files, std::vector<SkippedItem> skipped, Comparison comparison,
+             std::uint64_t min_size, Progress& progress, const ScanSeams& seams)
+        : m_files(files), m_comparison(comparison), m_min_size(min_size), m_progress(progress), m_seams(seams) {
         m_result.skipped_items = std::move(skipped);
     }
 
@@ -100,6 +95,9 @@ public:
         // system than jumping between folders size group by size group.
         double progress_begin = 40;
         if (m_comparison == Comparison::deep) {
+            for (const auto& [begin, end] : size_groups) {
+                for (std::size_t i = begin; i < end; ++i) m_progress.add_bytes_to_hash(m_sizes[m_by_size[i]]);
+            }
             read_heads(size_groups);
             progress_begin = 80;
         }
@@ -111,10 +109,11 @@ public:
             if (m_seams.before_size_group) {
                 m_seams.before_size_group(g);
             }
+            m_group_progress =
+                progress_begin + progress_span * (static_cast<double>(g) / static_cast<double>(size_groups.size()));
             if (m_progress.due()) {
-                m_progress.send(
-                    progress_begin + progress_span * (static_cast<double>(g) / static_cast<double>(size_groups.size())),
-                    "Analyzing " + std::to_string(group.size()) + " files of size " + format_size(size));
+                m_progress.send(m_group_progress,
+                                "Analyzing " + std::to_string(group.size()) + " files of size " + format_size(size));
                 flush();
                 m_progress.restart_timer();
             }
@@ -195,6 +194,9 @@ private:
                                                                        : skip_reason::vanished));
                 continue;
             }
+            if (status->size < m_min_size) {
+                continue;
+            }
             m_sizes[k] = status->size;
             m_stamps[k] = Stamp{status->inode, status->modified_seconds, status->modified_nanoseconds,
                                 device_slot(status->device)};
@@ -271,8 +273,10 @@ private:
             if (const auto head = hasher().head(m_files.path(k, m_path), stamp(k))) {
                 entry.digest = head->digest;
                 entry.state = head->whole_file ? HeadEntry::State::whole_file : HeadEntry::State::read;
+                m_progress.add_bytes_hashed(entry.state == HeadEntry::State::whole_file ? m_sizes[k] : head_part(k));
             } else {
                 entry.state = HeadEntry::State::failed;
+                m_progress.add_bytes_hashed(m_sizes[k]);
                 skip(k, hash_failure_reason());
             }
         }
@@ -303,10 +307,16 @@ private:
         };
         std::vector<Hashed> heads;
         heads.reserve(group.size());
+        // What is left of the group's files after their heads; each file's
+        // share counts as dealt with once it is read or found not needed.
+        std::uint64_t rest_of_group = 0;
         for (const std::size_t index : group) {
             const HeadEntry& head = m_heads[index];
             if (head.state != HeadEntry::State::failed) {
                 heads.push_back(Hashed{head.digest, index, head.state == HeadEntry::State::whole_file});
+            }
+            if (head.state == HeadEntry::State::read) {
+                rest_of_group = saturating_add(rest_of_group, size - head_part(index));
             }
         }
         const auto by_digest = [](const Hashed& a, const Hashed& b) { return a.digest < b.digest; };
@@ -318,12 +328,20 @@ private:
                 // A head that met the end of the file already is the whole file's digest.
                 if (heads[i].whole_file) {
                     wholes.push_back(heads[i]);
-                } else if (const auto digest =
-                               hasher().whole(m_files.path(heads[i].index, m_path), stamp(heads[i].index))) {
+                    continue;
+                }
+                if (m_progress.due()) {
+                    m_progress.send(m_group_progress, path_text(m_files.name(heads[i].index)));
+                    m_progress.restart_timer();
+                }
+                if (const auto digest = hasher().whole(m_files.path(heads[i].index, m_path), stamp(heads[i].index))) {
                     wholes.push_back(Hashed{*digest, heads[i].index, true});
                 } else {
                     skip(heads[i].index, hash_failure_reason());
                 }
+                const std::uint64_t rest = size - head_part(heads[i].index);
+                m_progress.add_bytes_hashed(rest);
+                rest_of_group -= rest;
             }
             std::stable_sort(wholes.begin(), wholes.end(), by_digest);
             for_each_run(wholes, same_digest, [&](std::size_t first, std::size_t last) {
@@ -334,6 +352,11 @@ private:
                 form_group(members, size, content_match);
             });
         });
+        m_progress.add_bytes_hashed(rest_of_group);
+    }
+
+    [[nodiscard]] std::uint64_t head_part(std::size_t index) const {
+        return std::min<std::uint64_t>(m_sizes[index], FileHasher::head_bytes);
     }
 
     void compare_names(std::span<const std::size_t> group, std::uint64_t size) {
@@ -443,7 +466,9 @@ private:
     const CollectedFiles& m_files;
     std::string m_path;  // where a path is assembled
     Comparison m_comparison;
+    std::uint64_t m_min_size;
     Progress& m_progress;
+    double m_group_progress = 0;  // the progress point of the size group at hand
     const ScanSeams& m_seams;
     std::optional<FileHasher> m_hasher;  // made on first use: a quick scan opens no file
     std::vector<std::uint64_t> m_sizes;  // 0: not taking part (empty, skipped, a repeated path)
@@ -461,8 +486,8 @@ private:
 }  // namespace
 
 ScanResult detect_duplicates(const CollectedFiles& files, std::vector<SkippedItem> skipped, Comparison comparison,
-                             Progress& progress, const ScanSeams& seams) {
-    return Detector(files, std::move(skipped), comparison, progress, seams).run();
+                             std::uint64_t min_size, Progress& progress, const ScanSeams& seams) {
+    return Detector(files, std::move(skipped), comparison, min_size, progress, seams).run();
 }
 
 }  // namespace tws::scan

@@ -13,11 +13,12 @@ namespace tws::scan {
 
 enum class Comparison { quick, deep };
 
-// Sends the closing batches and the final progress event. The files skipped
+// Files smaller than min_size take no part. Sends the closing batches and
+// the final progress event. The files skipped
 // here follow those of collection, given as skipped.
 // Precondition: files is not empty.
 ScanResult detect_duplicates(const CollectedFiles& files, std::vector<SkippedItem> skipped, Comparison comparison,
-                             Progress& progress, const ScanSeams& seams);
+                             std::uint64_t min_size, Progress& progress, const ScanSeams& seams);
 
 // The record of one file as the front-end sees it, from the metadata that
 // the scan's comparison saw. Precondition: the path is valid UTF-8.

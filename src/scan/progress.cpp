@@ -18,7 +18,8 @@ void Progress::send(double progress, std::string message) {
     if (!m_listening) {
         return;
     }
-    m_events.emit("scan-progress", Json(ScanProgress{progress, std::move(message)}));
+    m_events.emit("scan-progress",
+                  Json(ScanProgress{progress, std::move(message), m_files_found, m_bytes_to_hash, m_bytes_hashed}));
 }
 
 bool Progress::due() const {

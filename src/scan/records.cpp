@@ -76,6 +76,9 @@ void to_json(Json& json, const ScanProgress& progress) {
     json = Json::object();
     json["progress"] = progress.progress;
     json["current_file"] = progress.current_file;
+    json["files_found"] = progress.files_found;
+    json["bytes_to_hash"] = progress.bytes_to_hash;
+    json["bytes_hashed"] = progress.bytes_hashed;
 }
 
 std::string skip_reason_for_error(int error) {

@@ -25,6 +25,15 @@ struct ScanRequest {
     ScanType scan_type = ScanType::quick;
     ScanDepth scan_depth = ScanDepth::all;
     std::vector<std::string> allowed_extensions;
+    // Files smaller than this are left out (0: none).
+    std::uint64_t min_size = 0;
+    // Folders not walked, at any depth, nor scanned when given as a root or
+    // holding one. Matched as whole paths after normalisation (absolute, no
+    // ".", ".." or repeated slashes).
+    std::vector<std::string> excluded_paths;
+    // Entries whose name starts with "." are neither collected nor walked;
+    // a root given as such is still used.
+    bool skip_hidden = false;
 };
 
 // A scan's answer can hold a record for each of a million files: only the
@@ -57,9 +66,16 @@ struct DuplicateGroup {
     std::vector<DuplicateFile> files;
 };
 
+// The counters only grow during a scan. bytes_to_hash is what a deep scan
+// may have to read (the files that share their size with another); it grows
+// as the sizes are known. bytes_hashed is how much of it is dealt with: read,
+// or found not to need reading, so it ends equal to bytes_to_hash.
 struct ScanProgress {
     double progress = 0;
     std::string current_file;
+    std::uint64_t files_found = 0;
+    std::uint64_t bytes_to_hash = 0;
+    std::uint64_t bytes_hashed = 0;
 };
 
 // A path the scan had to leave out, and why: a short lower-case text that

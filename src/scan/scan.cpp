@@ -9,7 +9,8 @@ namespace tws {
 
 namespace {
 constexpr std::string_view command_name = "scan_duplicates";
-}
+
+}  // namespace
 
 Expected<ScanRequest> parse_scan_request(const Json& args) {
     ScanRequest request;
@@ -29,7 +30,26 @@ Expected<ScanRequest> parse_scan_request(const Json& args) {
     if (!extensions) {
         return extensions.error();
     }
+    auto min_size = optional_count_argument(args, command_name, "minSize", 0);
+    if (!min_size) {
+        return min_size.error();
+    }
+    std::vector<std::string> excluded;
+    if (is_given(args, "excludedPaths")) {
+        auto listed = path_list_argument(args, command_name, "excludedPaths");
+        if (!listed) {
+            return listed.error();
+        }
+        excluded = std::move(*listed);
+    }
+    auto skip_hidden = optional_bool_argument(args, command_name, "skipHidden", false);
+    if (!skip_hidden) {
+        return skip_hidden.error();
+    }
     request.paths = std::move(*paths);
+    request.min_size = *min_size;
+    request.excluded_paths = std::move(excluded);
+    request.skip_hidden = *skip_hidden;
     request.scan_type = *scan_type;
     request.scan_depth = *scan_depth;
     request.allowed_extensions = std::move(*extensions);
@@ -50,7 +70,8 @@ ScanResult run_scan(const ScanRequest& request, EventSink& events, const ScanSea
     if (seams.after_collection) {
         seams.after_collection();
     }
-    return scan::detect_duplicates(collection.files, std::move(collection.skipped), comparison, progress, seams);
+    return scan::detect_duplicates(collection.files, std::move(collection.skipped), comparison, request.min_size,
+                                   progress, seams);
 }
 
 }  // namespace tws

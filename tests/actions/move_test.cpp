@@ -250,3 +250,75 @@ TEST(MoveToFolder, MissingTargetFailsAtOnceWithoutAnyEvent) {
 
 }  // namespace
 }  // namespace tws
+
+namespace tws {
+namespace {
+
+ActionResult move_keeping_structure(const std::vector<std::string>& files, const std::string& target) {
+    NullEventSink sink;
+    std::atomic<bool> cancel{false};
+    return move_files_to_folder(file_items(files), target, MoveLayout::keep_structure, sink, cancel);
+}
+
+TEST(MoveKeepingStructure, EachFileGoesBelowTheTargetAlongItsOwnFolderPath) {
+    TempTree tree("src/a/x.jpg = ax\nsrc/b/x.jpg = bx\nsrc/a/y.txt = ay\nsrc/c/z.txt = new z\ndest/\n");
+    const std::string dest = tree.path("dest");
+    const std::string mirror = dest + tree.root();
+    std::filesystem::create_directories(mirror + "/src/c");
+    tree.write("dest" + tree.root() + "/src/c/z.txt", "old z");
+    ::chmod(tree.path("src/b").c_str(), 0700);
+
+    const ActionResult result = move_keeping_structure({tree.path("src/a/x.jpg"), tree.path("src/b/x.jpg"),
+                                                        tree.root() + "/src/../src/a/y.txt", tree.path("src/c/z.txt")},
+                                                       dest);
+
+    EXPECT_TRUE(result.failed.empty()) << result.failed.front().second;
+    EXPECT_EQ(result.successful.size(), 4U);
+    EXPECT_EQ(tree.read("dest" + tree.root() + "/src/a/x.jpg"), "ax");
+    EXPECT_EQ(tree.read("dest" + tree.root() + "/src/b/x.jpg"), "bx");
+    EXPECT_EQ(tree.read("dest" + tree.root() + "/src/a/y.txt"), "ay");
+    // Nothing is replaced: the free-name rule holds in the mirrored folders too.
+    EXPECT_EQ(tree.read("dest" + tree.root() + "/src/c/z.txt"), "old z");
+    EXPECT_EQ(tree.read("dest" + tree.root() + "/src/c/z (2).txt"), "new z");
+    EXPECT_EQ(stat_of(mirror + "/src/b").st_mode & 0777, 0700U);
+    EXPECT_FALSE(tree.exists("src/a/x.jpg"));
+}
+
+TEST(MoveKeepingStructure, NeverFollowsALinkInTheFoldersItMakes) {
+    TempTree tree("src/a/x.jpg = ax\ndest/\nelsewhere/\n");
+    const std::string dest = tree.path("dest");
+    // The first folder of the mirrored path is a link to another folder.
+    const std::string first = tree.root().substr(1, tree.root().find('/', 1) - 1);
+    ASSERT_EQ(::symlink(tree.path("elsewhere").c_str(), (dest + "/" + first).c_str()), 0);
+
+    const ActionResult result = move_keeping_structure({tree.path("src/a/x.jpg")}, dest);
+
+    EXPECT_TRUE(result.successful.empty());
+    EXPECT_EQ(result.failed, (std::vector<Failure>{{tree.path("src/a/x.jpg"), std::string(folder_not_made_message) +
+                                                                                  "Not a directory (os error 20)"}}));
+    EXPECT_TRUE(tree.exists("src/a/x.jpg"));
+    EXPECT_TRUE(std::filesystem::is_empty(tree.path("elsewhere")));
+}
+
+TEST(MoveKeepingStructure, FilesAlreadyBelowTheTargetStay) {
+    TempTree tree("dest/sub/a.txt = a\ndest/b.txt = b\n");
+    const ActionResult result =
+        move_keeping_structure({tree.path("dest/sub/a.txt"), tree.path("dest/b.txt")}, tree.path("dest") + "/");
+    EXPECT_TRUE(result.successful.empty());
+    EXPECT_EQ(result.failed, (std::vector<Failure>{{tree.path("dest/sub/a.txt"), std::string(already_there_message)},
+                                                   {tree.path("dest/b.txt"), std::string(already_there_message)}}));
+    EXPECT_EQ(tree.read("dest/sub/a.txt"), "a");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(tree.path("dest")), {}), 2);
+}
+
+TEST(MoveKeepingStructure, CopiesAcrossFileSystemsIntoTheMirroredFolder) {
+    TempTree tree("src/a/x.jpg = ax\n");
+    const auto other = test::shm_tree("target/\n");
+    const ActionResult result = move_keeping_structure({tree.path("src/a/x.jpg")}, other->path("target"));
+    EXPECT_EQ(result.successful, std::vector<std::string>{tree.path("src/a/x.jpg")});
+    EXPECT_EQ(other->read("target" + tree.root() + "/src/a/x.jpg"), "ax");
+    EXPECT_FALSE(tree.exists("src/a/x.jpg"));
+}
+
+}  // namespace
+}  // namespace tws

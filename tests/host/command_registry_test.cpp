@@ -9,7 +9,7 @@ namespace {
 
 using test::TempTree;
 
-TEST(CommandRegistry, HoldsTheTenCommandsWithTheirModes) {
+TEST(CommandRegistry, HoldsTheCommandsWithTheirModes) {
     std::vector<std::pair<std::string, CommandMode>> registered;
     for (const Command& command : commands()) registered.emplace_back(command.name, command.mode);
     using enum CommandMode;
@@ -24,6 +24,9 @@ TEST(CommandRegistry, HoldsTheTenCommandsWithTheirModes) {
                               {"get_home_dir", inline_call},
                               {"get_system_icon", background},
                               {"open_url", background},
+                              {"open_path", background},
+                              {"reveal_path", background},
+                              {"get_thumbnail", background},
                           }));
     EXPECT_EQ(find_command("Delete_files"), nullptr);
 }
@@ -56,6 +59,17 @@ TEST(CommandRegistry, RejectsUnknownNamesAndBadArgumentsBeforeAnyWork) {
         {"scan_duplicates",
          {{"paths", {file}}},
          "invalid args `scanType` for command `scan_duplicates`: missing required key scanType"},
+        {"move_files_to_folder",
+         {{"files", {file}}, {"targetDir", tree.path("target")}, {"keepStructure", "yes"}},
+         "invalid args `keepStructure` for command `move_files_to_folder`: expected a boolean, found string"},
+        {"get_thumbnail",
+         {{"path", file}, {"size", 0}},
+         "invalid args `size` for command `get_thumbnail`: expected a whole number from 1"},
+        {"get_thumbnail",
+         {{"path", file}, {"size", -5}},
+         "invalid args `size` for command `get_thumbnail`: expected a whole number, not negative"},
+        {"open_path", {{"path", file}}, "Refused: " + file + " is not in the current results list"},
+        {"reveal_path", {{"path", file}}, "Refused: " + file + " is not in the current results list"},
     };
     for (const auto& [name, args, error] : cases) {
         const auto answer = invoke_command(name, args, context);
@@ -91,6 +105,16 @@ TEST(CommandRegistry, APathWithANulByteRefusesTheCallBeforeAnyWork) {
         {"move_files_to_folder", "targetDir", {{"files", {dup}}, {"targetDir", target + std::string(1, '\0') + "/x"}}},
         {"get_path_info", "path", {{"path", victim}}},
         {"get_system_icon", "path", {{"path", victim}}},
+        {"open_path", "path", {{"path", victim}}},
+        {"reveal_path", "path", {{"path", victim}}},
+        {"get_thumbnail", "path", {{"path", victim}}},
+        {"scan_duplicates",
+         "excludedPaths",
+         {{"paths", {tree.path("d")}},
+          {"scanType", "deep"},
+          {"scanDepth", "all"},
+          {"allowedExtensions", Json::array()},
+          {"excludedPaths", {victim}}}},
         {"scan_duplicates", "paths", {{"paths", {tree.path("d"), victim}}, {"scanType", "deep"}}},
     };
     for (const auto& [name, key, args] : cases) {
@@ -164,6 +188,9 @@ TEST(CommandRegistry, ChecksArgumentsWithoutDoingTheWork) {
              {"get_home_dir", Json::object()},
              {"get_system_icon", {{"path", file}}},
              {"open_url", {{"url", "https://example.com/"}}},
+             {"open_path", {{"path", file}}},
+             {"reveal_path", {{"path", file}}},
+             {"get_thumbnail", {{"path", file}, {"size", 64}}},
          }) {
         const Command* command = find_command(name);
         ASSERT_NE(command, nullptr) << name;

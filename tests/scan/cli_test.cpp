@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <sstream>
 
 namespace tws::test {
@@ -18,7 +19,16 @@ CliRun scan(const std::vector<std::string>& args) {
 }
 
 TEST(ScanCli, UsageErrorsExitWithTwo) {
-    for (const auto& args : std::vector<std::vector<std::string>>{{}, {"--bogus", "/tmp"}, {"--ext"}, {"--deep"}}) {
+    for (const auto& args : std::vector<std::vector<std::string>>{{},
+                                                                  {"--bogus", "/tmp"},
+                                                                  {"--ext"},
+                                                                  {"--deep"},
+                                                                  {"--min-size"},
+                                                                  {"--min-size", "1T", "/tmp"},
+                                                                  {"--min-size=-1", "/tmp"},
+                                                                  {"--min-size", "K", "/tmp"},
+                                                                  {"--min-size", "99999999999999999999", "/tmp"},
+                                                                  {"--exclude"}}) {
         const CliRun run = scan(args);
         EXPECT_EQ(run.status, 2) << ::testing::PrintToString(args);
         EXPECT_NE(run.err.find("usage:"), std::string::npos);
@@ -35,7 +45,7 @@ TEST(ScanCli, JsonIsTheResultAndNothingElse) {
     ASSERT_EQ(result.size(), 3U);
     EXPECT_EQ(result["skipped_files"], Json::array({tree.path("link.jpg")}));
     EXPECT_EQ(result["skipped_items"],
-              Json::parse(R"([{"path": ")" + tree.path("link.jpg") + R"(", "reason": "symbolic link"}])"));
+              Json::array({Json{{"path", tree.path("link.jpg")}, {"reason", "symbolic link"}}}));
     ASSERT_EQ(result["groups"].size(), 1U);
     EXPECT_EQ(result["groups"][0]["comparison_method"], "Byte-by-Byte (SHA-256)");
     ASSERT_EQ(result["groups"][0]["files"].size(), 2U);
@@ -60,6 +70,27 @@ TEST(ScanCli, EventsAreJsonLinesOnStderr) {
     EXPECT_EQ(names, (std::vector<std::string>{"scan-progress", "duplicates-batch", "scan-progress"}));
     EXPECT_NE(run.out.find("n.txt"), std::string::npos);
     EXPECT_NE(run.out.find("1 group, 2.00 Bytes reclaimable"), std::string::npos) << run.out;
+}
+
+// The sizes of --min-size are in the units sizes are shown in (1K = 1024).
+TEST(ScanCli, FiltersReachTheScan) {
+    const TempTree tree(
+        "in/a.bin = 1024*a\nin/b.bin = 1024*a\nin/c.bin = 1023*c\nin/d.bin = 1023*c\n"
+        "in/skip/e.bin = 1024*a\nin/.h/f.bin = 1024*a\nin/.g.bin = 1024*a\n");
+    const CliRun run = scan(
+        {"--deep", "--json", "--min-size", "1K", "--exclude", tree.path("in/skip"), "--skip-hidden", tree.path("in")});
+    ASSERT_EQ(run.status, 0) << run.err;
+    const Json result = Json::parse(run.out);
+    ASSERT_EQ(result["groups"].size(), 1U) << run.out;
+    std::vector<std::string> names;
+    for (const auto& file : result["groups"][0]["files"]) names.push_back(file["name"]);
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"a.bin", "b.bin"}));
+
+    const CliRun below =
+        scan({"--deep", "--json", "--min-size=1023", "--exclude=" + tree.path("in/skip"), tree.path("in")});
+    ASSERT_EQ(below.status, 0) << below.err;
+    EXPECT_EQ(Json::parse(below.out)["groups"].size(), 2U) << below.out;
 }
 
 }  // namespace

@@ -19,8 +19,8 @@ void write_file(const fs::path& path, const std::string& content) {
     std::ofstream(path) << content;
 }
 
-// A handler for https and mailto addresses that writes the address it was given to
-// <home>/opened-url.
+// A handler for https and mailto addresses, plain text files and folders
+// that writes the address it was given to <home>/opened-url.
 void install_url_handler(const fs::path& home) {
     const fs::path script = home / "handler.sh";
     write_file(script, "#!/bin/sh\nprintf '%s' \"$1\" > '" + (home / "opened.tmp").string() + "' && mv '" +
@@ -28,10 +28,11 @@ void install_url_handler(const fs::path& home) {
     fs::permissions(script, fs::perms::owner_all);
     write_file(home / "data/applications/twinsweep-test-browser.desktop",
                "[Desktop Entry]\nType=Application\nName=Test browser\nNoDisplay=true\nExec=" + script.string() +
-                   " %u\nMimeType=x-scheme-handler/https;x-scheme-handler/mailto;\n");
+                   " %u\nMimeType=x-scheme-handler/https;x-scheme-handler/mailto;text/plain;inode/directory;\n");
     write_file(home / "config/mimeapps.list",
                "[Default Applications]\nx-scheme-handler/https=twinsweep-test-browser.desktop\n"
-               "x-scheme-handler/mailto=twinsweep-test-browser.desktop\n");
+               "x-scheme-handler/mailto=twinsweep-test-browser.desktop\n"
+               "text/plain=twinsweep-test-browser.desktop\ninode/directory=twinsweep-test-browser.desktop\n");
 }
 
 }  // namespace

@@ -31,6 +31,20 @@ bool make_hardlink(const std::string& existing, const std::string& link);
 // Whether the entry exists (a link itself, not its target).
 bool entry_exists(const std::string& path);
 
+// Where the system's own files live: "/" on Linux, the Windows folder's
+// drive root ("C:\\") on Windows.
+std::string system_root();
+
+// Marks a file read-only (no write bits; the read-only attribute on Windows).
+void make_read_only(const std::string& path);
+// Whether deleting such a file succeeds: on Linux the folder's rights alone
+// decide; Windows refuses it (ERROR_ACCESS_DENIED).
+extern const bool read_only_files_delete;
+
+// The system's texts (os_error_text) of the failures the tests provoke.
+std::string access_denied_text();
+std::string file_action_on_folder_text();  // removing a folder as if it were a file
+
 struct ProgramRun {
     int status = -1;
     std::string out;

@@ -1,6 +1,9 @@
 #include "support/platform.hpp"
 #include "support/temp_tree.hpp"
 
+#include "core/error.hpp"
+#include "core/path_text.hpp"
+
 #include <fcntl.h>
 #include <grp.h>
 #include <pwd.h>
@@ -56,6 +59,14 @@ bool entry_exists(const std::string& path) {
     struct stat st {};
     return ::lstat(path.c_str(), &st) == 0;
 }
+
+std::string system_root() { return "/"; }
+
+void make_read_only(const std::string& path) { ::chmod(path.c_str(), 0444); }
+const bool read_only_files_delete = true;
+
+std::string access_denied_text() { return os_error_text(EACCES); }
+std::string file_action_on_folder_text() { return os_error_text(EISDIR); }
 
 namespace {
 
@@ -171,5 +182,15 @@ void open_to_others(const std::string& path) {
         current = current.parent_path();
     }
 }
+
+std::string missing_file_text() { return "No such file or directory (os error 2)"; }
+
+Json run_with_file_unreadable(const std::string& path, const std::function<Json()>& body) {
+    ::chmod(path.c_str(), 0600);
+    open_to_others(std::string(parent_path(path)));
+    return run_unprivileged(body);
+}
+
+std::string unreadable_file_text() { return os_error_text(EACCES); }
 
 }  // namespace tws::test

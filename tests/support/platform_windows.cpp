@@ -1,6 +1,7 @@
 #include "support/platform.hpp"
 #include "support/temp_tree.hpp"
 
+#include "core/error.hpp"
 #include "os/windows/wide.hpp"
 
 #include <windows.h>
@@ -104,8 +105,10 @@ bool make_symlink(const std::string& target, const std::string& link) {
     const std::wstring wide_link = widen(link);
     const fs::path resolved = fs_path(link).parent_path() / wide_target;
     const DWORD flags = fs::is_directory(resolved) ? SYMBOLIC_LINK_FLAG_DIRECTORY : 0;
+    // Checked: wine answers success without making the link.
     return ::CreateSymbolicLinkW(wide_link.c_str(), wide_target.c_str(),
-                                 flags | SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE) != 0;
+                                 flags | SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE) != 0 &&
+           entry_exists(link);
 }
 
 bool make_hardlink(const std::string& existing, const std::string& link) {
@@ -115,6 +118,20 @@ bool make_hardlink(const std::string& existing, const std::string& link) {
 bool entry_exists(const std::string& path) {
     return ::GetFileAttributesW(widen(path).c_str()) != INVALID_FILE_ATTRIBUTES;
 }
+
+std::string system_root() {
+    wchar_t folder[MAX_PATH + 1];
+    const UINT length = ::GetSystemWindowsDirectoryW(folder, MAX_PATH + 1);
+    if (length < 3) return {};
+    return narrow(std::wstring_view(folder, 3));
+}
+
+void make_read_only(const std::string& path) { ::SetFileAttributesW(widen(path).c_str(), FILE_ATTRIBUTE_READONLY); }
+const bool read_only_files_delete = false;
+
+std::string access_denied_text() { return os_error_text(ERROR_ACCESS_DENIED); }
+// DeleteFileW's answer for a folder.
+std::string file_action_on_folder_text() { return os_error_text(ERROR_ACCESS_DENIED); }
 
 ProgramRun run_program(const std::string& program, const std::vector<std::string>& args) {
     HANDLE out = inheritable_temp_file();
@@ -156,5 +173,17 @@ Json run_unprivileged(const std::function<Json()>& /*body*/) {
 }
 
 void open_to_others(const std::string& /*path*/) {}
+
+std::string missing_file_text() { return os_error_text(ERROR_FILE_NOT_FOUND); }
+
+Json run_with_file_unreadable(const std::string& path, const std::function<Json()>& body) {
+    // No sharing at all: every other open of the file fails while this handle lives.
+    const os::windows::Handle held(::CreateFileW(os::windows::widen(path).c_str(), GENERIC_READ, 0, nullptr,
+                                                 OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!held.valid()) return Json{{"child failed", "the file cannot be held open"}};
+    return body();
+}
+
+std::string unreadable_file_text() { return os_error_text(ERROR_SHARING_VIOLATION); }
 
 }  // namespace tws::test

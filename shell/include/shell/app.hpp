@@ -114,7 +114,7 @@ public:
 
     // Any thread. Delivered on the main loop to every page listening to the
     // event; an undeliverable event is dropped.
-    void emit(std::string event, Json payload, std::optional<std::uint64_t> call_id = std::nullopt);
+    void emit(std::string event, const Json& payload, std::optional<std::uint64_t> call_id = std::nullopt);
     // Any thread: runs the task on the main loop.
     void post(std::function<void()> task);
     // Runs the task on the main loop once the delay has passed.

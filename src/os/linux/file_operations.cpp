@@ -194,6 +194,23 @@ Status Folder::open(const std::string& path) {
     return result(m_fd >= 0 ? 0 : errno);
 }
 
+Status Folder::open_or_make_subfolder(const Folder& parent, const std::string& name, unsigned mode) {
+    if (name.empty() || name == "." || name == ".." || name.find('/') != std::string::npos) return result(EINVAL);
+    if (::mkdirat(parent.m_fd, name.c_str(), static_cast<mode_t>(mode)) != 0 && errno != EEXIST) return result(errno);
+    // O_NOFOLLOW with O_DIRECTORY: a link in its place fails instead of being entered.
+    const int fd = ::openat(parent.m_fd, name.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) return result(errno == ELOOP ? ENOTDIR : errno);
+    close_if_open(m_fd);
+    m_fd = fd;
+    return result(0);
+}
+
+unsigned folder_permissions(const std::string& path) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return 0700;
+    return static_cast<unsigned>(st.st_mode) & 0777U;
+}
+
 Expected<std::string> Folder::open_parent_of(const std::string& path) {
     FolderAndName parts = split_path(path);
     if (parts.name.empty()) return os_error(EISDIR);

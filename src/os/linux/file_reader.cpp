@@ -48,33 +48,17 @@ Expected<FileReader> FileReader::open_regular(const std::string& path, int* erro
     return adopt_regular(::open(path.c_str(), read_flags), path, error_code);
 }
 
-SiblingReaderOpener::~SiblingReaderOpener() { close_folder(); }
-
-void SiblingReaderOpener::close_folder() {
-    if (m_folder_fd >= 0) {
-        ::close(m_folder_fd);
-        m_folder_fd = -1;
-    }
-}
-
 Expected<FileReader> SiblingReaderOpener::open_regular(std::string_view path, int* error_code) {
     const auto slash = path.rfind('/');
     if (slash == std::string_view::npos || slash == 0) {
         return FileReader::open_regular(std::string(path), error_code);
     }
-    const std::string_view folder = path.substr(0, slash);
-    if (!m_folder_tried || folder != m_folder) {
-        close_folder();
-        m_folder.assign(folder);
-        m_folder_tried = true;
-        // O_PATH: a folder that can be searched but not listed still serves.
-        m_folder_fd = ::open(m_folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-    }
-    if (m_folder_fd < 0) {
+    const int folder_fd = m_folders.handle_for(path.substr(0, slash));
+    if (folder_fd < 0) {
         return FileReader::open_regular(std::string(path), error_code);  // with the error of the path itself
     }
     m_name.assign(path.substr(slash + 1));
-    return FileReader::adopt_regular(::openat(m_folder_fd, m_name.c_str(), read_flags), path, error_code);
+    return FileReader::adopt_regular(::openat(folder_fd, m_name.c_str(), read_flags), path, error_code);
 }
 
 Expected<FileStatus> FileReader::status(int* error_code) const {

@@ -90,13 +90,24 @@ bool on_pseudo_file_system(const std::string& path) {
     return is_pseudo_file_system_magic(static_cast<unsigned long>(fs.f_type));
 }
 
-SiblingStatus::~SiblingStatus() { close_folder(); }
+FolderHandleCache::~FolderHandleCache() { close_folder(); }
 
-void SiblingStatus::close_folder() {
+void FolderHandleCache::close_folder() {
     if (m_folder_fd >= 0) {
         ::close(m_folder_fd);
         m_folder_fd = -1;
     }
+}
+
+int FolderHandleCache::handle_for(std::string_view folder) {
+    if (!m_folder_tried || folder != m_folder) {
+        close_folder();
+        m_folder.assign(folder);
+        m_folder_tried = true;
+        // O_PATH: a folder that can be searched but not listed still serves.
+        m_folder_fd = ::open(m_folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    }
+    return m_folder_fd;
 }
 
 std::optional<FileStatus> SiblingStatus::status_of(std::string_view path) {
@@ -108,16 +119,10 @@ std::optional<FileStatus> SiblingStatus::status_of(std::string_view path) {
         }
         return to_file_status(st);
     }
-    const std::string_view folder = path.substr(0, slash);
-    if (!m_folder_tried || folder != m_folder) {
-        close_folder();
-        m_folder.assign(folder);
-        m_folder_tried = true;
-        m_folder_fd = ::open(m_folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-    }
+    const int folder_fd = m_folders.handle_for(path.substr(0, slash));
     const std::string name(path.substr(slash + 1));
-    const int rc = m_folder_fd >= 0 ? ::fstatat(m_folder_fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW)
-                                    : ::lstat(std::string(path).c_str(), &st);
+    const int rc = folder_fd >= 0 ? ::fstatat(folder_fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW)
+                                  : ::lstat(std::string(path).c_str(), &st);
     if (rc != 0) {
         return std::nullopt;
     }

@@ -1,6 +1,7 @@
 #pragma once
 // The shell's services want a single-threaded COM apartment on the calling
-// thread; this joins one for a scope (or keeps the one the thread has).
+// thread; ComApartment joins one for a scope (or keeps the one the thread
+// has). ComPtr owns one reference of a COM object.
 
 #include <objbase.h>
 
@@ -20,6 +21,26 @@ public:
 
 private:
     HRESULT m_result;
+};
+
+template <typename T>
+class ComPtr {
+public:
+    ComPtr() = default;
+    ~ComPtr() { reset(); }
+    ComPtr(const ComPtr&) = delete;
+    ComPtr& operator=(const ComPtr&) = delete;
+    T* operator->() const { return m_pointer; }
+    [[nodiscard]] T* get() const { return m_pointer; }
+    T** out() { return &m_pointer; }
+    void reset() {
+        if (m_pointer != nullptr) m_pointer->Release();
+        m_pointer = nullptr;
+    }
+    void** out_void() { return reinterpret_cast<void**>(&m_pointer); }  // NOLINT: COM's out parameters
+
+private:
+    T* m_pointer = nullptr;
 };
 
 }  // namespace tws::os::windows

@@ -261,6 +261,31 @@ void Folder::remove_partial_copies() const {
     for (const std::string& name : leftovers) ::DeleteFileW(child_path(m_fd, name).c_str());
 }
 
+Status Folder::open_or_make_subfolder(const Folder& parent, const std::string& name, unsigned /*mode*/) {
+    if (name.empty() || name == "." || name == ".." || name.find_first_of("/\\") != std::string::npos) {
+        return windows::result(ERROR_INVALID_NAME);
+    }
+    const std::wstring path = child_path(parent.m_fd, name);
+    if (path.empty()) return last_result();
+    // The new folder takes its rights from its parent, as every folder made here does.
+    if (!::CreateDirectoryW(path.c_str(), nullptr) && ::GetLastError() != ERROR_ALREADY_EXISTS) return last_result();
+    // FILE_FLAG_OPEN_REPARSE_POINT: a link in its place is opened itself, and refused.
+    Handle folder(::CreateFileW(path.c_str(), FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES,
+                                FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                                FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+    if (!folder.valid()) return last_result();
+    FileStatus status;
+    if (!windows::status_of_handle(folder.get(), status, true)) return last_result();
+    if (status.kind != FileKind::folder) return windows::result(ERROR_DIRECTORY);
+    close_if_open(m_fd);
+    m_fd = windows::handle_to_int(folder.release());
+    return Ok{};
+}
+
+// Windows folders carry no permission bits: a folder made here inherits the
+// rights of its parent, whatever mode is asked for.
+unsigned folder_permissions(const std::string& /*path*/) { return 0700; }
+
 std::string Folder::entry_path(const std::string& name) const { return windows::narrow(child_path(m_fd, name)); }
 
 }  // namespace tws::os

@@ -95,10 +95,6 @@ Expected<FileStatus> FileReader::status(int* error_code) const {
     return status;
 }
 
-SiblingReaderOpener::~SiblingReaderOpener() { close_folder(); }
-
-void SiblingReaderOpener::close_folder() {}
-
 // Windows has no lookup relative to an open folder in its documented API; each
 // file is opened by its path.
 Expected<FileReader> SiblingReaderOpener::open_regular(std::string_view path, int* error_code) {

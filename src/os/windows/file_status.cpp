@@ -53,9 +53,13 @@ std::string file_id_text(const FileStatus& status) {
 // Windows has no file systems whose files state sizes that are not their content.
 bool on_pseudo_file_system(const std::string& /*path*/) { return false; }
 
-SiblingStatus::~SiblingStatus() { close_folder(); }
+// The Windows calls take full paths (a relative open would need the native
+// API): no folder is held, and every path goes by itself.
+FolderHandleCache::~FolderHandleCache() = default;
 
-void SiblingStatus::close_folder() {}
+void FolderHandleCache::close_folder() {}
+
+int FolderHandleCache::handle_for(std::string_view /*folder*/) { return -1; }
 
 std::optional<FileStatus> SiblingStatus::status_of(std::string_view path) { return link_status_of(std::string(path)); }
 

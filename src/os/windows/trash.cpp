@@ -14,27 +14,11 @@ namespace tws::os {
 
 namespace {
 
+using windows::ComPtr;
+
 // FOF_SILENT | FOF_NOCONFIRMATION | FOF_ALLOWUNDO | FOF_NOCONFIRMMKDIR |
 // FOF_NOERRORUI | FOF_WANTNUKEWARNING: recycle, without any user interface.
 constexpr DWORD recycle_flags = 0x4654;
-
-template <typename T>
-class ComPtr {
-public:
-    ComPtr() = default;
-    ~ComPtr() {
-        if (m_pointer != nullptr) m_pointer->Release();
-    }
-    ComPtr(const ComPtr&) = delete;
-    ComPtr& operator=(const ComPtr&) = delete;
-    T* operator->() const { return m_pointer; }
-    T* get() const { return m_pointer; }
-    T** out() { return &m_pointer; }
-    void** out_void() { return reinterpret_cast<void**>(&m_pointer); }  // NOLINT: COM's out parameters
-
-private:
-    T* m_pointer = nullptr;
-};
 
 // Refuses every deletion that the shell would not send to the recycle bin (a
 // volume without one, a file too large for it): the file stays where it is.

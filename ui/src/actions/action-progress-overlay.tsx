@@ -1,3 +1,4 @@
+import { useId } from 'react';
 import { ModalCard } from '../shared/modal-card';
 import type { ActionProgressRecord } from './use-file-actions';
 import { ProgressBar } from '../shared/progress-bar';
@@ -10,17 +11,28 @@ export interface ActionProgressOverlayProps {
 }
 
 export function ActionProgressOverlay({ isOpen, progressData, onCancel }: ActionProgressOverlayProps) {
+  const titleId = useId();
   if (!isOpen) return null;
   const progress = progressData?.progress ?? 0;
   const cancelling = progressData?.cancelling === true;
   const title = progressData ? progressData.action : 'Processing...';
   return (
-    <ModalCard label={title} dim={0.5} width={400} layer="overlay" className="action-overlay">
+    <ModalCard
+      titleId={titleId}
+      dim={0.5}
+      width={400}
+      layer="overlay"
+      // Escape asks for the same stop as Cancel, once.
+      onEscape={cancelling ? undefined : onCancel}
+      className="action-overlay"
+    >
       <div className="action-overlay-body">
         <div className="action-overlay-top">
           <img className="action-overlay-logo" src="/logo.png" alt="" width={32} height={32} />
           <div className="action-overlay-texts">
-            <h2 className="action-overlay-title">{title}</h2>
+            <h2 className="action-overlay-title" id={titleId}>
+              {title}
+            </h2>
             <p className="action-overlay-file" title={progressData?.current_file}>
               {progressData?.current_file || 'Preparing items...'}
             </p>

@@ -1,3 +1,4 @@
+import { useId } from 'react';
 import { ModalCard } from '../shared/modal-card';
 import { confirmationText, lostGroupsWarning, type ActionMode } from './file-actions';
 import './file-actions.css';
@@ -39,18 +40,30 @@ export function ConfirmActionDialog({
   lossAcknowledged = false,
   onAcknowledgeLoss = () => {},
 }: ConfirmActionDialogProps) {
+  const ids = useId();
   if (!isOpen) return null;
   const text = confirmationText(mode, fileCount, totalSize, binName);
   const blocked = lostGroupCount > 0 && !lossAcknowledged;
   return (
-    <ModalCard label={text.title} dim={0.4} width={380} layer="dialog">
+    <ModalCard
+      titleId={`${ids}-title`}
+      descriptionId={`${ids}-text`}
+      dim={0.4}
+      width={380}
+      layer="dialog"
+      onEscape={onClose}
+    >
       <div className="confirm-body">
         <div className="confirm-heading">
           <img src={MODE_ICONS[mode]} alt="" width={20} height={20} />
           <span>Confirmation</span>
         </div>
-        <h2 className="confirm-title">{text.title}</h2>
-        <p className="confirm-description">{text.description}</p>
+        <h2 className="confirm-title" id={`${ids}-title`}>
+          {text.title}
+        </h2>
+        <p className="confirm-description" id={`${ids}-text`}>
+          {text.description}
+        </p>
         {lostGroupCount > 0 && (
           <div className="confirm-loss">
             <p className="confirm-loss-text">{lostGroupsWarning(lostGroupCount)}</p>
@@ -80,7 +93,7 @@ export function ConfirmActionDialog({
         )}
       </div>
       <div className="confirm-buttons">
-        <button type="button" className="confirm-cancel" onClick={onClose}>
+        <button type="button" className="confirm-cancel" onClick={onClose} data-autofocus>
           No, Cancel
         </button>
         <button

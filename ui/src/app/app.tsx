@@ -1,4 +1,4 @@
-import { useCallback, useState } from 'react';
+import { useCallback, useState, useSyncExternalStore } from 'react';
 import { currentWindow } from '@shell';
 import { ActionProgressOverlay } from '../actions/action-progress-overlay';
 import { ConfirmActionDialog } from '../actions/confirm-action-dialog';
@@ -10,7 +10,7 @@ import { useDuplicateScan } from '../scan/use-duplicate-scan';
 import { ExportMenu } from '../export/export-menu';
 import { ExportProgressDialog } from '../export/export-progress-dialog';
 import { useReportExport } from '../export/use-report-export';
-import { markedBytes, toggleFile } from '../shared/selection';
+import { MarkStore } from '../shared/selection';
 import { SelectionCounter } from '../selection/selection-counter';
 import { useAutomaticMarking } from '../selection/use-automatic-marking';
 import { AnalysisScreen } from '../screens/analysis/analysis-screen';
@@ -40,7 +40,10 @@ export function App() {
   const [scanType, setScanType] = useState<ScanType>('quick');
   const [selectionMode, setSelectionMode] = useState<SelectionMode>('all');
   const [fileTypes, setFileTypes] = useState<FileTypes>(allCategoriesTicked);
-  const [selectedFiles, setSelectedFiles] = useState<Set<string>>(() => new Set());
+  const [marks] = useState(() => new MarkStore());
+  useSyncExternalStore(marks.subscribe, marks.getVersion);
+  const selectedFiles = marks.files;
+  const setSelectedFiles = marks.replace;
   const [destinationFolder, setDestinationFolder] = useState('');
   const [errorMessage, setErrorMessage] = useState('');
   const [isDragging, setIsDragging] = useState(false);
@@ -63,8 +66,7 @@ export function App() {
   });
   const { clearFailures } = actions;
   const binName = recycleBinName();
-  const reclaimBytes = markedBytes(scan.duplicateGroups, selectedFiles);
-  const toggleMarked = useCallback((id: string) => setSelectedFiles((marked) => toggleFile(marked, id)), []);
+  const reclaimBytes = marks.bytesIn(scan.duplicateGroups);
   const exporter = useReportExport(scan.duplicateGroups, setErrorMessage);
 
   useWindowSetup(setDestinationFolder);
@@ -93,8 +95,22 @@ export function App() {
     }
     const depth = importSource === 'system' ? 'all' : scanDepth;
     clearFailures();
+    // File ids are paths, the same from one run to the next: marks of the
+    // last run would tick the new run's groups and count in its figures.
+    setSelectedFiles(new Set());
     void scan.startScan(roots, scanType, depth, selectionMode, setErrorMessage);
-  }, [screen, importSource, importedItems, systemOption, scanDepth, scanType, selectionMode, scan, clearFailures]);
+  }, [
+    screen,
+    importSource,
+    importedItems,
+    systemOption,
+    scanDepth,
+    scanType,
+    selectionMode,
+    scan,
+    clearFailures,
+    setSelectedFiles,
+  ]);
 
   const handleBack = useCallback(() => {
     if (screen === 'FILTER') setScreen('IMPORT');
@@ -175,8 +191,8 @@ export function App() {
             scanning={scan.isScanning}
             progress={scan.scanProgress}
             duplicateGroups={scan.duplicateGroups}
-            selectedFiles={selectedFiles}
-            onToggleFile={toggleMarked}
+            selectedFiles={marks}
+            onToggleFile={marks.toggle}
             reclaimableBytes={reclaimBytes}
             skippedItems={scan.skippedItems}
             actionFailures={actions.failures}

@@ -1,4 +1,4 @@
-import { DropUpMenu } from '../shared/drop-up-menu';
+import { DropUpMenu, DropUpMenuItem } from '../shared/drop-up-menu';
 
 interface HelpMenuProps {
   open: boolean;
@@ -14,38 +14,29 @@ export function HelpMenu({ open, onToggle, onClose, onDocumentation, onAbout }: 
     { label: 'About Us', onSelect: onAbout },
   ];
   return (
-    <div className="help-menu">
-      <DropUpMenu open={open} onClose={onClose} label="Support / Help" align="left">
-        {entries.map((entry) => (
-          <button
-            key={entry.label}
-            type="button"
-            role="menuitem"
-            className="drop-up-item help-menu-item"
-            onClick={() => {
-              onClose();
-              entry.onSelect();
-            }}
-          >
-            <span>{entry.label}</span>
+    <DropUpMenu
+      className="help-menu"
+      open={open}
+      onToggle={onToggle}
+      onClose={onClose}
+      label="Support / Help"
+      align="left"
+      buttonClassName={`footer-button${open ? ' is-open' : ''}`}
+      buttonContent="Support / Help"
+    >
+      {entries.map((entry) => (
+        <DropUpMenuItem
+          key={entry.label}
+          label={entry.label}
+          onSelect={entry.onSelect}
+          className="help-menu-item"
+          trailing={
             <span className="help-menu-arrow" aria-hidden="true">
               →
             </span>
-          </button>
-        ))}
-      </DropUpMenu>
-      <button
-        type="button"
-        className={`footer-button${open ? ' is-open' : ''}`}
-        aria-haspopup="menu"
-        aria-expanded={open}
-        onClick={onToggle}
-      >
-        Support / Help
-        <span className={`chevron${open ? ' chevron-open' : ''}`} aria-hidden="true">
-          ▼
-        </span>
-      </button>
-    </div>
+          }
+        />
+      ))}
+    </DropUpMenu>
   );
 }

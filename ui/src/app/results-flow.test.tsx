@@ -103,6 +103,25 @@ it('keeps and marks the groups shown when the scan is cancelled, and ignores its
   expect(screen.queryByText('Files Skipped')).toBeNull();
 });
 
+it('starts a new scan with no marks: its figures count only what it shows', async () => {
+  const user = userEvent.setup();
+  const first = await startScan(user);
+  await act(async () => first.resolve({ groups: [groupA, groupB] }));
+  expect(screen.getByTestId('results-summary')).toHaveTextContent('2 CLUSTERS / 4 KB RECLAIMABLE');
+
+  await user.click(screen.getByRole('button', { name: '← Back' }));
+  await user.click(screen.getByRole('button', { name: 'Start Scan' }));
+  await waitFor(() => expect(fakeShell.pendingCalls('scan_duplicates')).toHaveLength(1));
+  const second = fakeShell.pendingCalls('scan_duplicates')[0]!;
+  act(() => fakeShell.emit('duplicates-batch', [groupA], second.callId));
+  await screen.findByRole('article', { name: 'Group 1: a.jpg' });
+  expect(screen.getByTestId('results-summary')).toHaveTextContent('1 CLUSTERS / 0 Bytes RECLAIMABLE');
+  for (const name of ['a.jpg', 'b.jpg', 'c.jpg']) expect(checkbox(name)).not.toBeChecked();
+
+  await act(async () => second.resolve({ groups: [groupA] }));
+  expect(screen.getByTestId('results-summary')).toHaveTextContent('1 CLUSTERS / 2 KB RECLAIMABLE');
+});
+
 it('leaves name-only groups unmarked, has quick copies checked against the kept ones, and lists what stayed and what was skipped', async () => {
   const user = userEvent.setup();
   const scan = await startScan(user, 'Quick Scan');

@@ -1,18 +1,54 @@
-export function DialogHeader({
+import { useId, type ReactNode } from 'react';
+import { ModalCard } from '../shared/modal-card';
+
+function DialogHeader({
   title,
+  titleId,
   onClose,
   className,
 }: {
   title: string;
+  titleId: string;
   onClose: () => void;
   className?: string;
 }) {
   return (
     <header className={`info-dialog-header ${className ?? ''}`}>
-      <h2>{title}</h2>
+      <h2 id={titleId}>{title}</h2>
       <button type="button" className="icon-button" aria-label="Close" onClick={onClose}>
         <img src="/close.svg" alt="" width={16} height={16} />
       </button>
     </header>
+  );
+}
+
+// The card of the About and Help dialogs: its header names it and has the
+// close button, which Escape presses too.
+export function InfoDialogCard({
+  title,
+  kind,
+  width,
+  onClose,
+  children,
+}: {
+  title: string;
+  kind: 'about' | 'help';
+  width: number;
+  onClose: () => void;
+  children: ReactNode;
+}) {
+  const titleId = useId();
+  return (
+    <ModalCard
+      titleId={titleId}
+      dim={0.4}
+      width={width}
+      layer="window"
+      onEscape={onClose}
+      className={`info-dialog ${kind}-dialog`}
+    >
+      <DialogHeader title={title} titleId={titleId} onClose={onClose} className={`${kind}-header`} />
+      {children}
+    </ModalCard>
   );
 }

@@ -1,7 +1,7 @@
-import { ModalCard } from '../shared/modal-card';
 import { HELP_CENTER_URL, SUPPORT_EMAIL } from '../shared/settings';
-import { DialogHeader } from './dialog-header';
-import { ExternalLink } from './external-link';
+import { InfoDialogCard } from './dialog-header';
+import { ExternalLink, LinkFailure } from './external-link';
+import { useLinkOpener } from './use-link-opener';
 import './info-dialogs.css';
 
 const KEY_FEATURES = [
@@ -13,9 +13,14 @@ const KEY_FEATURES = [
 
 export function HelpDialog({ isOpen, onClose }: { isOpen: boolean; onClose: () => void }) {
   if (!isOpen) return null;
+  return <HelpCard onClose={onClose} />;
+}
+
+// Mounted while the dialog is open, so a link failure shown once is gone on the next opening.
+function HelpCard({ onClose }: { onClose: () => void }) {
+  const links = useLinkOpener();
   return (
-    <ModalCard label="Help & Documentation" dim={0.4} width={520} layer="window" className="info-dialog help-dialog">
-      <DialogHeader title="Help & Documentation" onClose={onClose} className="help-header" />
+    <InfoDialogCard title="Help & Documentation" kind="help" width={520} onClose={onClose}>
       <div className="help-body thin-scroll">
         <section>
           <h3>Project Overview</h3>
@@ -59,18 +64,22 @@ export function HelpDialog({ isOpen, onClose }: { isOpen: boolean; onClose: () =
           <h3>More Information</h3>
           <p>
             For a complete step-by-step guide, please visit our{'\u00a0'}
-            <ExternalLink url={HELP_CENTER_URL}>online help center</ExternalLink>.
+            <ExternalLink onOpen={links.open} url={HELP_CENTER_URL}>
+              online help center
+            </ExternalLink>
+            .
           </p>
         </section>
+        <LinkFailure url={links.failedUrl} />
       </div>
       <footer className="info-dialog-footer">
         <span className="help-contact">
           Need more help? Contact <a href={`mailto:${SUPPORT_EMAIL}`}>{SUPPORT_EMAIL}</a>
         </span>
-        <button type="button" className="dark-button" onClick={onClose}>
+        <button type="button" className="dark-button" onClick={onClose} data-autofocus>
           Got it
         </button>
       </footer>
-    </ModalCard>
+    </InfoDialogCard>
   );
 }

@@ -1,6 +1,6 @@
 import { readFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { render, screen, waitFor } from '@testing-library/react';
+import { render, screen, waitFor, within } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
 import { vi } from 'vitest';
 import { fakeShell } from '../test/fake-shell';
@@ -24,6 +24,7 @@ describe('AboutDialog', () => {
 
   it('opens every link through open_url and closes only through its buttons', async () => {
     const user = userEvent.setup({ delay: null });
+    vi.spyOn(console, 'error').mockImplementation(() => {});
     const onClose = vi.fn();
     fakeShell.respond('open_url', () => null);
     render(<AboutDialog isOpen onClose={onClose} />);
@@ -37,6 +38,15 @@ describe('AboutDialog', () => {
     await user.click(screen.getByRole('link', { name: WEB_SITE_URL }));
     expect(opened()).toEqual([`mailto:${SUPPORT_EMAIL}`, BLOG_URL, WEB_SITE_URL]);
 
+    expect(within(dialog).queryByRole('alert')).toBeNull();
+
+    fakeShell.respond('open_url', () => Promise.reject('no mail program'));
+    await user.click(screen.getByRole('link', { name: SUPPORT_EMAIL }));
+    expect(await within(dialog).findByRole('alert')).toHaveTextContent(`Could not open ${SUPPORT_EMAIL}:`);
+    fakeShell.respond('open_url', () => null);
+    await user.click(screen.getByRole('link', { name: WEB_SITE_URL }));
+    await waitFor(() => expect(within(dialog).queryByRole('alert')).toBeNull());
+
     await user.click(dialog.parentElement!); // the backdrop
     expect(onClose).not.toHaveBeenCalled();
     await user.click(screen.getByRole('button', { name: 'OK' }));
@@ -46,17 +56,23 @@ describe('AboutDialog', () => {
 });
 
 describe('HelpDialog', () => {
-  it('keeps the dialog open and logs when the help centre cannot be opened', async () => {
+  it('keeps the dialog open, logs and says so in the dialog when the help centre cannot be opened', async () => {
     const user = userEvent.setup({ delay: null });
     const error = vi.spyOn(console, 'error').mockImplementation(() => {});
     const onClose = vi.fn();
     fakeShell.respond('open_url', () => Promise.reject('no browser'));
-    render(<HelpDialog isOpen onClose={onClose} />);
+    const { rerender } = render(<HelpDialog isOpen onClose={onClose} />);
     await user.click(screen.getByRole('link', { name: 'online help center' }));
     await waitFor(() => expect(error).toHaveBeenCalledWith('Failed to open URL:', 'no browser'));
     expect(opened()).toEqual([HELP_CENTER_URL]);
-    expect(screen.getByRole('dialog', { name: 'Help & Documentation' })).toBeInTheDocument();
+    const dialog = screen.getByRole('dialog', { name: 'Help & Documentation' });
+    expect(within(dialog).getByRole('alert')).toHaveTextContent(`Could not open ${HELP_CENTER_URL}`);
     expect(onClose).not.toHaveBeenCalled();
+
+    // Opened again, the dialog starts without the old failure.
+    rerender(<HelpDialog isOpen={false} onClose={onClose} />);
+    rerender(<HelpDialog isOpen onClose={onClose} />);
+    expect(screen.queryByRole('alert')).toBeNull();
   });
 
   it('shows its fixed copy, with the footer mail link left to the page', async () => {

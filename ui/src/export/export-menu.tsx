@@ -14,18 +14,22 @@ export interface ExportMenuProps {
 
 export function ExportMenu({ format, open, onToggle, onClose, onChoose }: ExportMenuProps) {
   return (
-    <div className="export-menu">
-      <DropUpMenu open={open} onClose={onClose} label="Export options">
-        <DropUpMenuItem icon={FORMAT_ICONS.csv} label="Export as CSV" onSelect={() => onChoose('csv')} />
-        <DropUpMenuItem icon={FORMAT_ICONS.pdf} label="Export as PDF" onSelect={() => onChoose('pdf')} />
-      </DropUpMenu>
-      <button type="button" className="export-button" onClick={onToggle} aria-haspopup="menu" aria-expanded={open}>
-        <img src={FORMAT_ICONS[format]} alt="" width={16} height={16} />
-        {`${format.toUpperCase()} Export`}
-        <span className={`chevron${open ? ' chevron-open' : ''}`} aria-hidden="true">
-          ▼
-        </span>
-      </button>
-    </div>
+    <DropUpMenu
+      className="export-menu"
+      open={open}
+      onToggle={onToggle}
+      onClose={onClose}
+      label="Export options"
+      buttonClassName="export-button"
+      buttonContent={
+        <>
+          <img src={FORMAT_ICONS[format]} alt="" width={16} height={16} />
+          {`${format.toUpperCase()} Export`}
+        </>
+      }
+    >
+      <DropUpMenuItem icon={FORMAT_ICONS.csv} label="Export as CSV" onSelect={() => onChoose('csv')} />
+      <DropUpMenuItem icon={FORMAT_ICONS.pdf} label="Export as PDF" onSelect={() => onChoose('pdf')} />
+    </DropUpMenu>
   );
 }

@@ -6,18 +6,18 @@ import { dialog, fs } from '../test/fake-shell';
 import { dupFile, dupGroup } from '../test/duplicate-groups';
 import { ExportMenu } from './export-menu';
 import { ExportProgressDialog } from './export-progress-dialog';
-import { buildCsv, CSV_HEADER } from './report';
+import { buildCsv, CSV_HEADER, pdfColumnWidths } from './report';
 import { useReportExport } from './use-report-export';
 
 const noProgress = () => Promise.resolve();
 
 describe('CSV report', () => {
-  it('writes the header bare and every value quoted, joined by ", "', async () => {
+  it('writes the header bare and every value quoted, joined by a plain comma', async () => {
     const group = dupGroup('3', [dupFile('C:\\data\\a.txt', 1024), dupFile('C:\\data\\b.txt', 1024)]);
     group.files[0] = { ...group.files[0]!, name: 'a.txt', full_path: 'C:\\data\\a.txt' };
     const lines = (await buildCsv([group], noProgress)).split('\n');
     expect(lines[0]).toBe('Group ID,Filename,Path,Size,Match Percentage,Method');
-    expect(lines[1]).toBe('"3", "a.txt", "C:\\data\\a.txt", "1024", "100%", "Byte-by-Byte (SHA-256)"');
+    expect(lines[1]).toBe('"3","a.txt","C:\\data\\a.txt","1024","100%","Byte-by-Byte (SHA-256)"');
   });
 
   it('has one line per file, no final line feed, and keeps commas and quotes inside their field', async () => {
@@ -28,12 +28,52 @@ describe('CSV report', () => {
     const csv = await buildCsv(groups, noProgress);
     expect(csv.split('\n')).toEqual([
       CSV_HEADER,
-      '"1", "x,y.txt", "/d/x,y.txt", "5", "Potentially 90%", "Size & Name Meta Match"',
-      '"1", "say ""hi"".txt", "/d/say ""hi"".txt", "5", "Potentially 90%", "Size & Name Meta Match"',
-      '"2", "a", "/e/a", "0", "100%", "Byte-by-Byte (SHA-256)"',
-      '"2", "b", "/e/b", "0", "100%", "Byte-by-Byte (SHA-256)"',
+      '"1","x,y.txt","/d/x,y.txt","5","Potentially 90%","Size & Name Meta Match"',
+      '"1","say ""hi"".txt","/d/say ""hi"".txt","5","Potentially 90%","Size & Name Meta Match"',
+      '"2","a","/e/a","0","100%","Byte-by-Byte (SHA-256)"',
+      '"2","b","/e/b","0","100%","Byte-by-Byte (SHA-256)"',
     ]);
     expect(csv.endsWith('\n')).toBe(false);
+  });
+});
+
+describe('PDF column widths', () => {
+  // One unit per character; 1 of padding each side and no slack, so a
+  // column fits its longest text at length + 2.
+  const layout = { tableWidth: 200, padding: 1, slack: 0 };
+  const header = ['ID', 'Filename', 'Full Path', 'Size', 'Match %', 'Method'];
+  const headerWidths = header.map((text) => text.length);
+  const row = (name: string, method = 'Byte-by-Byte (SHA-256)') => [
+    '12',
+    name,
+    `/data/${name}`,
+    '1.50 KB',
+    '100%',
+    method,
+  ];
+  const widths = (rows: string[][], tableWidth = layout.tableWidth) =>
+    pdfColumnWidths(headerWidths, rows, (text) => text.length, { ...layout, tableWidth });
+
+  it.each([
+    {
+      what: 'a short name keeps its own width and the path takes the rest',
+      rows: [row('a.txt'), row('holiday-2023 (1).jpg')],
+      expected: [4, 22, 200 - 4 - 22 - 9 - 9 - 24, 9, 9, 24],
+    },
+    {
+      what: 'a long name stops at 40 % of what the short columns leave',
+      rows: [row('x'.repeat(150))],
+      expected: [4, (200 - 46) * 0.4, (200 - 46) * 0.6, 9, 9, 24],
+    },
+    {
+      what: 'short columns too wide for the page shrink so the path keeps a quarter',
+      rows: [row('a', 'm'.repeat(298))],
+      expected: [(4 * 150) / 322, 10, 40, (9 * 150) / 322, (9 * 150) / 322, (300 * 150) / 322],
+    },
+  ])('$what', ({ rows, expected }) => {
+    const got = widths(rows);
+    expected.forEach((width, column) => expect(got[column]).toBeCloseTo(width, 6));
+    expect(got.reduce((sum, width) => sum + width, 0)).toBeCloseTo(layout.tableWidth, 6);
   });
 });
 
@@ -67,7 +107,7 @@ const manyGroups = Array.from({ length: 60 }, (_, index) =>
 );
 
 describe('report export', () => {
-  beforeEach(() => vi.useFakeTimers({ toFake: ['setTimeout', 'clearTimeout'] }));
+  beforeEach(() => vi.useFakeTimers({ toFake: ['setTimeout', 'clearTimeout', 'performance'] }));
   afterEach(() => vi.useRealTimers());
 
   async function choose(groups: DuplicateGroup[], entry: string) {
@@ -89,7 +129,7 @@ describe('report export', () => {
     expect(dialog.save).not.toHaveBeenCalled();
   });
 
-  it('reports CSV progress every 50 rows and saves through the save dialog', async () => {
+  it('reports CSV progress on 50-row steps at most every 40 ms, and saves through the save dialog', async () => {
     dialog.save.mockResolvedValue('/home/tester/report.csv');
     vi.spyOn(console, 'log').mockImplementation(() => {});
     await choose(manyGroups, 'Export as CSV');
@@ -99,12 +139,13 @@ describe('report export', () => {
     expect(within(card).getByRole('status')).toHaveTextContent('Generating CSV: 50 of 120 items...');
     expect(within(card).getByText('50 / 120')).toBeInTheDocument();
     expect(within(card).getByText('Progress: 41%')).toBeInTheDocument();
+    // Rows 51 to 120 take no time here: the step at 100 is not shown, the last row is.
     await advance(1);
-    expect(within(card).getByRole('status')).toHaveTextContent('Generating CSV: 100 of 120 items...');
-    await advance(1);
+    expect(within(card).getByRole('status')).toHaveTextContent('Generating CSV: 120 of 120 items...');
     await advance(1);
     expect(within(card).getByRole('status')).toHaveTextContent('Export Complete!');
     expect(dialog.save).toHaveBeenCalledWith({
+      title: 'Save Report',
       filters: [{ name: 'CSV Documents', extensions: ['csv'] }],
       defaultPath: 'duplicate_report.csv',
     });
@@ -122,6 +163,7 @@ describe('report export', () => {
     await choose(manyGroups.slice(0, 2), 'Export as PDF');
     await advance(2000);
     expect(dialog.save).toHaveBeenCalledWith({
+      title: 'Save Report',
       filters: [{ name: 'PDF Documents', extensions: ['pdf'] }],
       defaultPath: 'duplicate_report.pdf',
     });

@@ -43,7 +43,7 @@ function quoted(value: string): string {
 export function csvLine(group: DuplicateGroup, file: DuplicateFile): string {
   return [group.id, file.name, file.full_path, String(file.size), group.match_percentage, group.comparison_method]
     .map(quoted)
-    .join(', ');
+    .join(',');
 }
 
 // Lines joined by a bare line feed, none after the last.
@@ -76,14 +76,105 @@ export function startPdf(generatedAt: Date): jsPDF {
   return doc;
 }
 
-export function drawPdfTable(doc: jsPDF, rows: string[][]): void {
+// Columns sized to their text: ID, size, match and method as wide as their
+// longest value, so none breaks inside a word; the file name as wide as its
+// longest one, up to FILE_NAME_SHARE of what those leave; the path the rest.
+const FILE_NAME_COLUMN = 1;
+const PATH_COLUMN = 2;
+const FILE_NAME_SHARE = 0.4;
+// The path keeps at least this share of the table, however wide the rest.
+const PATH_MIN_SHARE = 0.25;
+
+// headerWidths: the header texts' widths; measure: a body text's width. Every
+// width is in the document's unit; `padding` is a cell's padding on one side,
+// `slack` what a cell gets on top so that rounding never breaks its line.
+export function pdfColumnWidths(
+  headerWidths: readonly number[],
+  rows: readonly (readonly string[])[],
+  measure: (text: string) => number,
+  layout: { tableWidth: number; padding: number; slack: number },
+): number[] {
+  // The widest cell of a column, its text measured once per distinct value;
+  // stops early once `limit` is reached.
+  const widest = (column: number, limit = Infinity) => {
+    const seen = new Set<string>();
+    let max = headerWidths[column]!;
+    for (const row of rows) {
+      if (max >= limit) break;
+      const text = row[column] ?? '';
+      if (seen.has(text)) continue;
+      seen.add(text);
+      max = Math.max(max, measure(text));
+    }
+    return max + 2 * layout.padding + layout.slack;
+  };
+  const widths = headerWidths.map((_, column) =>
+    column === FILE_NAME_COLUMN || column === PATH_COLUMN ? 0 : widest(column),
+  );
+  const fixedTotal = widths.reduce((sum, width) => sum + width, 0);
+  const fixedRoom = layout.tableWidth * (1 - PATH_MIN_SHARE);
+  // Only when the short columns alone would crowd out the path do they shrink (and wrap).
+  const shrink = fixedTotal > fixedRoom ? fixedRoom / fixedTotal : 1;
+  const left = layout.tableWidth - fixedTotal * shrink;
+  const nameRoom = left * FILE_NAME_SHARE;
+  const fileName = Math.min(widest(FILE_NAME_COLUMN, nameRoom), nameRoom);
+  return widths.map((width, column) => {
+    if (column === FILE_NAME_COLUMN) return fileName;
+    if (column === PATH_COLUMN) return left - fileName;
+    return width * shrink;
+  });
+}
+
+// Text widths in the document's current font: the sum of the glyph widths,
+// each glyph looked up once. jsPDF's own measure costs tens of microseconds a
+// text, too much for every cell of a long list; kerning, which this leaves
+// out, moves a text by less than a cell's slack.
+function glyphMeasure(doc: jsPDF): (text: string) => number {
+  const unitsPerEm = doc.getFontSize() / doc.internal.scaleFactor;
+  const glyphs = new Map<number, number>();
+  return (text) => {
+    let width = 0;
+    for (let index = 0; index < text.length; index++) {
+      const code = text.charCodeAt(index);
+      let glyph = glyphs.get(code);
+      if (glyph === undefined) {
+        glyph = Number(doc.getCharWidthsArray(String.fromCharCode(code))[0] ?? 0);
+        glyphs.set(code, glyph);
+      }
+      width += glyph;
+    }
+    return width * unitsPerEm;
+  };
+}
+
+const PDF_FONT_SIZE = 8;
+const POINTS = { margin: 40, padding: 5, slack: 1.5 };
+
+// `onRowDrawn` hears the index of each body row once it is on a page.
+export function drawPdfTable(doc: jsPDF, rows: string[][], onRowDrawn?: (index: number) => void): void {
+  const unitsPerPoint = 1 / doc.internal.scaleFactor;
+  const margin = POINTS.margin * unitsPerPoint;
+  const padding = POINTS.padding * unitsPerPoint;
+  doc.setFontSize(PDF_FONT_SIZE);
+  doc.setFont('helvetica', 'bold');
+  const headerWidths = PDF_HEADER.map((text) => doc.getTextWidth(text));
+  doc.setFont('helvetica', 'normal');
+  const widths = pdfColumnWidths(headerWidths, rows, glyphMeasure(doc), {
+    tableWidth: doc.internal.pageSize.getWidth() - 2 * margin,
+    padding,
+    slack: POINTS.slack * unitsPerPoint,
+  });
   autoTable(doc, {
+    didDrawCell: (cell) => {
+      if (cell.section === 'body' && cell.column.index === 0) onRowDrawn?.(cell.row.index);
+    },
     startY: 35,
+    margin,
     head: [PDF_HEADER],
     body: rows,
     theme: 'striped',
-    styles: { fontSize: 8, textColor: 80, overflow: 'linebreak' },
-    headStyles: { fillColor: [0, 120, 215], textColor: 255, fontStyle: 'bold', fontSize: 8 },
-    columnStyles: { 2: { cellWidth: 60 } },
+    styles: { fontSize: PDF_FONT_SIZE, textColor: 80, overflow: 'linebreak', cellPadding: padding },
+    headStyles: { fillColor: [0, 120, 215], textColor: 255, fontStyle: 'bold', fontSize: PDF_FONT_SIZE },
+    columnStyles: Object.fromEntries(widths.map((cellWidth, column) => [column, { cellWidth }])),
   });
 }

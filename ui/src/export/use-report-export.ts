@@ -1,6 +1,7 @@
 import { useCallback, useState } from 'react';
 import { dialog, fs } from '@shell';
 import type { DuplicateGroup } from '../shared/scan-records';
+import type { PdfReply, PdfRequest } from './pdf-messages';
 import {
   buildCsv,
   collectPdfRows,
@@ -12,6 +13,12 @@ import {
 } from './report';
 
 const pause = (ms: number) => new Promise<void>((resolve) => setTimeout(resolve, ms));
+
+// The page is given a moment to draw the progress at most this often: a
+// pause for every 50 rows would make a list of 100,000 files take seconds.
+const PROGRESS_INTERVAL_MS = 40;
+// Groups handed to the PDF worker in one message.
+const GROUPS_PER_MESSAGE = 2000;
 
 export interface ExportState {
   open: boolean;
@@ -35,11 +42,14 @@ export function useReportExport(groups: readonly DuplicateGroup[], setErrorMessa
       const total = reportRowCount(groups);
       const label = format.toUpperCase();
       setExportState({ open: true, progress: 0, status: `Preparing ${label} Export...`, total });
+      let shownAt = -Infinity;
       const rowProgress =
         (verb: string): RowProgress =>
         async (done, count) => {
+          if (done < count && performance.now() - shownAt < PROGRESS_INTERVAL_MS) return;
           update({ progress: (done / count) * 100, status: `${verb}: ${done} of ${count} items...` });
           await pause(1);
+          shownAt = performance.now();
         };
       try {
         await pause(300);
@@ -83,6 +93,8 @@ export function useReportExport(groups: readonly DuplicateGroup[], setErrorMessa
 
 type Update = (changes: Partial<ExportState>) => void;
 
+const SAVE_DIALOG_TITLE = 'Save Report';
+
 // Both answer whether a file was written; a cancelled save dialog is no error.
 async function exportCsv(
   groups: readonly DuplicateGroup[],
@@ -92,6 +104,7 @@ async function exportCsv(
   const text = await buildCsv(groups, rowProgress('Generating CSV'));
   update({ status: 'Saving File...' });
   const target = await dialog.save({
+    title: SAVE_DIALOG_TITLE,
     filters: [{ name: 'CSV Documents', extensions: ['csv'] }],
     defaultPath: 'duplicate_report.csv',
   });
@@ -101,24 +114,66 @@ async function exportCsv(
   return true;
 }
 
+// The PDF's bytes, built in a worker where the page has workers (the
+// application), else on the page's own thread (tests).
+async function buildPdf(
+  groups: readonly DuplicateGroup[],
+  rowProgress: (verb: string) => RowProgress,
+  update: Update,
+): Promise<ArrayBuffer> {
+  update({ status: 'Organizing PDF Data...' });
+  if (typeof Worker === 'undefined') {
+    const doc = startPdf(new Date());
+    const rows = await collectPdfRows(groups, rowProgress('Preparing PDF'));
+    update({ status: 'Building PDF Table (This may take a moment)...' });
+    await pause(100);
+    drawPdfTable(doc, rows);
+    return doc.output('arraybuffer');
+  }
+  const worker = new Worker(new URL('./pdf-worker.ts', import.meta.url), { type: 'module' });
+  try {
+    const built = new Promise<ArrayBuffer>((resolve, reject) => {
+      const preparing = rowProgress('Preparing PDF');
+      worker.onmessage = (event: MessageEvent<PdfReply>) => {
+        const reply = event.data;
+        if (reply.kind === 'done') resolve(reply.bytes);
+        else if (reply.kind === 'failed') reject(new Error(reply.message));
+        else if (reply.stage === 'rows') void preparing(reply.done, reply.total);
+        else {
+          update({
+            progress: (reply.done / reply.total) * 100,
+            status: 'Building PDF Table (This may take a moment)...',
+          });
+        }
+      };
+      worker.onerror = (event) => reject(new Error(`the PDF worker failed: ${event.message}`));
+    });
+    const send = (request: PdfRequest) => worker.postMessage(request);
+    for (let start = 0; start < groups.length; start += GROUPS_PER_MESSAGE) {
+      send({ kind: 'groups', groups: groups.slice(start, start + GROUPS_PER_MESSAGE) });
+      await pause(0);
+    }
+    send({ kind: 'build', generatedAt: Date.now(), total: reportRowCount(groups) });
+    return await built;
+  } finally {
+    worker.terminate();
+  }
+}
+
 async function exportPdf(
   groups: readonly DuplicateGroup[],
   rowProgress: (verb: string) => RowProgress,
   update: Update,
 ): Promise<boolean> {
-  const doc = startPdf(new Date());
-  update({ status: 'Organizing PDF Data...' });
-  const rows = await collectPdfRows(groups, rowProgress('Preparing PDF'));
-  update({ status: 'Building PDF Table (This may take a moment)...' });
-  await pause(100);
-  drawPdfTable(doc, rows);
+  const bytes = await buildPdf(groups, rowProgress, update);
   const target = await dialog.save({
+    title: SAVE_DIALOG_TITLE,
     filters: [{ name: 'PDF Documents', extensions: ['pdf'] }],
     defaultPath: 'duplicate_report.pdf',
   });
   if (!target) return false;
   update({ status: 'Finalizing PDF File...' });
-  await fs.writeFile(target, new Uint8Array(doc.output('arraybuffer')));
+  await fs.writeFile(target, new Uint8Array(bytes));
   console.log('PDF exported successfully to', target);
   return true;
 }

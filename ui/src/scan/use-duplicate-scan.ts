@@ -18,6 +18,9 @@ const FLUSH_INTERVAL_MS = 500;
 // state of the run that replaced it.
 interface ScanRun {
   pending: DuplicateGroup[];
+  // Ids of the groups handed to the list so far, kept along so a flush
+  // never walks the whole list.
+  shownIds: Set<string>;
   // Id of this run's scan_duplicates call; null until it is sent. Events of
   // any other call (an abandoned scan still running in the backend) carry
   // another id and are ignored.
@@ -28,7 +31,7 @@ interface ScanRun {
 }
 
 function newRun(): ScanRun {
-  return { pending: [], callId: null, timer: null, unlisteners: [], released: false };
+  return { pending: [], shownIds: new Set(), callId: null, timer: null, unlisteners: [], released: false };
 }
 
 function releaseRun(run: ScanRun): void {
@@ -38,16 +41,16 @@ function releaseRun(run: ScanRun): void {
   for (const unlisten of run.unlisteners.splice(0)) unlisten();
 }
 
-// Appends the groups whose id is not shown yet, in arrival order.
-export function appendNewGroups(shown: DuplicateGroup[], arrived: DuplicateGroup[]): DuplicateGroup[] {
-  const ids = new Set(shown.map((group) => group.id));
+// The groups whose id is not among `shownIds` yet, in arrival order; their
+// ids join `shownIds`.
+export function takeNewGroups(shownIds: Set<string>, arrived: readonly DuplicateGroup[]): DuplicateGroup[] {
   const added: DuplicateGroup[] = [];
   for (const group of arrived) {
-    if (ids.has(group.id)) continue;
-    ids.add(group.id);
+    if (shownIds.has(group.id)) continue;
+    shownIds.add(group.id);
     added.push(group);
   }
-  return added.length === 0 ? shown : [...shown, ...added];
+  return added;
 }
 
 export function useDuplicateScan(fileTypes: FileTypes) {
@@ -89,9 +92,9 @@ export function useDuplicateScan(fileTypes: FileTypes) {
 
       run.timer = setInterval(() => {
         if (run.pending.length === 0 || !isCurrent()) return;
-        const arrived = run.pending;
+        const added = takeNewGroups(run.shownIds, run.pending);
         run.pending = [];
-        setDuplicateGroups((shown) => appendNewGroups(shown, arrived));
+        if (added.length > 0) setDuplicateGroups((shown) => [...shown, ...added]);
       }, FLUSH_INTERVAL_MS);
 
       const subscribe = async <E extends EventName>(event: E, handler: (payload: BackendEvents[E]) => void) => {

@@ -3,7 +3,7 @@ import { describe, expect, it, vi } from 'vitest';
 import type { SetStateAction } from 'react';
 import { dupFile, dupGroup, groupOf, quickGroupOf } from '../test/duplicate-groups';
 import type { DuplicateGroup } from '../shared/scan-records';
-import { groupsLosingEveryCopy, markedBytes, toggleFile } from '../shared/selection';
+import { groupsLosingEveryCopy, MarkStore, markedBytes, toggleFile } from '../shared/selection';
 import { useAutomaticMarking } from './use-automatic-marking';
 
 const abc = groupOf('1', 'A', 'B', 'C');
@@ -120,5 +120,41 @@ describe('selection figures', () => {
     ]);
     expect(markedBytes([sized], new Set(['/s/a', '/s/b', '/s/c', '/not/listed']))).toBe(1024);
     expect(markedBytes([sized], new Set())).toBe(0);
+  });
+});
+
+describe('the marks of the window', () => {
+  it('keeps the marked bytes of the listed files through toggles, replacements and a new list', () => {
+    const sized = dupGroup('8', [dupFile('/s/a', 1000), dupFile('/s/b', 24), dupFile('/s/c', 3)]);
+    const marks = new MarkStore();
+    marks.replace(new Set(['/s/b', '/not/listed']));
+    expect(marks.bytesIn([sized])).toBe(24);
+    marks.toggle('/s/a', 1000);
+    marks.toggle('/s/c', 3);
+    marks.toggle('/s/b', 24);
+    expect(marks.bytesIn([sized])).toBe(1003);
+    expect([...marks.files].sort()).toEqual(['/not/listed', '/s/a', '/s/c']);
+    marks.replace((current) => new Set([...current].filter((file) => file !== '/s/a')));
+    expect(marks.bytesIn([sized])).toBe(3);
+    expect(marks.bytesIn([])).toBe(0);
+    // A toggle on a list whose sum is not known yet is summed afresh.
+    const other = [dupGroup('9', [dupFile('/t/x', 7), dupFile('/t/y', 9)])];
+    marks.toggle('/t/y', 9);
+    expect(marks.bytesIn(other)).toBe(9);
+  });
+
+  it('tells its subscribers of each change, and a same-set replacement is none', () => {
+    const marks = new MarkStore();
+    const heard = vi.fn();
+    const stop = marks.subscribe(heard);
+    const version = marks.getVersion();
+    marks.toggle('/a', 1);
+    marks.replace((current) => current);
+    expect(heard).toHaveBeenCalledTimes(1);
+    expect(marks.getVersion()).toBe(version + 1);
+    stop();
+    marks.toggle('/a', 1);
+    expect(heard).toHaveBeenCalledTimes(1);
+    expect(marks.size).toBe(0);
   });
 });

@@ -24,6 +24,12 @@ export interface ScanRequest {
   scanDepth: ScanDepth;
   // Empty for every file type.
   allowedExtensions: string[];
+  // Files smaller than this many bytes are left out.
+  minSize?: number;
+  // Folders not looked into, at any depth (whole paths).
+  excludedPaths?: string[];
+  // Leaves out files and folders whose name starts with ".".
+  skipHidden?: boolean;
 }
 
 export interface FileActionArgs {
@@ -36,6 +42,16 @@ export interface FileActionArgs {
 
 export interface MoveFilesArgs extends FileActionArgs {
   targetDir: string;
+  // Each file goes below targetDir along its own folder path
+  // (/a/b/x.jpg to targetDir/a/b/x.jpg) instead of into targetDir itself.
+  keepStructure?: boolean;
+}
+
+// A small picture of an image file: a PNG, base64-encoded.
+export interface Thumbnail {
+  width: number;
+  height: number;
+  png: string;
 }
 
 interface Command<Args, Answer> {
@@ -57,6 +73,12 @@ export interface BackendCommands {
   // null when the system has no icon for the path.
   get_system_icon: Command<{ path: string }, IconImage | null>;
   open_url: Command<{ url: string }, null>;
+  // Only for files of the latest scan's results; others are refused.
+  open_path: Command<{ path: string }, null>;
+  reveal_path: Command<{ path: string }, null>;
+  // At most 256 px (size, when given, is smaller) on the longest side; null
+  // for files that are not png, jpg, jpeg, gif, bmp, ico, webp or svg images.
+  get_thumbnail: Command<{ path: string; size?: number }, Thumbnail | null>;
 }
 
 export type CommandName = keyof BackendCommands;

@@ -23,20 +23,9 @@ describe('fallbackIconFor', () => {
   });
 });
 
-// 1 x 1 red pixel, and a canvas that records what it was given.
-const ICON = { width: 1, height: 1, rgba: [255, 0, 0, 255] };
-function fakeCanvas() {
-  const drawn: { width: number; height: number; data: number[] }[] = [];
-  vi.spyOn(HTMLCanvasElement.prototype, 'getContext').mockImplementation(function (this: HTMLCanvasElement) {
-    return {
-      createImageData: (w: number, h: number) => ({ data: new Uint8ClampedArray(w * h * 4) }),
-      putImageData: (image: { data: Uint8ClampedArray }) =>
-        drawn.push({ width: this.width, height: this.height, data: [...image.data] }),
-    } as unknown as CanvasRenderingContext2D;
-  });
-  vi.spyOn(HTMLCanvasElement.prototype, 'toDataURL').mockReturnValue('data:image/png;base64,RED');
-  return drawn;
-}
+// A 1 x 1 PNG as the backend sends it.
+const ICON = { width: 1, height: 1, png: 'iVBORw0KGgoRED==' };
+const ICON_URL = 'data:image/png;base64,iVBORw0KGgoRED==';
 
 const iconSources = () => screen.getAllByAltText('icon').map((img) => img.getAttribute('src'));
 const scrollIntoView = () => act(async () => FakeIntersectionObserver.scrollIntoView());
@@ -48,7 +37,6 @@ describe('FileIcon', () => {
   });
 
   it('shows the fallback at once and fetches the system icon only when near the view', async () => {
-    const drawn = fakeCanvas();
     fakeShell.respond('get_system_icon', () => ICON);
     render(<FileIcon path="/data/a.pdf" isFolder={false} fallbackName="a.pdf" />);
     expect(iconSources()).toEqual(['/pdf.svg']);
@@ -56,13 +44,11 @@ describe('FileIcon', () => {
 
     await scrollIntoView();
     expect(fakeShell.callsOf('get_system_icon').map((c) => c.args)).toEqual([{ path: '/data/a.pdf' }]);
-    expect(iconSources()).toEqual(['data:image/png;base64,RED']);
-    expect(drawn).toEqual([{ width: 1, height: 1, data: [255, 0, 0, 255] }]);
+    expect(iconSources()).toEqual([ICON_URL]);
     expect(FakeIntersectionObserver.watchedCount()).toBe(0);
   });
 
   it('shares one cache entry between lists: a second icon of the same path makes no call', async () => {
-    fakeCanvas();
     fakeShell.respond('get_system_icon', () => ICON);
     const first = render(<FileIcon path="/data/x.bin" isFolder={false} fallbackName="x.bin" className="small" />);
     await scrollIntoView();
@@ -71,15 +57,14 @@ describe('FileIcon', () => {
     render(<FileIcon path="/data/x.bin" isFolder={false} fallbackName="x.bin" className="large" />);
     await scrollIntoView();
     expect(fakeShell.callsOf('get_system_icon')).toHaveLength(1);
-    expect(iconSources()).toEqual(['data:image/png;base64,RED']);
+    expect(iconSources()).toEqual([ICON_URL]);
   });
 
   it.each([
     ['answers null', () => null, false],
     ['fails', () => Promise.reject('no icon'), true],
-    ['answers pixels that do not fit the size', () => ({ width: 2, height: 2, rgba: [1, 2, 3, 4] }), true],
+    ['answers a picture that is not base64', () => ({ width: 2, height: 2, png: '<svg onload=x>' }), true],
   ])('keeps the fallback when the backend %s', async (_case, answer, warns) => {
-    fakeCanvas();
     const warn = vi.spyOn(console, 'warn').mockImplementation(() => {});
     fakeShell.respond('get_system_icon', answer);
     render(<FileIcon path="/data/report" isFolder={false} fallbackName="report" />);
@@ -98,7 +83,6 @@ describe('FileIcon', () => {
   });
 
   it('drops a picture that arrives after the icon went away, but caches a late failure', async () => {
-    fakeCanvas();
     vi.spyOn(console, 'warn').mockImplementation(() => {});
     const view = render(
       <>
@@ -118,7 +102,6 @@ describe('FileIcon', () => {
   });
 
   it("does not show an old path's answer after the row switched to another path", async () => {
-    fakeCanvas();
     const view = render(<FileIcon path="/old.doc" isFolder={false} fallbackName="old.doc" />);
     await scrollIntoView();
     view.rerender(<FileIcon path="/new.zip" isFolder={false} fallbackName="new.zip" />);
@@ -129,7 +112,6 @@ describe('FileIcon', () => {
   });
 
   it('lets two icons that start together both ask, and keeps the first answer', async () => {
-    fakeCanvas();
     render(
       <>
         <FileIcon path="/same" isFolder={false} fallbackName="same" />

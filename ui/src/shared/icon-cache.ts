@@ -3,7 +3,8 @@ import { invokeCommand } from './backend';
 export interface IconImage {
   width: number;
   height: number;
-  rgba: number[];
+  // A PNG file in base64.
+  png: string;
 }
 
 const FALLBACK_BY_EXTENSION: Record<string, string> = {
@@ -40,19 +41,12 @@ function remember(key: string, source: string): void {
   if (!iconCache.has(key)) iconCache.set(key, source);
 }
 
-export function rgbaToPngDataUrl(icon: IconImage): string {
-  const canvas = document.createElement('canvas');
-  canvas.width = icon.width;
-  canvas.height = icon.height;
-  const context = canvas.getContext('2d');
-  if (!context) throw new Error('no 2-D canvas');
-  const image = context.createImageData(icon.width, icon.height);
-  if (icon.rgba.length !== image.data.length) {
-    throw new Error(`icon has ${icon.rgba.length} bytes for ${icon.width}x${icon.height}`);
-  }
-  image.data.set(icon.rgba);
-  context.putImageData(image, 0, 0);
-  return canvas.toDataURL('image/png');
+const BASE64 = /^(?:[A-Za-z0-9+/]{4})*(?:[A-Za-z0-9+/]{2}==|[A-Za-z0-9+/]{3}=)?$/;
+
+// The backend's PNG as an image source, as it comes: no decoding in the page.
+export function pngDataUrl(icon: IconImage): string {
+  if (!BASE64.test(icon.png)) throw new Error(`icon of ${icon.width}x${icon.height} is not base64 PNG data`);
+  return `data:image/png;base64,${icon.png}`;
 }
 
 export interface IconRequest {
@@ -76,9 +70,9 @@ export async function loadIcon(request: IconRequest, isWanted: () => boolean): P
   }
   try {
     const icon = await invokeCommand('get_system_icon', { path: request.path });
-    if (icon && Array.isArray(icon.rgba) && icon.rgba.length > 0) {
+    if (icon && typeof icon.png === 'string' && icon.png !== '') {
       if (!isWanted()) return null;
-      const picture = rgbaToPngDataUrl(icon);
+      const picture = pngDataUrl(icon);
       remember(key, picture);
       return iconCache.get(key) ?? picture;
     }

@@ -55,6 +55,13 @@ export function skippedItemsOf(result: ScanResult | null | undefined): SkippedIt
 export interface ScanProgress {
   progress: number;
   current_file: string;
+  // Counters that only grow during a scan (absent from older backends).
+  files_found?: number;
+  // What a deep scan may have to read: the files that share their size.
+  bytes_to_hash?: number;
+  // How much of bytes_to_hash is dealt with (read, or found not needed); it
+  // ends equal to bytes_to_hash.
+  bytes_hashed?: number;
 }
 
 export interface ActionProgress {

@@ -1,6 +1,7 @@
+import type { SetStateAction } from 'react';
 import { NAME_ONLY_MATCH, type DuplicateGroup } from './scan-records';
 
-// The selection is a set of file ids; every change builds a new set.
+// The selection is a set of file ids.
 export type Selection = ReadonlySet<string>;
 
 export function toggleFile(selection: Selection, id: string): Set<string> {
@@ -62,4 +63,75 @@ export function markedBytes(groups: readonly DuplicateGroup[], selection: Select
 // How many groups would keep no file if every marked file went.
 export function groupsLosingEveryCopy(groups: readonly DuplicateGroup[], selection: Selection): number {
   return groups.filter((group) => group.files.length > 0 && group.files.every((file) => selection.has(file.id))).length;
+}
+
+export interface MarkedFiles {
+  readonly size: number;
+  has(id: string): boolean;
+  // Called after every change of the marks; absent for a fixed set.
+  subscribe?: (onChange: () => void) => () => void;
+}
+
+// The marks of the running window: one set changed in place, so a toggle
+// costs the same at a hundred or a hundred thousand groups, with a version
+// that moves on every change for React to watch. Rows subscribe to it and
+// redraw only when their own mark changes. The marked bytes of a list are
+// kept with the version they belong to and moved along by each toggle.
+export class MarkStore implements MarkedFiles {
+  private ids = new Set<string>();
+  private version = 0;
+  private readonly listeners = new Set<() => void>();
+  private sum: { groups: readonly DuplicateGroup[]; version: number; bytes: number } | null = null;
+
+  // The live set: it changes under the holder; read it, never keep it.
+  get files(): ReadonlySet<string> {
+    return this.ids;
+  }
+
+  get size(): number {
+    return this.ids.size;
+  }
+
+  readonly has = (id: string): boolean => this.ids.has(id);
+
+  readonly getVersion = (): number => this.version;
+
+  readonly subscribe = (onChange: () => void): (() => void) => {
+    this.listeners.add(onChange);
+    return () => this.listeners.delete(onChange);
+  };
+
+  // Takes the set as it is (the caller gives it up).
+  readonly replace = (next: SetStateAction<Set<string>>): void => {
+    const ids = typeof next === 'function' ? next(this.ids) : next;
+    if (ids === this.ids) return;
+    this.ids = ids;
+    this.sum = null;
+    this.changed();
+  };
+
+  // `size` is the listed file's size, so the sum needs no search.
+  readonly toggle = (id: string, size: number): void => {
+    const adding = !this.ids.has(id);
+    if (adding) this.ids.add(id);
+    else this.ids.delete(id);
+    const before = this.sum;
+    this.changed();
+    if (before !== null) {
+      this.sum = { groups: before.groups, version: this.version, bytes: before.bytes + (adding ? size : -size) };
+    }
+  };
+
+  // Bytes of the marked files listed in `groups`.
+  bytesIn(groups: readonly DuplicateGroup[]): number {
+    if (this.sum === null || this.sum.groups !== groups || this.sum.version !== this.version) {
+      this.sum = { groups, version: this.version, bytes: markedBytes(groups, this.ids) };
+    }
+    return this.sum.bytes;
+  }
+
+  private changed(): void {
+    this.version += 1;
+    for (const listener of [...this.listeners]) listener();
+  }
 }

@@ -21,6 +21,13 @@ export function recycleBinName(userAgent: string = navigator.userAgent): string 
   return /Windows/i.test(userAgent) ? 'Recycle Bin' : 'Trash';
 }
 
+// Protected system folders of the user's system, where reading is often refused.
+export function protectedFoldersExample(userAgent: string = navigator.userAgent): string {
+  if (/Windows/i.test(userAgent)) return 'C:\\Windows';
+  if (/Macintosh|Mac OS X/i.test(userAgent)) return '/System';
+  return '/root or /lost+found';
+}
+
 export function withoutScheme(url: string): string {
   return url.replace(/^[a-z][a-z0-9+.-]*:\/\//i, '').replace(/\/$/, '');
 }

@@ -59,7 +59,7 @@ describe('AnalysisScreen', () => {
   it('lists groups as cards with numbered badges and file rows, and toggles a file', () => {
     const groups = [
       groupOf('7', 'a.txt', 'b.txt'),
-      dupGroup('3', [dupFile('/p/notes', 2048, '2.00 KB'), dupFile('/q/notes', 2048, '2.00 KB')], 'quick'),
+      dupGroup('3', [dupFile('/p/notes', 1536, '1.50 KB'), dupFile('/q/notes', 1536, '1.50 KB')], 'quick'),
     ];
     const props = renderScreen({
       scanning: true,
@@ -73,7 +73,8 @@ describe('AnalysisScreen', () => {
     expect(within(second).getByText('2')).toHaveClass('group-position');
     expect(within(second).getByText('2 ITEMS')).toBeInTheDocument();
     expect(second).toHaveTextContent('Size & Name Meta Match: Potentially 90%');
-    expect(within(second).getAllByText('2.00 KB')).toHaveLength(2);
+    // Row sizes read as the header's figure does, not as the backend's two decimals.
+    expect(within(second).getAllByText('1.5 KB')).toHaveLength(2);
     expect(within(second).getAllByText('Unknown')).toHaveLength(2);
     expect(within(second).getByText('/q')).toHaveAttribute('title', '/q');
 
@@ -83,7 +84,7 @@ describe('AnalysisScreen', () => {
     expect(marked).toBeChecked();
     expect(marked.closest('.file-row')).toHaveClass('file-row-marked');
     fireEvent.click(kept);
-    expect(props.onToggleFile).toHaveBeenCalledWith('/p/notes');
+    expect(props.onToggleFile).toHaveBeenCalledWith('/p/notes', 1536);
 
     const first = screen.getByRole('article', { name: 'Group 1: a.txt' });
     expect(within(first).getAllByText('TXT')).toHaveLength(2);
@@ -99,9 +100,6 @@ describe('AnalysisScreen', () => {
       ],
     });
     const notice = screen.getByRole('note', { name: 'Files Skipped' });
-    expect(
-      within(notice).getByText(/^3 file\(s\) could not be scanned due to permission restrictions or read errors\./),
-    ).toBeInTheDocument();
     const details = within(notice).getByText('View Skipped Files (3)').closest('details');
     expect(details).not.toHaveAttribute('open');
     expect(
@@ -112,16 +110,38 @@ describe('AnalysisScreen', () => {
     expect(screen.getByText('Review and manage found duplicate clusters.')).toBeInTheDocument();
   });
 
-  it('says that trash folders and links are left out on purpose when any is among the skipped', () => {
-    renderScreen({
-      skippedItems: [
-        { path: '/s/locked', reason: 'permission denied' },
-        { path: '/s/.Trash-1000', reason: 'trash folder' },
-      ],
-    });
-    expect(screen.getByRole('note', { name: 'Files Skipped' })).toHaveTextContent(
-      '2 item(s) were not scanned; the list says why for each. Trash folders and links are never scanned.',
-    );
+  // The test environment's user agent names no system, as on Linux.
+  it.each([
+    {
+      what: "counts each reason and names this system's protected folders when reading was refused",
+      reasons: ['permission denied', 'read error: Input/output error (os error 5)', 'permission denied', 'read error'],
+      text:
+        '4 file(s) could not be scanned: 2 permission denied, 2 read error. ' +
+        'Reading is often refused in protected system folders (like /root or /lost+found). The list says why for each.',
+    },
+    {
+      what: 'names no folders when nothing was refused',
+      reasons: ['vanished during the scan', 'name is not valid UTF-8'],
+      text: '2 file(s) could not be scanned: 1 vanished during the scan, 1 name is not valid UTF-8. The list says why for each.',
+    },
+    {
+      what: 'tells trash folders and links apart from files that could not be read',
+      reasons: ['trash folder', 'permission denied', 'symbolic link'],
+      text:
+        '1 file(s) could not be scanned: 1 permission denied. ' +
+        '2 item(s) were left out on purpose: trash folders and links are never scanned. ' +
+        'Reading is often refused in protected system folders (like /root or /lost+found). The list says why for each.',
+    },
+    {
+      what: 'gives no breakdown for entries without a reason',
+      reasons: ['', ''],
+      text: '2 file(s) could not be scanned. The list says why for each.',
+    },
+  ])('$what', ({ reasons, text }) => {
+    renderScreen({ skippedItems: reasons.map((reason, index) => ({ path: `/s/${index}`, reason })) });
+    const notice = screen.getByRole('note', { name: 'Files Skipped' });
+    expect(notice.querySelector('.skipped-text')).toHaveTextContent(text);
+    expect(notice).not.toHaveTextContent('C:\\Windows');
   });
 
   it('lists the files the last action left in place, with the reasons, open', () => {

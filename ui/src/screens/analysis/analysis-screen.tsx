@@ -1,17 +1,21 @@
-import { memo } from 'react';
+import { memo, useSyncExternalStore } from 'react';
 import { Virtuoso } from 'react-virtuoso';
 import { FileIcon } from '../../shared/file-icon';
 import { formatFileSize } from '../../shared/format-file-size';
 import type { DuplicateFile, DuplicateGroup, PathWithReason, SkippedItem } from '../../shared/scan-records';
 import { ProgressBar } from '../../shared/progress-bar';
+import { protectedFoldersExample } from '../../shared/settings';
+import type { MarkedFiles } from '../../shared/selection';
 import './analysis-screen.css';
 
 export interface AnalysisScreenProps {
   scanning: boolean;
   progress: number;
   duplicateGroups: DuplicateGroup[];
-  selectedFiles: ReadonlySet<string>;
-  onToggleFile: (id: string) => void;
+  // Marks that announce their changes redraw only the rows they concern.
+  selectedFiles: MarkedFiles;
+  // With the file's size, so the marked bytes follow without a search.
+  onToggleFile: (id: string, size: number) => void;
   // Bytes of the marked files, worked out by the selection.
   reclaimableBytes: number;
   skippedItems?: SkippedItem[];
@@ -89,19 +93,7 @@ export function AnalysisScreen({
         </div>
         <div className="results-body">
           {hasGroups ? (
-            <Virtuoso
-              className="results-list thin-scroll"
-              data={duplicateGroups}
-              computeItemKey={(_index, group) => group.id}
-              itemContent={(index, group) => (
-                <GroupCard
-                  position={index + 1}
-                  group={group}
-                  selectedFiles={selectedFiles}
-                  onToggleFile={onToggleFile}
-                />
-              )}
-            />
+            <ResultsList groups={duplicateGroups} selectedFiles={selectedFiles} onToggleFile={onToggleFile} />
           ) : scanning ? (
             <div className="results-waiting" role="status">
               <div className="waiting-rings" aria-hidden="true">
@@ -121,6 +113,27 @@ export function AnalysisScreen({
   );
 }
 
+interface ResultsListProps {
+  groups: DuplicateGroup[];
+  selectedFiles: MarkedFiles;
+  onToggleFile: (id: string, size: number) => void;
+}
+
+// Kept apart from the header so that a change of the counts above does not
+// touch the list: a mark redraws only its own row.
+const ResultsList = memo(function ResultsList({ groups, selectedFiles, onToggleFile }: ResultsListProps) {
+  return (
+    <Virtuoso
+      className="results-list thin-scroll"
+      data={groups}
+      computeItemKey={(_index, group) => group.id}
+      itemContent={(index, group) => (
+        <GroupCard position={index + 1} group={group} selectedFiles={selectedFiles} onToggleFile={onToggleFile} />
+      )}
+    />
+  );
+});
+
 function ProgressStrip({ scanning, progress, deep }: { scanning: boolean; progress: number; deep: boolean }) {
   return (
     <div className={`progress-strip${scanning ? ' progress-strip-open' : ''}`} aria-hidden={!scanning}>
@@ -138,12 +151,33 @@ function ProgressStrip({ scanning, progress, deep }: { scanning: boolean; progre
 // Trash folders and links are left out on purpose; everything else is
 // skipped because it could not be read.
 const LEFT_OUT_ON_PURPOSE = ['trash folder', 'symbolic link'];
+const PERMISSION_DENIED = 'permission denied';
 
-function skippedText(items: readonly SkippedItem[]): string {
-  if (items.some((item) => LEFT_OUT_ON_PURPOSE.some((reason) => item.reason.startsWith(reason)))) {
-    return `${items.length} item(s) were not scanned; the list says why for each. Trash folders and links are never scanned.`;
+// The kind of a reason: the text before any detail after ": ".
+const reasonKind = (reason: string) => reason.split(': ')[0]!;
+
+function skippedText(items: readonly SkippedItem[], systemFolders = protectedFoldersExample()): string {
+  const onPurpose = items.filter((item) => LEFT_OUT_ON_PURPOSE.includes(reasonKind(item.reason))).length;
+  const counts = new Map<string, number>();
+  for (const item of items) {
+    const kind = reasonKind(item.reason);
+    if (kind === '' || LEFT_OUT_ON_PURPOSE.includes(kind)) continue;
+    counts.set(kind, (counts.get(kind) ?? 0) + 1);
   }
-  return `${items.length} file(s) could not be scanned due to permission restrictions or read errors. This is perfectly normal for protected system folders (like C:\\Windows or /System).`;
+  const unread = items.length - onPurpose;
+  const sentences: string[] = [];
+  if (unread > 0) {
+    const kinds = [...counts].map(([kind, count]) => `${count} ${kind}`).join(', ');
+    sentences.push(`${unread} file(s) could not be scanned${kinds === '' ? '' : `: ${kinds}`}.`);
+  }
+  if (onPurpose > 0) {
+    sentences.push(`${onPurpose} item(s) were left out on purpose: trash folders and links are never scanned.`);
+  }
+  if (counts.has(PERMISSION_DENIED)) {
+    sentences.push(`Reading is often refused in protected system folders (like ${systemFolders}).`);
+  }
+  sentences.push('The list says why for each.');
+  return sentences.join(' ');
 }
 
 interface NoticeProps {
@@ -183,8 +217,8 @@ function Notice({ heading, text, summary, entries, open = false }: NoticeProps) 
 interface GroupCardProps {
   position: number;
   group: DuplicateGroup;
-  selectedFiles: ReadonlySet<string>;
-  onToggleFile: (id: string) => void;
+  selectedFiles: MarkedFiles;
+  onToggleFile: (id: string, size: number) => void;
 }
 
 const GroupCard = memo(function GroupCard({ position, group, selectedFiles, onToggleFile }: GroupCardProps) {
@@ -201,21 +235,24 @@ const GroupCard = memo(function GroupCard({ position, group, selectedFiles, onTo
         </span>
       </header>
       {group.files.map((file) => (
-        <FileRow key={file.id} file={file} marked={selectedFiles.has(file.id)} onToggleFile={onToggleFile} />
+        <FileRow key={file.id} file={file} selectedFiles={selectedFiles} onToggleFile={onToggleFile} />
       ))}
     </article>
   );
 });
 
+const fixedMarks = () => () => {};
+
 function FileRow({
   file,
-  marked,
+  selectedFiles,
   onToggleFile,
 }: {
   file: DuplicateFile;
-  marked: boolean;
-  onToggleFile: (id: string) => void;
+  selectedFiles: MarkedFiles;
+  onToggleFile: (id: string, size: number) => void;
 }) {
+  const marked = useSyncExternalStore(selectedFiles.subscribe ?? fixedMarks, () => selectedFiles.has(file.id));
   return (
     <div className={`file-row${marked ? ' file-row-marked' : ''}`}>
       <span className="col-check">
@@ -223,7 +260,7 @@ function FileRow({
           type="checkbox"
           className="file-check"
           checked={marked}
-          onChange={() => onToggleFile(file.id)}
+          onChange={() => onToggleFile(file.id, file.size ?? 0)}
           aria-label={`Mark ${file.full_path}`}
         />
       </span>
@@ -236,7 +273,7 @@ function FileRow({
       <span className="col-location file-location" title={file.path}>
         {file.path}
       </span>
-      <span className="col-size file-size">{file.formatted_size}</span>
+      <span className="col-size file-size">{formatFileSize(file.size)}</span>
       <span className="col-type file-type">{file.extension ? file.extension : 'Unknown'}</span>
     </div>
   );

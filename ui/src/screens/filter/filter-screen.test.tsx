@@ -3,6 +3,7 @@ import userEvent from '@testing-library/user-event';
 import { useLayoutEffect, useState } from 'react';
 import { allCategoriesTicked, type FileTypes } from '../../shared/categories';
 import type { ScanType, SelectionMode } from '../../shared/imported-item';
+import { placeTooltip } from './card-tooltip';
 import { FilterScreen } from './filter-screen';
 
 let flags: FileTypes;
@@ -81,5 +82,46 @@ describe('FilterScreen', () => {
     expect(screen.getByRole('radio', { name: 'Deep Content Scan' })).toHaveAttribute('aria-checked', 'true');
     expect(screen.getByRole('radio', { name: 'Quick Scan' })).toHaveAttribute('aria-checked', 'false');
     expect(screen.getByRole('tooltip')).toHaveTextContent(/Strict byte-by-byte analysis/);
+  });
+
+  it('shows a tooltip on keyboard focus, outside the scrolling grid, hides it on Escape and when focus leaves', async () => {
+    const user = userEvent.setup({ delay: null });
+    render(<Host />);
+    await user.click(screen.getByRole('radio', { name: 'Custom' }));
+    // A click focuses the card as well; the tooltip goes with the pointer.
+    const images = screen.getByRole('checkbox', { name: 'Images' });
+    await user.click(images);
+    await user.unhover(images.closest('label')!);
+    expect(screen.queryByRole('tooltip')).toBeNull();
+
+    await user.tab();
+    const videos = screen.getByRole('checkbox', { name: 'Videos' });
+    expect(videos).toHaveFocus();
+    const tooltip = screen.getByRole('tooltip');
+    expect(tooltip).toHaveTextContent('43 Formats');
+    expect(videos).toHaveAccessibleDescription(/43 Formats/);
+    expect(tooltip.closest('.category-grid, .filter-screen')).toBeNull();
+    await user.keyboard('{Escape}');
+    expect(screen.queryByRole('tooltip')).toBeNull();
+    await user.tab();
+    expect(screen.getByRole('tooltip')).toHaveTextContent('35 Formats');
+    await user.tab();
+    expect(screen.getAllByRole('tooltip').map((shown) => shown.textContent)).toEqual([
+      expect.stringContaining('41 Formats'),
+    ]);
+  });
+});
+
+describe('placeTooltip', () => {
+  const view = { width: 800, height: 600 };
+  const size = { width: 240, height: 100 };
+  it.each([
+    ['right with room', { left: 100, top: 200, width: 150, height: 40 }, 'right', 'right', 260, 170, 50],
+    ['right in the right-hand column', { left: 500, top: 200, width: 150, height: 40 }, 'right', 'left', 250, 170, 50],
+    ['left at the window edge', { left: 20, top: 200, width: 150, height: 40 }, 'left', 'right', 180, 170, 50],
+    ['beside a card at the bottom', { left: 100, top: 560, width: 150, height: 30 }, 'right', 'right', 260, 492, 83],
+    ['beside a card at the top', { left: 100, top: 0, width: 150, height: 20 }, 'right', 'right', 260, 8, 2],
+  ] as const)('places it %s', (_case, anchor, preferred, side, left, top, arrowTop) => {
+    expect(placeTooltip(anchor, size, view, preferred)).toEqual({ side, left, top, arrowTop });
   });
 });

@@ -1,5 +1,5 @@
-import { useId, useState } from 'react';
 import type { ScanMethod } from './scan-methods';
+import { CardTooltip, useCardTooltip } from './card-tooltip';
 
 interface MethodCardProps {
   method: ScanMethod;
@@ -8,16 +8,17 @@ interface MethodCardProps {
 }
 
 export function MethodCard({ method, chosen, onChoose }: MethodCardProps) {
-  const [hovered, setHovered] = useState(false);
-  const tooltipId = useId();
+  const tooltip = useCardTooltip();
+  // The wrapper only watches pointer and focus for the tooltip; the radio
+  // card inside is the control.
   return (
-    <div className="method-card-wrap" onMouseEnter={() => setHovered(true)} onMouseLeave={() => setHovered(false)}>
+    <div className="method-card-wrap" {...tooltip.anchorProps}>
       <button
         type="button"
         role="radio"
         aria-checked={chosen}
         aria-label={method.title}
-        aria-describedby={hovered ? tooltipId : undefined}
+        aria-describedby={tooltip.shown ? tooltip.id : undefined}
         className={`method-card${chosen ? ' is-chosen' : ''}`}
         onClick={onChoose}
       >
@@ -27,12 +28,12 @@ export function MethodCard({ method, chosen, onChoose }: MethodCardProps) {
           <span className="method-description">{method.description}</span>
         </span>
       </button>
-      {hovered && (
-        <div className="method-tooltip" role="tooltip" id={tooltipId}>
+      {tooltip.shown && (
+        <CardTooltip id={tooltip.id} anchor={tooltip.anchor} side="left" className="method-tooltip">
           <span className="method-tooltip-dot" aria-hidden="true" />
           <span className="method-tooltip-title">{method.title}</span>
           <p className="method-tooltip-text">{method.tooltip}</p>
-        </div>
+        </CardTooltip>
       )}
     </div>
   );

@@ -1,0 +1,126 @@
+// The whole road from an empty import list to a confirmed trash with the
+// keyboard alone: every step below is a key press after the launch (the
+// native folder dialog included). The page is only read, to follow focus.
+
+import assert from 'node:assert/strict';
+import { existsSync, mkdirSync, mkdtempSync, readFileSync, readdirSync, writeFileSync } from 'node:fs';
+import { join } from 'node:path';
+import { after, before, test } from 'node:test';
+
+import { launchApp } from '../lib/app.mjs';
+import { focusMainWindow, pressAndExpectFocus, tabTo, tabWalk } from '../lib/keyboard.mjs';
+import { pickFolder, resultList, waitForText } from '../lib/ui.mjs';
+import { waitFor } from '../lib/webdriver.mjs';
+import { key } from '../lib/xdotool.mjs';
+
+const home = process.env.HOME;
+const trash = join(process.env.XDG_DATA_HOME ?? join(home, '.local', 'share'), 'Trash');
+let app;
+let session;
+let root;
+const content = Buffer.alloc(3000, 'k');
+
+before(async () => {
+  root = mkdtempSync(join(home, 'keys-'));
+  for (const folder of ['first', 'second']) {
+    mkdirSync(join(root, folder));
+    writeFileSync(join(root, folder, 'letter.txt'), content);
+  }
+  app = await launchApp();
+  session = app.session;
+});
+
+after(async () => {
+  await app?.close();
+});
+
+const dialogName = () =>
+  session.execute(
+    `const dialog = document.querySelector('[role="dialog"]');
+     return dialog ? document.getElementById(dialog.getAttribute('aria-labelledby'))?.textContent ?? '' : null;`,
+  );
+
+test('imports, scans and moves the marked copy to the trash with keys alone', async () => {
+  await focusMainWindow();
+  // The title bar comes first, then the screen, then the footer (whose
+  // Back and Next are disabled here).
+  await tabTo(session, 'Minimize');
+  assert.deepEqual(await tabWalk(session, 6), [
+    'Maximize',
+    'Close',
+    'Select Files',
+    'Scan Folder',
+    'System Analysis',
+    'Support / Help',
+  ]);
+  await tabTo(session, 'Scan Folder');
+  await key('Return');
+  await tabTo(session, 'Browse Folder');
+  await key('Return');
+  await pickFolder(root);
+  await focusMainWindow();
+  await waitForText(session, 'Selected Folders');
+  await waitFor(() => session.execute('return document.querySelectorAll(".import-row").length === 1;'), {
+    what: 'the folder in the import list',
+  });
+  await tabTo(session, 'Next →');
+  await key('Return');
+  await waitForText(session, 'Scan Methodology');
+  await tabTo(session, 'Deep Content Scan');
+  await key('space');
+  await tabTo(session, 'Start Scan');
+  await key('Return');
+  await waitFor(() => session.execute('return !!document.querySelector(".remove-selected-button:enabled");'), {
+    timeout: 20000,
+    what: 'the results with their marks',
+  });
+  const [[kept, marked]] = await resultList(session);
+  assert.equal(kept.marked, false);
+  assert.equal(marked.marked, true);
+
+  // A row's mark toggles with Space, and back.
+  await tabTo(session, `Mark ${kept.path}`);
+  await key('space');
+  await waitFor(async () => (await resultList(session))[0][0].marked, {
+    what: 'the mark from Space',
+  });
+  await key('space');
+  await waitFor(async () => !(await resultList(session))[0][0].marked, {
+    what: 'the mark gone again',
+  });
+
+  // The menu opens on its first entry, Escape closes it back to its button.
+  await tabTo(session, /^Remove Selected/);
+  await pressAndExpectFocus(session, 'Down', 'Permanently Delete', 'the menu open on its first entry');
+  await pressAndExpectFocus(session, 'Escape', 'Remove Selected', 'focus back on the menu button');
+  assert.equal(await session.execute('return !!document.querySelector("[role=menu]");'), false);
+
+  // The confirmation starts on its safe button; Escape leaves everything in place.
+  await pressAndExpectFocus(session, 'Return', 'Permanently Delete', 'the menu open');
+  await pressAndExpectFocus(session, 'Down', 'Move to Trash', 'the trash entry');
+  await pressAndExpectFocus(session, 'Return', 'No, Cancel', 'the confirmation on its safe button');
+  assert.equal(await dialogName(), 'Move to Trash?');
+  await pressAndExpectFocus(session, 'Escape', 'Remove Selected', 'focus back after Escape');
+  assert.equal(await dialogName(), null);
+  assert.equal(existsSync(marked.path), true);
+
+  // Tab stays inside the confirmation; its confirm button takes the files.
+  await key('Return');
+  await pressAndExpectFocus(session, 'Up', 'Move to Folder...', 'the menu open on its last entry');
+  await pressAndExpectFocus(session, 'Up', 'Move to Trash', 'the trash entry');
+  await pressAndExpectFocus(session, 'Return', 'No, Cancel', 'the confirmation');
+  assert.deepEqual(await tabWalk(session, 3), ['Yes, Move', 'No, Cancel', 'Yes, Move']);
+  await key('Return');
+  await waitFor(() => session.execute('return !document.querySelector("[role=dialog]");'), {
+    timeout: 20000,
+    what: 'the move to the trash to end',
+  });
+
+  assert.equal(existsSync(marked.path), false, `${marked.path} is still there`);
+  assert.equal(existsSync(kept.path), true, `${kept.path} went`);
+  const ours = readdirSync(join(trash, 'info'))
+    .map((info) => [info, readFileSync(join(trash, 'info', info), 'utf8')])
+    .filter(([, text]) => decodeURIComponent(/^Path=(.*)$/m.exec(text)[1]) === marked.path);
+  assert.equal(ours.length, 1, 'one trash entry for the marked copy');
+  assert.deepEqual(readFileSync(join(trash, 'files', ours[0][0].replace(/\.trashinfo$/, ''))), content);
+});
