@@ -3,6 +3,7 @@
 // recycle bin.
 
 #include "actions/actions.hpp"
+#include "core/error.hpp"
 #include "os/file_status.hpp"
 #include "support/temp_tree.hpp"
 
@@ -51,11 +52,12 @@ TEST(WindowsFiles, PermanentDeleteFailsOnReadOnlyAndOnFilesHeldOpen) {
     ::CloseHandle(held);
 
     EXPECT_EQ(result.successful, std::vector<std::string>{tree.path("free")});
-    ASSERT_EQ(result.failed.size(), 3U);
-    const auto failure_of = [&](std::size_t index) { return result.failed[index].second; };
-    EXPECT_TRUE(failure_of(0).starts_with("OS Error: ") && failure_of(0).ends_with(" (os error 5)")) << failure_of(0);
-    EXPECT_TRUE(failure_of(1).starts_with("OS Error: ") && failure_of(1).ends_with(" (os error 32)")) << failure_of(1);
-    EXPECT_TRUE(failure_of(2).starts_with("OS Error: ") && failure_of(2).ends_with(" (os error 2)")) << failure_of(2);
+    using Failure = std::pair<std::string, std::string>;
+    EXPECT_EQ(result.failed, (std::vector<Failure>{
+                                 {tree.path("read-only"), "OS Error: " + os_error_text(ERROR_ACCESS_DENIED)},
+                                 {tree.path("held"), "OS Error: " + os_error_text(ERROR_SHARING_VIOLATION)},
+                                 {tree.path("missing"), "OS Error: " + os_error_text(ERROR_FILE_NOT_FOUND)},
+                             }));
     EXPECT_TRUE(tree.exists("read-only"));
     EXPECT_TRUE(tree.exists("held"));
     EXPECT_FALSE(tree.exists("free"));
