@@ -11,7 +11,7 @@ ifneq ($(CI),)
 CMAKE_FLAGS += -DTWINSWEEP_WARNINGS_AS_ERRORS=ON
 endif
 
-.PHONY: setup build run scan test check-format check-tidy fuzz sanitize bench clean
+.PHONY: setup build run scan test check-format check-tidy fuzz sanitize windows bench clean
 
 setup:
 	@bash scripts/setup.sh
@@ -27,7 +27,7 @@ run: build
 scan: build
 	$(BUILD_DIR)/src/cli/twinsweep-cli scan "$(DIR)"
 
-test: build check-format check-tidy fuzz sanitize
+test: build check-format check-tidy fuzz sanitize windows
 	ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(JOBS)
 	@if [ -f ui/package.json ]; then cd ui && npm run check && npm test; fi
 	@if [ -x e2e/run.sh ]; then BUILD_DIR=$(BUILD_DIR) e2e/run.sh; fi
@@ -66,8 +66,32 @@ fuzz: setup
 	cmake --build $(FUZZ_DIR) -j $(JOBS) --target message_fuzz command_arguments_fuzz
 	bash tests/fuzz/run.sh $(FUZZ_DIR) $(FUZZ_SECONDS)
 
+# The engine, the command registry, the command line and their tests built for
+# 64-bit Windows with mingw-w64 and run under wine64 in a private prefix of the
+# build folder (no window opens); then the Windows command line's scan compared
+# with the Linux one's on the same tree. The desktop application is not part
+# of the Windows build.
+# The cases the Windows run leaves out, each for its reason (they run on Linux):
+WINDOWS_DIR ?= build-windows
+# the parser of Linux's mount table, which Windows has not:
+WINDOWS_LEFT_OUT := Drives.KeepsOneEntryPerMountPointOfALocalDisk
+# an unprivileged user to drop to (WindowsFiles and Thumbnail hold a file open instead):
+WINDOWS_LEFT_OUT += PermanentDelete.AFileInAFolderWithoutWriteRightsFailsAndTheRestGoesOn PathInfo.LeavesOutWhatCannotBeRead
+# symbolic links, which wine 8 does not make (CreateSymbolicLinkW answers success, no link appears):
+WINDOWS_LEFT_OUT += ScanCli.JsonIsTheResultAndNothingElse Thumbnail.NullForWhatIsNoImageHere PathInfo.SumsTheRegularFilesBelowAFolderWithoutFollowingLinks
+# wine's recycle bin: run first in its process, the file is still seen right after the shell's call:
+WINDOWS_LEFT_OUT += WindowsFiles.TheRecycleBinTakesTheFileAndKeepsItsContent
+empty :=
+space := $(empty) $(empty)
+
+windows: setup build
+	cmake -S . -B $(WINDOWS_DIR) -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake $(CMAKE_FLAGS)
+	cmake --build $(WINDOWS_DIR) -j $(JOBS)
+	ctest --test-dir $(WINDOWS_DIR) --output-on-failure -j 2 -E '^($(subst $(space),|,$(strip $(WINDOWS_LEFT_OUT))))$$'
+	bash scripts/compare-windows-scan.sh $(BUILD_DIR) $(WINDOWS_DIR)
+
 bench: build
 	BUILD_DIR=$(BUILD_DIR) bash bench/run.sh
 
 clean:
-	rm -rf $(BUILD_DIR) $(FUZZ_DIR) $(SANITIZE_DIR)
+	rm -rf $(BUILD_DIR) $(FUZZ_DIR) $(SANITIZE_DIR) $(WINDOWS_DIR)

@@ -1,5 +1,10 @@
 # Every outside library, found once, as imported targets.
 
+if(WIN32)
+  include(WindowsDependencies)
+  return()
+endif()
+
 find_package(PkgConfig REQUIRED)
 find_package(Threads REQUIRED)
 find_package(OpenSSL REQUIRED COMPONENTS Crypto)

@@ -17,8 +17,9 @@ if [[ ! -f $build_dir/compile_commands.json ]]; then
   exit 2
 fi
 
-# Tracked sources only: the generated asset tables in the build folder are left out.
-mapfile -t files < <(git ls-files -- 'src/*.cpp' 'shell/*.cpp')
+# Tracked sources only: the generated asset tables in the build folder are left out,
+# and so are the Windows sources, which the Linux build's compile database does not hold.
+mapfile -t files < <(git ls-files -- 'src/*.cpp' 'shell/*.cpp' ':!src/os/windows/*')
 
 log=$(mktemp)
 trap 'rm -f "$log"' EXIT

@@ -1,6 +1,7 @@
 #include "actions/file_action.hpp"
 #include "core/error.hpp"
 #include "core/path_text.hpp"
+#include "core/system.hpp"
 
 namespace tws {
 
@@ -76,19 +77,24 @@ public:
     // the file lies below the target already or a folder cannot be made.
     Expected<const Target*> for_folder(const std::string& source_folder) {
         const std::string folder = normalised_path(source_folder);
-        if (m_base_path == "/" || folder == m_base_path || folder.starts_with(m_base_path + "/")) {
+        if (system::root_length(m_base_path) == m_base_path.size() || folder == m_base_path ||
+            (folder.size() > m_base_path.size() && folder.starts_with(m_base_path) &&
+             system::is_separator(folder[m_base_path.size()]))) {
             return Error{std::string(already_there_message)};
         }
         if (m_last && m_last_folder == folder) return &*m_last;
         m_last.reset();
         Target mirrored;
         const os::Folder* parent = &m_base.folder;
-        std::string source_prefix;
-        std::string_view rest = std::string_view(folder).substr(1);
+        const std::size_t root = system::root_length(folder);
+        std::string source_prefix = folder.substr(0, root);
+        std::string_view rest = std::string_view(folder).substr(root);
         while (!rest.empty()) {
-            const std::size_t slash = rest.find('/');
+            std::size_t slash = 0;
+            while (slash < rest.size() && !system::is_separator(rest[slash])) ++slash;
+            if (slash == rest.size()) slash = std::string_view::npos;
             const std::string name(rest.substr(0, slash));
-            source_prefix += "/" + name;
+            source_prefix = join_path(source_prefix, name);
             os::Folder child;
             const Status opened = child.open_or_make_subfolder(*parent, name, os::folder_permissions(source_prefix));
             if (!opened) return Error{std::string(folder_not_made_message) + opened.error().message};

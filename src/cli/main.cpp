@@ -2,6 +2,7 @@
 
 #include "cli/cli.hpp"
 #include "core/version.hpp"
+#include "os/terminal.hpp"
 
 #include <iostream>
 #include <string_view>
@@ -18,7 +19,9 @@ constexpr std::string_view usage_text =
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::vector<std::string_view> args(argv + 1, argv + argc);
+    tws::os::use_binary_standard_streams();
+    const std::vector<std::string> arguments = tws::os::program_arguments(argc, argv);
+    std::vector<std::string_view> args(arguments.begin(), arguments.end());
     if (args.empty()) {
         std::cerr << usage_text;
         return 2;

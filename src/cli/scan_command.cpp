@@ -4,10 +4,8 @@
 #include "cli/json_lines_sink.hpp"
 #include "cli/json_text.hpp"
 #include "core/path_text.hpp"
+#include "os/terminal.hpp"
 #include "scan/scan.hpp"
-
-#include <sys/ioctl.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -190,11 +188,8 @@ public:
 
 private:
     static std::size_t terminal_width() {
-        winsize size{};
-        if (::ioctl(STDERR_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 0) {
-            return size.ws_col;
-        }
-        return 80;
+        const std::size_t columns = os::error_stream_columns();
+        return columns > 0 ? columns : 80;
     }
     bool m_drawn = false;
 };
@@ -265,7 +260,7 @@ int run_scan_command(std::span<const std::string_view> args) {
     EventSink* events = &quiet;
     if (options->events) {
         events = &json_lines;
-    } else if (::isatty(STDERR_FILENO) != 0) {
+    } else if (os::error_stream_is_terminal()) {
         events = &bar;
     }
     const ScanResult result = run_scan(options->request, *events);

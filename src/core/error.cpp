@@ -1,25 +1,21 @@
 #include "core/error.hpp"
 
-#include <cerrno>
-#include <cstring>
+#include "core/system.hpp"
 
 namespace tws {
 
 std::string os_error_text(int errno_value) {
-    char buffer[256];
-    // GNU strerror_r may return a static string instead of filling the buffer.
-    const char* text = strerror_r(errno_value, buffer, sizeof buffer);
-    return std::string(text) + " (os error " + std::to_string(errno_value) + ")";
+    return system::error_message(errno_value) + " (os error " + std::to_string(errno_value) + ")";
 }
 
 namespace {
 ErrorCondition condition_of(int errno_value) {
-    switch (errno_value) {
-        case EEXIST:
+    switch (system::error_kind(errno_value)) {
+        case system::ErrorKind::name_taken:
             return ErrorCondition::name_taken;
-        case EXDEV:
+        case system::ErrorKind::other_file_system:
             return ErrorCondition::other_file_system;
-        case ESTALE:
+        case system::ErrorKind::changed_meanwhile:
             return ErrorCondition::changed_meanwhile;
         default:
             return ErrorCondition::other;

@@ -1,44 +1,41 @@
 #include "core/path_text.hpp"
 
-#include <glib.h>
+#include "core/system.hpp"
 
+#include <algorithm>
 #include <filesystem>
-#include <memory>
 #include <system_error>
 #include <vector>
 
 namespace tws {
 
-namespace {
-struct GFreeDeleter {
-    void operator()(gchar* p) const noexcept { g_free(p); }
-};
-using GCharPtr = std::unique_ptr<gchar, GFreeDeleter>;
-}  // namespace
-
-bool is_valid_utf8(std::string_view path_bytes) {
-    return g_utf8_validate_len(path_bytes.data(), static_cast<gsize>(path_bytes.size()), nullptr) != 0;
-}
+bool is_valid_utf8(std::string_view path_bytes) { return system::is_valid_utf8(path_bytes); }
 
 std::string path_text(std::string_view path_bytes) {
     if (is_valid_utf8(path_bytes)) {
         return std::string(path_bytes);
     }
-    GCharPtr valid(g_utf8_make_valid(path_bytes.data(), static_cast<gssize>(path_bytes.size())));
-    return std::string(valid.get());
+    return system::valid_utf8(path_bytes);
 }
 
 std::string join_path(std::string_view root, std::string_view name) {
     std::string joined(root);
-    if (joined.empty() || joined.back() != '/') {
-        joined += '/';
+    if (joined.empty() || !system::is_separator(joined.back())) {
+        joined += system::preferred_separator();
     }
     joined += name;
     return joined;
 }
 
+std::size_t last_separator(std::string_view path) {
+    for (std::size_t i = path.size(); i > 0; --i) {
+        if (system::is_separator(path[i - 1])) return i - 1;
+    }
+    return std::string_view::npos;
+}
+
 std::string_view file_name(std::string_view path) {
-    const auto slash = path.rfind('/');
+    const auto slash = last_separator(path);
     std::string_view name = slash == std::string_view::npos ? path : path.substr(slash + 1);
     if (name == "." || name == "..") {
         return {};
@@ -47,18 +44,20 @@ std::string_view file_name(std::string_view path) {
 }
 
 std::string_view parent_path(std::string_view path) {
-    const auto slash = path.rfind('/');
+    const auto slash = last_separator(path);
     if (slash == std::string_view::npos) {
         return {};
     }
-    if (slash == 0) {
-        return path.substr(0, 1);
+    const std::size_t root = system::root_length(path);
+    if (slash < root) {
+        return path.substr(0, root);
     }
     return path.substr(0, slash);
 }
 
 FolderAndName split_path(std::string_view path) {
-    while (path.size() > 1 && path.back() == '/') path.remove_suffix(1);
+    const std::size_t keep = std::max<std::size_t>(system::root_length(path), 1);
+    while (path.size() > keep && system::is_separator(path.back())) path.remove_suffix(1);
     std::string_view folder = parent_path(path);
     if (folder.empty()) folder = ".";
     std::string_view name = file_name(path);
@@ -73,38 +72,40 @@ Extension file_extension(std::string_view name) {
     return Extension{true, name.substr(dot + 1)};
 }
 
-std::string to_upper(std::string_view utf8_text) {
-    GCharPtr upper(g_utf8_strup(utf8_text.data(), static_cast<gssize>(utf8_text.size())));
-    return std::string(upper.get());
-}
+std::string to_upper(std::string_view utf8_text) { return system::to_upper(utf8_text); }
 
 std::string normalised_path(std::string_view path) {
     std::string absolute;
-    if (path.empty() || path.front() != '/') {
+    if (system::root_length(path) == 0) {
         std::error_code error;
-        absolute = std::filesystem::current_path(error).string();
-        absolute += '/';
+        const std::u8string working = std::filesystem::current_path(error).u8string();
+        absolute.assign(working.begin(), working.end());
+        absolute += system::preferred_separator();
     }
     absolute.append(path);
+    const std::size_t root = system::root_length(absolute);
+    std::string normal;
+    for (const char c : std::string_view(absolute).substr(0, root)) {
+        normal += system::is_separator(c) ? system::preferred_separator() : c;
+    }
     std::vector<std::string_view> parts;
-    std::string_view rest = absolute;
+    std::string_view rest = std::string_view(absolute).substr(root);
     while (!rest.empty()) {
-        const std::size_t slash = rest.find('/');
-        const std::string_view part = rest.substr(0, slash);
+        std::size_t end = 0;
+        while (end < rest.size() && !system::is_separator(rest[end])) ++end;
+        const std::string_view part = rest.substr(0, end);
         if (part == "..") {
             if (!parts.empty()) parts.pop_back();
         } else if (!part.empty() && part != ".") {
             parts.push_back(part);
         }
-        if (slash == std::string_view::npos) break;
-        rest.remove_prefix(slash + 1);
+        rest.remove_prefix(std::min(end + 1, rest.size()));
     }
-    std::string normal;
     for (const std::string_view part : parts) {
-        normal += '/';
+        if (!normal.empty() && !system::is_separator(normal.back())) normal += system::preferred_separator();
         normal.append(part);
     }
-    return normal.empty() ? "/" : normal;
+    return normal.empty() ? std::string(1, system::preferred_separator()) : normal;
 }
 
 }  // namespace tws

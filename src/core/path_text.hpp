@@ -1,8 +1,9 @@
 #pragma once
-// Paths are bytes on Linux. Whatever goes into JSON is "path text": the bytes
+// Paths are bytes on Linux (UTF-16 on Windows, UTF-8 here). Whatever goes into JSON is "path text": the bytes
 // read as UTF-8, each invalid sequence replaced by U+FFFD. The helpers here
 // work on the raw path (std::string of bytes) and give text only on request.
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -14,8 +15,12 @@ std::string path_text(std::string_view path_bytes);
 // True when the bytes are valid UTF-8 (so path_text is exact).
 bool is_valid_utf8(std::string_view path_bytes);
 
-// Joins a root and a name with "/", without a second one when the root ends in "/".
+// Joins a root and a name with the platform's separator ("/" on Linux),
+// without a second one when the root ends in a separator.
 std::string join_path(std::string_view root, std::string_view name);
+
+// The position of the path's last separator; npos when it has none.
+std::size_t last_separator(std::string_view path);
 
 // Last component of the path ("" when it has none: "/", "", or ending in "/").
 std::string_view file_name(std::string_view path);

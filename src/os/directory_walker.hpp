@@ -49,7 +49,7 @@ struct WalkEntry {
     // The listing called it a regular file (not a link) and, as asked, its
     // metadata was not read; status is then empty.
     bool listed_file = false;
-    // errno of the metadata query when it failed, for an entry that the
+    // The error code (last_error()) of the metadata query when it failed, for an entry that the
     // listing did not call a folder (a folder that cannot be entered comes
     // as an error instead); 0 otherwise.
     int status_error = 0;
@@ -57,7 +57,7 @@ struct WalkEntry {
 
 struct WalkError {
     std::string_view path;
-    int error = 0;  // errno
+    int error = 0;  // as last_error()
 };
 
 class WalkVisitor {

@@ -16,7 +16,7 @@ public:
     // Opens for reading. Anything but a regular file (checked on the open
     // handle, so a swap after sizing is caught) fails, as a FIFO or a device
     // could block or never end; so does a link in the last component, which
-    // is not followed. error_code, when given, receives the errno of a failure.
+    // is not followed. error_code, when given, receives the error code of a failure (as last_error()).
     static Expected<FileReader> open_regular(const std::string& path, int* error_code = nullptr);
 
     FileReader(FileReader&& other) noexcept;

@@ -22,14 +22,18 @@ struct FileStatus {
     std::uint32_t modified_nanoseconds = 0;
 };
 
-// Metadata with links followed; nullopt (and errno set) when it cannot be read.
+// The error code of this thread's last failed query of this interface: errno
+// on Linux, the system error code on Windows (core/system.hpp reads both).
+int last_error();
+
+// Metadata with links followed; nullopt (and last_error() set) when it cannot be read.
 std::optional<FileStatus> status_of(const std::string& path);
 
 // Metadata of the path itself: a link is not followed (its kind is link).
-// nullopt (and errno set) when it cannot be read.
+// nullopt (and last_error() set) when it cannot be read.
 std::optional<FileStatus> link_status_of(const std::string& path);
 
-// The path with every link resolved, absolute; nullopt (and errno set) when
+// The path with every link resolved, absolute; nullopt (and last_error() set) when
 // it does not exist or cannot be resolved.
 std::optional<std::string> real_path(const std::string& path);
 

@@ -1,12 +1,12 @@
 #include "scan/collect.hpp"
 
 #include "core/path_text.hpp"
+#include "core/system.hpp"
 #include "os/directory_walker.hpp"
 #include "os/file_status.hpp"
 #include "os/trash_folders.hpp"
 
 #include <algorithm>
-#include <cerrno>
 
 namespace tws::scan {
 
@@ -20,7 +20,7 @@ std::string_view packed_item(const std::string& bytes, const std::vector<std::si
 }  // namespace
 
 void CollectedFiles::add(std::string_view path) {
-    const std::size_t name_begin = path.rfind('/') + 1;  // 0 without a slash
+    const std::size_t name_begin = last_separator(path) + 1;  // 0 without a separator
     const std::string_view folder = path.substr(0, name_begin);
     if (m_folder_ends.empty() || packed_item(m_folder_bytes, m_folder_ends, m_folder_ends.size() - 1) != folder) {
         m_folder_bytes.append(folder);
@@ -100,8 +100,10 @@ bool ExcludedFolders::holds(std::string_view path) const {
     if (m_folders.empty()) return false;
     const std::string normal = normalised_path(path);
     return std::any_of(m_folders.begin(), m_folders.end(), [&](const std::string& folder) {
-        return normal == folder || folder == "/" ||
-               (normal.size() > folder.size() && normal.starts_with(folder) && normal[folder.size()] == '/');
+        // A root ("/", "C:\\") holds every path that starts with it.
+        return normal == folder || (system::root_length(folder) == folder.size() && normal.starts_with(folder)) ||
+               (normal.size() > folder.size() && normal.starts_with(folder) &&
+                system::is_separator(normal[folder.size()]));
     });
 }
 
@@ -133,8 +135,8 @@ public:
         }
         const auto status = os::status_of(root);
         if (!status) {
-            const int error = errno;
-            if (error != ENOENT && error != ENOTDIR) {
+            const int error = os::last_error();
+            if (system::error_kind(error) != system::ErrorKind::not_found) {
                 skip(root, skip_reason_for_error(error));
             } else if (root.find(replacement_character) != std::string::npos) {
                 skip(root, std::string(skip_reason::invalid_name));

@@ -1,11 +1,11 @@
 #include "scan/detect.hpp"
 
 #include "core/path_text.hpp"
+#include "core/system.hpp"
 #include "os/file_status.hpp"
 #include "scan/sha256.hpp"
 
 #include <algorithm>
-#include <cerrno>
 #include <functional>
 #include <iterator>
 #include <limits>
@@ -151,7 +151,7 @@ private:
         if (failure.changed) {
             return std::string(skip_reason::read_error) + ": it changed while it was compared";
         }
-        if (failure.error == ELOOP) {
+        if (system::error_kind(failure.error) == system::ErrorKind::is_link) {
             return std::string(skip_reason::symbolic_link);  // a link swapped in after sizing
         }
         return skip_reason_for_error(failure.error);
@@ -187,7 +187,7 @@ private:
             // Collection took no link; one here was swapped in since and is not followed.
             const auto status = status_reader.status_of(file);
             if (!status) {
-                skip(k, skip_reason_for_error(errno));
+                skip(k, skip_reason_for_error(os::last_error()));
                 continue;
             }
             if (status->kind != os::FileKind::regular) {

@@ -2,11 +2,11 @@
 
 #include "core/error.hpp"
 #include "core/path_text.hpp"
+#include "core/system.hpp"
 #include "os/file_status.hpp"
 #include "scan/collect.hpp"
 
 #include <array>
-#include <cerrno>
 #include <cmath>
 #include <cstdio>
 
@@ -82,13 +82,11 @@ void to_json(Json& json, const ScanProgress& progress) {
 }
 
 std::string skip_reason_for_error(int error) {
-    switch (error) {
-        case EACCES:
-        case EPERM:
+    switch (system::error_kind(error)) {
+        case system::ErrorKind::permission_denied:
             return std::string(skip_reason::permission_denied);
-        case ENOENT:
-        case ENOTDIR:
-        case ESTALE:
+        case system::ErrorKind::not_found:
+        case system::ErrorKind::changed_meanwhile:
             return std::string(skip_reason::vanished);
         default:
             return std::string(skip_reason::read_error) + ": " + os_error_text(error);

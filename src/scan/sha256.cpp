@@ -1,43 +1,17 @@
 #include "scan/sha256.hpp"
 
-#include <openssl/evp.h>
-
-#include <new>
 #include <span>
 
 namespace tws::scan {
 
-struct FileHasher::Context {
-    EVP_MD_CTX* context = EVP_MD_CTX_new();
-    EVP_MD* sha256 = EVP_MD_fetch(nullptr, "SHA256", nullptr);
-    ~Context() {
-        EVP_MD_free(sha256);
-        EVP_MD_CTX_free(context);
-    }
-    Context() = default;
-    Context(const Context&) = delete;
-    Context& operator=(const Context&) = delete;
-
-    bool begin() { return EVP_DigestInit_ex(context, sha256, nullptr) == 1; }
-    bool feed(std::span<const std::byte> bytes) { return EVP_DigestUpdate(context, bytes.data(), bytes.size()) == 1; }
-    bool finish(Digest& digest) {
-        unsigned int length = 0;
-        return EVP_DigestFinal_ex(context, digest.data(), &length) == 1 && length == digest.size();
-    }
-};
-
-FileHasher::FileHasher() : m_context(std::make_unique<Context>()), m_buffer(chunk_bytes) {
-    if (m_context->context == nullptr || m_context->sha256 == nullptr) {
-        throw std::bad_alloc();
-    }
-}
+FileHasher::FileHasher() : m_buffer(chunk_bytes) {}
 
 FileHasher::~FileHasher() = default;
 
 std::optional<os::FileReader> FileHasher::open(std::string_view path) {
     m_failure = Failure{};
     auto reader = m_opener.open_regular(path, &m_failure.error);
-    if (!reader || !m_context->begin()) {
+    if (!reader || !m_sha256.begin()) {
         return std::nullopt;
     }
     return std::move(*reader);
@@ -79,7 +53,7 @@ std::optional<HeadDigest> FileHasher::head(std::string_view path, const os::File
         }
         filled += *count;
     }
-    if (!m_context->feed(std::span(m_buffer).first(filled)) || !m_context->finish(result.digest) ||
+    if (!m_sha256.feed(std::span(m_buffer).first(filled)) || !m_sha256.finish(result.digest) ||
         !still_expected(*reader, expected)) {
         return std::nullopt;
     }
@@ -100,12 +74,12 @@ std::optional<Digest> FileHasher::whole(std::string_view path, const os::FileSta
         if (*count == 0) {
             break;
         }
-        if (!m_context->feed(std::span(m_buffer).first(*count))) {
+        if (!m_sha256.feed(std::span(m_buffer).first(*count))) {
             return std::nullopt;
         }
     }
     Digest digest{};
-    if (!m_context->finish(digest) || !still_expected(*reader, expected)) {
+    if (!m_sha256.finish(digest) || !still_expected(*reader, expected)) {
         return std::nullopt;
     }
     return digest;

@@ -1,10 +1,11 @@
 #pragma once
-// SHA-256 of a file's first bytes or of the whole file, through OpenSSL's EVP
-// interface with one context and one buffer reused for every file. Files of
+// SHA-256 of a file's first bytes or of the whole file, through the
+// platform's hashing with one context and one buffer reused for every file. Files of
 // one folder hashed in a row are opened relative to that folder.
 
 #include "os/file_reader.hpp"
 #include "os/file_status.hpp"
+#include "os/sha256.hpp"
 
 #include <array>
 #include <memory>
@@ -15,7 +16,7 @@
 
 namespace tws::scan {
 
-using Digest = std::array<unsigned char, 32>;
+using Digest = os::Sha256::Digest;
 
 struct HeadDigest {
     Digest digest{};
@@ -54,8 +55,7 @@ private:
     std::optional<os::FileReader> open(std::string_view path);
     bool still_expected(const os::FileReader& reader, const os::FileStatus& expected);
 
-    struct Context;
-    std::unique_ptr<Context> m_context;
+    os::Sha256 m_sha256;
     os::SiblingReaderOpener m_opener;
     std::vector<std::byte> m_buffer;
     Failure m_failure;

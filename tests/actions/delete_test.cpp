@@ -1,6 +1,7 @@
 // Permanent deletion on real files.
 
 #include "actions/actions.hpp"
+#include "support/platform.hpp"
 #include "support/temp_tree.hpp"
 
 #include <gtest/gtest.h>
@@ -19,22 +20,29 @@ ActionResult delete_quietly(const std::vector<std::string>& files) {
 
 TEST(PermanentDelete, RemovesFilesAndReportsEachFailureWithTheOsText) {
     TempTree tree("a = 1\nread-only = 2\nfolder/inner = 3\n");
-    ::chmod(tree.path("read-only").c_str(), 0444);
+    test::platform::make_read_only(tree.path("read-only"));
     // Not made canonical: the answer names each path exactly as it was given.
     const std::string roundabout = tree.path("folder/../a");
 
     const ActionResult result =
         delete_quietly({roundabout, tree.path("read-only"), tree.path("missing"), tree.path("folder"), roundabout});
 
-    EXPECT_EQ(result.successful, (std::vector<std::string>{roundabout, tree.path("read-only")}));
     using Failure = std::pair<std::string, std::string>;
-    EXPECT_EQ(result.failed, (std::vector<Failure>{
-                                 {tree.path("missing"), "OS Error: No such file or directory (os error 2)"},
-                                 {tree.path("folder"), "OS Error: Is a directory (os error 21)"},
-                                 {roundabout, "OS Error: No such file or directory (os error 2)"},
-                             }));
+    std::vector<std::string> successful{roundabout};
+    std::vector<Failure> failed{
+        {tree.path("missing"), "OS Error: " + test::missing_file_text()},
+        {tree.path("folder"), "OS Error: " + test::platform::file_action_on_folder_text()},
+        {roundabout, "OS Error: " + test::missing_file_text()},
+    };
+    if (test::platform::read_only_files_delete) {
+        successful.push_back(tree.path("read-only"));
+    } else {
+        failed.insert(failed.begin(), {tree.path("read-only"), "OS Error: " + test::platform::access_denied_text()});
+    }
+    EXPECT_EQ(result.successful, successful);
+    EXPECT_EQ(result.failed, failed);
     EXPECT_FALSE(tree.exists("a"));
-    EXPECT_FALSE(tree.exists("read-only"));
+    EXPECT_EQ(tree.exists("read-only"), !test::platform::read_only_files_delete);
     EXPECT_TRUE(tree.exists("folder/inner"));
 }
 

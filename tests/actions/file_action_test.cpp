@@ -34,7 +34,7 @@ TEST(FileAction, SendsProgressBeforeEachPathAndClosesWithDone) {
     const auto events = sink.events();
     ASSERT_EQ(events.size(), 4U);
     EXPECT_EQ(events[0].payload.dump(),
-              R"({"progress":0.0,"current_file":")" + files[0] + R"(","action":"Permanently Deleting..."})");
+              R"({"progress":0.0,"current_file":)" + Json(files[0]).dump() + R"(,"action":"Permanently Deleting..."})");
     EXPECT_DOUBLE_EQ(events[1].payload["progress"].get<double>(), 100.0 / 3);
     EXPECT_DOUBLE_EQ(events[2].payload["progress"].get<double>(), 200.0 / 3);
     EXPECT_EQ(events[2].payload["current_file"], files[2]);

@@ -30,12 +30,12 @@ TEST(CliInvoke, PrintsTheAnswerAndTheEventsAsJsonLines) {
     Json expected = Json::object();
     expected["successful"] = {tree.path("a")};
     expected["failed"] = Json::array();
-    expected["failed"].push_back(
-        Json::array({tree.path("missing"), "OS Error: No such file or directory (os error 2)"}));
+    expected["failed"].push_back(Json::array({tree.path("missing"), "OS Error: " + test::missing_file_text()}));
     EXPECT_EQ(run.out, expected.dump() + "\n");
     ASSERT_EQ(run.err_lines().size(), 3U);
-    EXPECT_EQ(run.err_lines()[1].dump(), R"({"event":"action-progress","payload":{"progress":50.0,"current_file":")" +
-                                             tree.path("missing") + R"(","action":"Permanently Deleting..."}})");
+    EXPECT_EQ(run.err_lines()[1].dump(), R"({"event":"action-progress","payload":{"progress":50.0,"current_file":)" +
+                                             Json(tree.path("missing")).dump() +
+                                             R"(,"action":"Permanently Deleting..."}})");
     EXPECT_EQ(run.err_lines()[2]["payload"]["current_file"], "Done");
 }
 
@@ -53,7 +53,7 @@ TEST(CliInvoke, ReportsErrorsAsJsonWithExitStatusOne) {
         {"open_url", R"({"url":"file:///etc/passwd"})",
          R"({"error":"Refused to open file:///etc/passwd: only http, https and mailto addresses are opened"})"},
         // The system would read the path only up to the NUL, which names a.
-        {"permanently_delete_files", R"({"files":[")" + tree.path("a") + R"(\u0000/d/dup.txt"]})",
+        {"permanently_delete_files", Json{{"files", {tree.path("a") + std::string(1, '\0') + "/d/dup.txt"}}}.dump(),
          R"({"error":"invalid args `files` for command `permanently_delete_files`: path contains a NUL byte"})"},
     };
     for (const auto& [name, json, out] : cases) {
@@ -69,7 +69,7 @@ std::string nested_arrays(std::size_t depth) { return std::string(depth, '[') + 
 
 TEST(CliInvoke, RefusesArgumentsNestedTooDeeplyBeforeAnyWork) {
     TempTree tree("a = 1\n");
-    const std::string delete_a = R"({"files":[")" + tree.path("a") + R"("],"window":)";
+    const std::string delete_a = R"({"files":[)" + Json(tree.path("a")).dump() + R"(],"window":)";
     for (const std::size_t depth : {65U, 50000U}) {
         const CliRun run = invoke("permanently_delete_files", delete_a + nested_arrays(depth) + "}");
         EXPECT_EQ(run.status, 2) << depth;

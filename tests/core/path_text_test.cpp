@@ -1,4 +1,5 @@
 #include "core/path_text.hpp"
+#include "support/platform.hpp"
 
 #include <gtest/gtest.h>
 
@@ -66,9 +67,10 @@ TEST(PathText, SplitsAFileActionPathIntoFolderAndName) {
 }
 
 TEST(PathText, JoinsWithoutDoubleSeparator) {
-    EXPECT_EQ(join_path("/data", "a.txt"), "/data/a.txt");
-    EXPECT_EQ(join_path("/", "a.txt"), "/a.txt");
-    EXPECT_EQ(join_path("/data/", "a.txt"), "/data/a.txt");
+    using test::platform::native;
+    EXPECT_EQ(join_path(native("/data"), "a.txt"), native("/data/a.txt"));
+    EXPECT_EQ(join_path(native("/"), "a.txt"), native("/a.txt"));
+    EXPECT_EQ(join_path(native("/data/"), "a.txt"), native("/data/a.txt"));
 }
 
 TEST(PathText, UpperCaseUsesFullUnicodeMapping) {

@@ -1,5 +1,7 @@
 #include "queries/queries.hpp"
 
+#include "support/platform.hpp"
+
 #include <gtest/gtest.h>
 
 namespace tws {
@@ -56,8 +58,9 @@ TEST(Drives, ThisMachineListsTheHomeFolderThenTheRootFileSystem) {
     ASSERT_GE(drives.size(), 2U);
     EXPECT_EQ(drives[0].id, "home_dir");
     EXPECT_EQ(drives[0].mount_point, *get_home_dir());
+    const std::string system_root = test::platform::system_root();
     const auto root =
-        std::find_if(drives.begin(), drives.end(), [](const DriveInfo& d) { return d.mount_point == "/"; });
+        std::find_if(drives.begin(), drives.end(), [&](const DriveInfo& d) { return d.mount_point == system_root; });
     ASSERT_NE(root, drives.end());
     EXPECT_GT(root->total_space, 0U);
     for (const auto& drive : drives) {

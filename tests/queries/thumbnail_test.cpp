@@ -3,9 +3,9 @@
 #include "queries/thumbnail.hpp"
 #include "support/temp_tree.hpp"
 
-#include <gdk-pixbuf/gdk-pixbuf.h>
+#include "images.hpp"
+
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <array>
 
@@ -15,10 +15,7 @@ namespace {
 using test::TempTree;
 
 void write_image(const std::string& path, int width, int height, const char* type) {
-    GdkPixbuf* pixbuf = gdk_pixbuf_new(GDK_COLORSPACE_RGB, FALSE, 8, width, height);
-    gdk_pixbuf_fill(pixbuf, 0x3366ccff);
-    ASSERT_TRUE(gdk_pixbuf_save(pixbuf, path.c_str(), type, nullptr, nullptr)) << path;
-    g_object_unref(pixbuf);
+    ASSERT_TRUE(test::write_image(path, width, height, type)) << path;
 }
 
 std::uint32_t crc32(std::string_view bytes) {
@@ -41,19 +38,27 @@ std::string png_header_only(std::uint32_t width, std::uint32_t height) {
     return std::string("\x89PNG\r\n\x1a\n", 8) + big_endian(13) + ihdr + big_endian(crc32(ihdr));
 }
 
+std::vector<std::uint8_t> from_base64(std::string_view text) {
+    static constexpr std::string_view digits = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::vector<std::uint8_t> bytes;
+    std::uint32_t bits = 0;
+    int count = 0;
+    for (const char c : text) {
+        const auto digit = digits.find(c);
+        if (digit == std::string_view::npos) break;  // the padding
+        bits = (bits << 6) | static_cast<std::uint32_t>(digit);
+        count += 6;
+        if (count >= 8) {
+            count -= 8;
+            bytes.push_back(static_cast<std::uint8_t>(bits >> count));
+        }
+    }
+    return bytes;
+}
+
 // The size of the PNG the answer carries, read back from its bytes.
 std::pair<int, int> decoded_size(const std::string& base64_png) {
-    gsize length = 0;
-    guchar* bytes = g_base64_decode(base64_png.c_str(), &length);
-    GdkPixbufLoader* loader = gdk_pixbuf_loader_new_with_type("png", nullptr);
-    EXPECT_TRUE(gdk_pixbuf_loader_write(loader, bytes, length, nullptr));
-    EXPECT_TRUE(gdk_pixbuf_loader_close(loader, nullptr));
-    GdkPixbuf* pixbuf = gdk_pixbuf_loader_get_pixbuf(loader);
-    const std::pair<int, int> size{pixbuf ? gdk_pixbuf_get_width(pixbuf) : -1,
-                                   pixbuf ? gdk_pixbuf_get_height(pixbuf) : -1};
-    g_object_unref(loader);
-    g_free(bytes);
-    return size;
+    return test::decoded_png_size(from_base64(base64_png));
 }
 
 TEST(Thumbnail, FitsTheImageIntoTheSizeKeepingItsShapeAndNeverEnlarging) {
@@ -76,7 +81,7 @@ TEST(Thumbnail, FitsTheImageIntoTheSizeKeepingItsShapeAndNeverEnlarging) {
     }
 }
 
-TEST(Thumbnail, NullForWhatIsNoImageHereAndAnErrorForWhatCannotBeRead) {
+TEST(Thumbnail, NullForWhatIsNoImageHere) {
     TempTree tree("notes.txt = hello\nfake.png = not a picture\n");
     write_image(tree.path("real.png"), 40, 40, "png");
     write_image(tree.path("picture.txt"), 40, 40, "png");
@@ -88,18 +93,20 @@ TEST(Thumbnail, NullForWhatIsNoImageHereAndAnErrorForWhatCannotBeRead) {
         ASSERT_TRUE(answer) << name << ": " << answer.error().message;
         EXPECT_FALSE(answer->has_value()) << name;
     }
+}
+
+TEST(Thumbnail, AnErrorForWhatCannotBeRead) {
+    TempTree tree;
+    write_image(tree.path("real.png"), 40, 40, "png");
     const auto missing = get_thumbnail(tree.path("missing.png"), 256);
     ASSERT_FALSE(missing);
-    EXPECT_EQ(missing.error().message, "No such file or directory (os error 2)");
-    // Permission bits do not stop root: the read is tried as another user.
-    ::chmod(tree.path("real.png").c_str(), 0600);
-    test::open_to_others(tree.root());
+    EXPECT_EQ(missing.error().message, test::missing_file_text());
     const std::string path = tree.path("real.png");
-    const Json seen = test::run_unprivileged([&] {
+    const Json seen = test::run_with_file_unreadable(path, [&] {
         const auto answer = get_thumbnail(path, 256);
         return answer ? Json("answered") : Json(answer.error().message);
     });
-    EXPECT_EQ(seen, "Permission denied (os error 13)");
+    EXPECT_EQ(seen, test::unreadable_file_text());
 }
 
 }  // namespace

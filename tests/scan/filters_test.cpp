@@ -77,7 +77,7 @@ TEST(ScanFilters, LeaveOutWhatTheRequestAsks) {
             ScanRequest request = request_for(roots, "deep");
             request.min_size = c.min_size;
             for (const auto& e : c.excluded) {
-                request.excluded_paths.push_back(e.starts_with('/') ? e : e.empty() ? root : tree.path(e));
+                request.excluded_paths.push_back(e.starts_with(root) ? e : e.empty() ? root : tree.path(e));
             }
             request.skip_hidden = c.skip_hidden;
             NullEventSink events;

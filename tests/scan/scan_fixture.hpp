@@ -2,6 +2,7 @@
 // Running the real scan on temporary trees and reading its answer back.
 
 #include "scan/scan.hpp"
+#include "support/platform.hpp"
 #include "support/recording_sink.hpp"
 #include "support/temp_tree.hpp"
 
@@ -31,8 +32,12 @@ inline ScanRequest request_for(std::vector<std::string> paths, std::string type 
 
 // Paths made relative to the tree, so that cases read as their data.
 inline std::string relative(const TempTree& tree, const std::string& path) {
-    const std::string prefix = tree.root() + "/";
-    return path.starts_with(prefix) ? path.substr(prefix.size()) : path;
+    const std::string prefix = tree.root() + test::platform::separator;
+    if (!path.starts_with(prefix)) return path;
+    std::string inside = path.substr(prefix.size());
+    // Written with "/" on every platform.
+    std::replace(inside.begin(), inside.end(), test::platform::separator, '/');
+    return inside;
 }
 
 // Each group's files as relative paths, in the group's order.

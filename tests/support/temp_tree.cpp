@@ -1,14 +1,7 @@
 #include "support/temp_tree.hpp"
 
-#include <fcntl.h>
-#include <grp.h>
-#include <pwd.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
+#include "support/platform.hpp"
 
-#include <cerrno>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -42,30 +35,20 @@ std::string expand_content(std::string_view content) {
 }  // namespace
 
 TempTree::TempTree(std::string_view description) {
-    const char* tmp = std::getenv("TMPDIR");
-    std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/twinsweep-test-XXXXXX";
-    if (mkdtemp(pattern.data()) == nullptr) fail("mkdtemp failed");
-    m_root = pattern;
+    m_root = platform::make_temp_folder();
+    if (m_root.empty()) fail("no temporary folder");
     add(description);
 }
 
 TempTree::~TempTree() {
-    // Give back write and search rights that a test may have taken away.
+    platform::restore_permissions(m_root);
     std::error_code ec;
-    for (auto it = fs::recursive_directory_iterator(m_root, fs::directory_options::skip_permission_denied, ec);
-         it != fs::recursive_directory_iterator(); it.increment(ec)) {
-        if (it->is_directory(ec) && !it->is_symlink(ec)) {
-            ::chmod(it->path().c_str(), 0755);
-        }
-        if (ec) break;
-    }
-    ::chmod(m_root.c_str(), 0755);
     fs::remove_all(m_root, ec);
 }
 
 std::string TempTree::path(std::string_view relative) const {
     if (relative.empty()) return m_root;
-    return m_root + "/" + std::string(relative);
+    return m_root + platform::separator + platform::native(relative);
 }
 
 void TempTree::add(std::string_view description) {
@@ -90,7 +73,7 @@ void TempTree::add(std::string_view description) {
 }
 
 void TempTree::make_parents(std::string_view relative) {
-    const fs::path parent = fs::path(path(relative)).parent_path();
+    const fs::path parent = platform::fs_path(path(relative)).parent_path();
     std::error_code ec;
     fs::create_directories(parent, ec);
     if (ec) fail("cannot create " + parent.string());
@@ -98,113 +81,36 @@ void TempTree::make_parents(std::string_view relative) {
 
 void TempTree::write(std::string_view relative, std::string_view content) {
     make_parents(relative);
-    std::ofstream out(path(relative), std::ios::binary | std::ios::trunc);
+    std::ofstream out(platform::fs_path(path(relative)), std::ios::binary | std::ios::trunc);
     out.write(content.data(), static_cast<std::streamsize>(content.size()));
     if (!out) fail("cannot write " + std::string(relative));
 }
 
 void TempTree::make_dir(std::string_view relative) {
     std::error_code ec;
-    fs::create_directories(path(relative), ec);
+    fs::create_directories(platform::fs_path(path(relative)), ec);
     if (ec) fail("cannot create " + std::string(relative));
 }
 
 void TempTree::symlink(std::string_view relative, std::string_view target) {
     make_parents(relative);
-    if (::symlink(std::string(target).c_str(), path(relative).c_str()) != 0)
-        fail("cannot link " + std::string(relative));
+    if (!platform::make_symlink(platform::native(target), path(relative))) fail("cannot link " + std::string(relative));
 }
 
 void TempTree::hardlink(std::string_view relative, std::string_view existing_relative) {
     make_parents(relative);
-    if (::link(path(existing_relative).c_str(), path(relative).c_str()) != 0) {
+    if (!platform::make_hardlink(path(existing_relative), path(relative))) {
         fail("cannot hard-link " + std::string(relative));
     }
 }
 
 std::string TempTree::read(std::string_view relative) const {
-    std::ifstream in(path(relative), std::ios::binary);
+    std::ifstream in(platform::fs_path(path(relative)), std::ios::binary);
     std::ostringstream content;
     content << in.rdbuf();
     return content.str();
 }
 
-bool TempTree::exists(std::string_view relative) const {
-    struct stat st {};
-    return ::lstat(path(relative).c_str(), &st) == 0;
-}
-
-namespace {
-
-void write_all(int fd, std::string_view text) {
-    while (!text.empty()) {
-        const ssize_t written = ::write(fd, text.data(), text.size());
-        if (written <= 0) return;
-        text.remove_prefix(static_cast<std::size_t>(written));
-    }
-}
-
-Json child_failed(const std::string& reason) { return Json{{"child failed", reason}}; }
-
-}  // namespace
-
-Json run_unprivileged(const std::function<Json()>& body) {
-    int channel[2];
-    if (::pipe(channel) != 0) return child_failed("no pipe");
-    const pid_t child = ::fork();
-    if (child < 0) {
-        ::close(channel[0]);
-        ::close(channel[1]);
-        return child_failed("no fork");
-    }
-    if (child == 0) {
-        ::close(channel[0]);
-        Json seen;
-        if (::geteuid() == 0) {
-            const passwd* nobody = ::getpwnam("nobody");
-            const uid_t uid = nobody ? nobody->pw_uid : 65534;
-            const gid_t gid = nobody ? nobody->pw_gid : 65534;
-            if (::setgroups(0, nullptr) != 0 || ::setgid(gid) != 0 || ::setuid(uid) != 0) {
-                seen = child_failed("could not drop to the user nobody");
-            }
-        }
-        if (seen.is_null()) {
-            try {
-                seen = body();
-            } catch (const std::exception& failure) {
-                seen = child_failed(std::string("exception: ") + failure.what());
-            }
-        }
-        write_all(channel[1], seen.dump(-1, ' ', false, Json::error_handler_t::replace));
-        ::_exit(0);
-    }
-    ::close(channel[1]);
-    std::string text;
-    char buffer[4096];
-    for (ssize_t got = 0; (got = ::read(channel[0], buffer, sizeof buffer)) != 0;) {
-        if (got < 0 && errno == EINTR) continue;
-        if (got < 0) break;
-        text.append(buffer, static_cast<std::size_t>(got));
-    }
-    ::close(channel[0]);
-    int status = 0;
-    if (::waitpid(child, &status, 0) < 0) return child_failed("lost the child");
-    if (WIFSIGNALED(status)) return child_failed("killed by signal " + std::to_string(WTERMSIG(status)));
-    Json seen = Json::parse(text, nullptr, false);
-    if (seen.is_discarded()) return child_failed("no answer, output: " + text);
-    return seen;
-}
-
-void open_to_others(const std::string& path) {
-    fs::path current = path;
-    // Only folders of a test tree are touched, never the system's.
-    while (current.string().find("twinsweep-test-") != std::string::npos) {
-        struct stat st {};
-        if (::stat(current.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
-            ::chmod(current.c_str(), (st.st_mode & 07777) | S_IXOTH | S_IROTH);
-        }
-        current = current.parent_path();
-    }
-}
+bool TempTree::exists(std::string_view relative) const { return platform::entry_exists(path(relative)); }
 
 }  // namespace tws::test

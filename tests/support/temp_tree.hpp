@@ -55,4 +55,17 @@ Json run_unprivileged(const std::function<Json()>& body);
 // Makes a path reachable for "nobody": the folders from root down get o+rx.
 void open_to_others(const std::string& path);
 
+// The error text of opening a file that does not exist.
+std::string missing_file_text();
+
+// Runs body while the file at path cannot be opened for reading, and answers
+// what body returned: on Linux the file loses its rights for others and body
+// runs as "nobody" (run_unprivileged); on Windows, which has no such user for
+// a test, another handle holds the file open without sharing it.
+Json run_with_file_unreadable(const std::string& path, const std::function<Json()>& body);
+
+// The error text of that failed open: "Permission denied (os error 13)" on
+// Linux, the sharing violation on Windows.
+std::string unreadable_file_text();
+
 }  // namespace tws::test

@@ -46,6 +46,8 @@ bool is_pseudo_file_system_magic(unsigned long magic) {
 
 }  // namespace
 
+int last_error() { return errno; }
+
 std::optional<FileStatus> status_of(const std::string& path) {
     struct stat st {};
     if (::stat(path.c_str(), &st) != 0) {

@@ -1,0 +1,66 @@
+#include "os/file_status.hpp"
+
+#include "os/windows/wide.hpp"
+
+namespace tws::os {
+
+using windows::long_path;
+using windows::open_for_metadata;
+
+namespace {
+
+std::optional<FileStatus> status_at(const std::string& path, bool follow) {
+    const windows::Handle handle = open_for_metadata(long_path(path), follow);
+    if (!handle.valid()) return std::nullopt;
+    FileStatus status;
+    if (!windows::status_of_handle(handle.get(), status, !follow)) return std::nullopt;
+    return status;
+}
+}  // namespace
+
+std::optional<FileStatus> status_of(const std::string& path) { return status_at(path, true); }
+
+std::optional<FileStatus> link_status_of(const std::string& path) { return status_at(path, false); }
+
+std::optional<std::string> real_path(const std::string& path) {
+    const windows::Handle handle = open_for_metadata(long_path(path), true);
+    if (!handle.valid()) return std::nullopt;
+    std::wstring resolved(MAX_PATH, L'\0');
+    for (;;) {
+        const DWORD length = ::GetFinalPathNameByHandleW(handle.get(), resolved.data(),
+                                                         static_cast<DWORD>(resolved.size()), FILE_NAME_NORMALIZED);
+        if (length == 0) {
+            windows::remember_last_error();
+            return std::nullopt;
+        }
+        if (length < resolved.size()) {
+            resolved.resize(length);
+            break;
+        }
+        resolved.resize(length + 1);
+    }
+    return windows::narrow(windows::without_long_prefix(std::move(resolved)));
+}
+
+double modification_seconds(const FileStatus& status) {
+    return static_cast<double>(status.modified_seconds) + static_cast<double>(status.modified_nanoseconds) / 1e9;
+}
+
+std::string file_id_text(const FileStatus& status) {
+    return std::to_string(status.device) + ":" + std::to_string(status.inode);
+}
+
+// Windows has no file systems whose files state sizes that are not their content.
+bool on_pseudo_file_system(const std::string& /*path*/) { return false; }
+
+// The Windows calls take full paths (a relative open would need the native
+// API): no folder is held, and every path goes by itself.
+FolderHandleCache::~FolderHandleCache() = default;
+
+void FolderHandleCache::close_folder() {}
+
+int FolderHandleCache::handle_for(std::string_view /*folder*/) { return -1; }
+
+std::optional<FileStatus> SiblingStatus::status_of(std::string_view path) { return link_status_of(std::string(path)); }
+
+}  // namespace tws::os

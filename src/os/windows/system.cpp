@@ -1,0 +1,140 @@
+#include "core/system.hpp"
+
+#include "os/windows/wide.hpp"
+
+#include <string>
+
+namespace tws::system {
+
+namespace {
+
+using os::windows::narrow;
+using os::windows::widen;
+
+bool is_letter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+
+}  // namespace
+
+char preferred_separator() { return '\\'; }
+
+bool is_separator(char c) { return c == '\\' || c == '/'; }
+
+std::size_t root_length(std::string_view path) {
+    std::size_t prefix = 0;
+    if (path.starts_with("\\\\?\\") || path.starts_with("\\\\.\\")) prefix = 4;
+    const std::string_view rest = path.substr(prefix);
+    if (rest.size() >= 2 && is_letter(rest[0]) && rest[1] == ':') {
+        return prefix + (rest.size() >= 3 && is_separator(rest[2]) ? 3 : 2);
+    }
+    if (prefix == 0 && rest.size() >= 2 && is_separator(rest[0]) && is_separator(rest[1])) {
+        // \\server\share\ is the root of a network path.
+        std::size_t end = 2;
+        for (int part = 0; part < 2 && end < rest.size(); ++part) {
+            while (end < rest.size() && !is_separator(rest[end])) ++end;
+            if (end < rest.size()) ++end;
+        }
+        return end;
+    }
+    return !rest.empty() && is_separator(rest[0]) ? prefix + 1 : prefix;
+}
+
+bool is_valid_utf8(std::string_view bytes) {
+    if (bytes.empty()) return true;
+    return ::MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, bytes.data(), static_cast<int>(bytes.size()), nullptr,
+                                 0) > 0;
+}
+
+std::string valid_utf8(std::string_view bytes) { return narrow(widen(bytes)); }
+
+// The upper-case forms that are longer than their letter (the system's
+// mapping keeps these letters as they are): sharp s and the Latin ligatures.
+std::wstring expand_special_upper_case(const std::wstring& text) {
+    std::wstring expanded;
+    expanded.reserve(text.size());
+    for (const wchar_t c : text) {
+        switch (c) {
+            case L'\u00DF':
+                expanded += L"SS";
+                break;
+            case L'\uFB00':
+                expanded += L"FF";
+                break;
+            case L'\uFB01':
+                expanded += L"FI";
+                break;
+            case L'\uFB02':
+                expanded += L"FL";
+                break;
+            case L'\uFB03':
+                expanded += L"FFI";
+                break;
+            case L'\uFB04':
+                expanded += L"FFL";
+                break;
+            case L'\uFB05':
+            case L'\uFB06':
+                expanded += L"ST";
+                break;
+            default:
+                expanded += c;
+        }
+    }
+    return expanded;
+}
+
+std::string to_upper(std::string_view utf8_text) {
+    const std::wstring wide = expand_special_upper_case(widen(utf8_text));
+    if (wide.empty()) return {};
+    const int length = ::LCMapStringEx(LOCALE_NAME_INVARIANT, LCMAP_UPPERCASE, wide.data(),
+                                       static_cast<int>(wide.size()), nullptr, 0, nullptr, nullptr, 0);
+    if (length <= 0) return std::string(utf8_text);
+    std::wstring upper(static_cast<std::size_t>(length), L'\0');
+    ::LCMapStringEx(LOCALE_NAME_INVARIANT, LCMAP_UPPERCASE, wide.data(), static_cast<int>(wide.size()), upper.data(),
+                    length, nullptr, nullptr, 0);
+    return narrow(upper);
+}
+
+std::string error_message(int code) {
+    wchar_t* text = nullptr;
+    const DWORD length = ::FormatMessageW(
+        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
+        static_cast<DWORD>(code), 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);  // NOLINT: the API's contract
+    if (length == 0 || text == nullptr) return "Unknown error";
+    std::wstring message(text, length);
+    ::LocalFree(text);
+    // The system's texts end in a full stop and a line break.
+    while (!message.empty() && (message.back() == L'\n' || message.back() == L'\r' || message.back() == L' ')) {
+        message.pop_back();
+    }
+    return narrow(message);
+}
+
+ErrorKind error_kind(int code) {
+    switch (static_cast<DWORD>(code)) {
+        case ERROR_ACCESS_DENIED:
+        case ERROR_SHARING_VIOLATION:
+        case ERROR_LOCK_VIOLATION:
+            return ErrorKind::permission_denied;
+        case ERROR_FILE_NOT_FOUND:
+        case ERROR_PATH_NOT_FOUND:
+        case ERROR_INVALID_NAME:
+        case ERROR_DIRECTORY:
+        case ERROR_BAD_NETPATH:
+        case ERROR_INVALID_DRIVE:
+            return ErrorKind::not_found;
+        case ERROR_FILE_EXISTS:
+        case ERROR_ALREADY_EXISTS:
+            return ErrorKind::name_taken;
+        case ERROR_NOT_SAME_DEVICE:
+            return ErrorKind::other_file_system;
+        case ERROR_FILE_INVALID:
+            return ErrorKind::changed_meanwhile;
+        case ERROR_CANT_ACCESS_FILE:
+        case os::windows::error_stopped_on_link:
+            return ErrorKind::is_link;
+        default:
+            return ErrorKind::other;
+    }
+}
+
+}  // namespace tws::system

@@ -1,0 +1,129 @@
+#include "os/windows/wide.hpp"
+
+#include <vector>
+
+namespace tws::os::windows {
+
+thread_local int t_last_error = 0;
+
+namespace {
+
+constexpr std::int64_t unix_epoch_in_filetime = 116444736000000000LL;  // 1970-01-01 in 100 ns steps since 1601
+constexpr std::int64_t steps_per_second = 10000000;
+}  // namespace
+
+std::wstring widen(std::string_view utf8) {
+    if (utf8.empty()) return {};
+    const int length = ::MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
+    std::wstring wide(static_cast<std::size_t>(length), L'\0');
+    ::MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), wide.data(), length);
+    return wide;
+}
+
+std::string narrow(std::wstring_view utf16) {
+    if (utf16.empty()) return {};
+    const int length =
+        ::WideCharToMultiByte(CP_UTF8, 0, utf16.data(), static_cast<int>(utf16.size()), nullptr, 0, nullptr, nullptr);
+    std::string text(static_cast<std::size_t>(length), '\0');
+    ::WideCharToMultiByte(CP_UTF8, 0, utf16.data(), static_cast<int>(utf16.size()), text.data(), length, nullptr,
+                          nullptr);
+    return text;
+}
+
+std::wstring long_path(std::string_view utf8_path) {
+    std::wstring wide = widen(utf8_path);
+    if (wide.starts_with(L"\\\\?\\")) return wide;
+    if (wide.empty()) return wide;  // fails as a path that does not exist
+    const DWORD needed = ::GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
+    if (needed == 0) return wide;
+    std::wstring full(needed, L'\0');
+    const DWORD length = ::GetFullPathNameW(wide.c_str(), needed, full.data(), nullptr);
+    if (length == 0 || length >= needed) return wide;
+    full.resize(length);
+    if (full.starts_with(L"\\\\.\\")) return full;  // devices keep their own form
+    if (full.starts_with(L"\\\\")) return L"\\\\?\\UNC\\" + full.substr(2);
+    return L"\\\\?\\" + full;
+}
+
+std::wstring without_long_prefix(std::wstring path) {
+    if (path.starts_with(L"\\\\?\\UNC\\")) return L"\\\\" + path.substr(8);
+    if (path.starts_with(L"\\\\?\\")) return path.substr(4);
+    return path;
+}
+
+bool same_name(std::string_view a, std::string_view b) {
+    const std::wstring wide_a = widen(a);
+    const std::wstring wide_b = widen(b);
+    return ::CompareStringOrdinal(wide_a.data(), static_cast<int>(wide_a.size()), wide_b.data(),
+                                  static_cast<int>(wide_b.size()), TRUE) == CSTR_EQUAL;
+}
+
+bool is_recycle_bin_name(std::string_view name) {
+    return same_name(name, "$Recycle.Bin") || same_name(name, "RECYCLER");
+}
+
+int remember_error(DWORD code) {
+    t_last_error = static_cast<int>(code);
+    return t_last_error;
+}
+
+int remember_last_error() { return remember_error(::GetLastError()); }
+
+void set_modified(FileStatus& status, const FILETIME& time) {
+    const std::int64_t steps =
+        static_cast<std::int64_t>((static_cast<std::uint64_t>(time.dwHighDateTime) << 32) | time.dwLowDateTime) -
+        unix_epoch_in_filetime;
+    std::int64_t seconds = steps / steps_per_second;
+    std::int64_t rest = steps % steps_per_second;
+    if (rest < 0) {
+        rest += steps_per_second;
+        --seconds;
+    }
+    status.modified_seconds = seconds;
+    status.modified_nanoseconds = static_cast<std::uint32_t>(rest * 100);
+}
+
+bool status_of_handle(HANDLE handle, FileStatus& status, bool report_links) {
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (!::GetFileInformationByHandle(handle, &info)) {
+        remember_last_error();
+        return false;
+    }
+    status = FileStatus{};
+    status.kind = (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? FileKind::folder : FileKind::regular;
+    if (report_links && (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
+        FILE_ATTRIBUTE_TAG_INFO tag{};
+        if (::GetFileInformationByHandleEx(handle, FileAttributeTagInfo, &tag, sizeof tag) &&
+            is_link_tag(tag.ReparseTag)) {
+            status.kind = FileKind::link;
+        }
+    }
+    if (status.kind != FileKind::regular) {
+        // Devices and pipes also answer; only a disk file is a regular file.
+    } else if (::GetFileType(handle) != FILE_TYPE_DISK) {
+        status.kind = FileKind::other;
+    }
+    status.device = info.dwVolumeSerialNumber;
+    status.inode = (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
+    status.size = status.kind == FileKind::regular
+                      ? (static_cast<std::uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow
+                      : 0;
+    set_modified(status, info.ftLastWriteTime);
+    return true;
+}
+
+Handle open_for_metadata(const std::wstring& path, bool follow) {
+    DWORD flags = FILE_FLAG_BACKUP_SEMANTICS;
+    if (!follow) flags |= FILE_FLAG_OPEN_REPARSE_POINT;
+    Handle handle(::CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES,
+                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING, flags,
+                                nullptr));
+    if (!handle.valid()) remember_last_error();
+    return handle;
+}
+
+}  // namespace tws::os::windows
+
+namespace tws::os {
+int last_error() { return windows::t_last_error; }
+}  // namespace tws::os

@@ -1,0 +1,97 @@
+// Where Windows behaves differently from Linux: names that differ only in
+// case, the read-only attribute, files held open by another program, and the
+// recycle bin.
+
+#include "actions/actions.hpp"
+#include "core/error.hpp"
+#include "os/file_status.hpp"
+#include "support/temp_tree.hpp"
+
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace tws {
+namespace {
+
+using test::TempTree;
+
+std::wstring wide(const std::string& utf8) { return std::filesystem::u8path(utf8).wstring(); }
+
+ActionResult remove_quietly(const std::vector<std::string>& files, bool to_recycle_bin) {
+    NullEventSink sink;
+    std::atomic<bool> cancel{false};
+    return to_recycle_bin ? delete_files(file_items(files), sink, cancel)
+                          : permanently_delete_files(file_items(files), sink, cancel);
+}
+
+TEST(WindowsFiles, ANameDifferingOnlyInCaseIsTheSameFile) {
+    TempTree tree("Photo.JPG = 1\n");
+    const auto given = os::status_of(tree.path("Photo.JPG"));
+    const auto other_case = os::status_of(tree.path("photo.jpg"));
+    ASSERT_TRUE(given && other_case);
+    EXPECT_EQ(os::file_id_text(*given), os::file_id_text(*other_case));
+    EXPECT_NE(given->inode, 0U);
+}
+
+TEST(WindowsFiles, PermanentDeleteFailsOnReadOnlyAndOnFilesHeldOpen) {
+    TempTree tree("read-only = 1\nheld = 2\nfree = 3\n");
+    ASSERT_TRUE(::SetFileAttributesW(wide(tree.path("read-only")).c_str(), FILE_ATTRIBUTE_READONLY));
+    // Another program's handle that does not share deletion.
+    HANDLE held = ::CreateFileW(wide(tree.path("held")).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                0, nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+
+    const ActionResult result =
+        remove_quietly({tree.path("read-only"), tree.path("held"), tree.path("free"), tree.path("missing")}, false);
+    ::CloseHandle(held);
+
+    EXPECT_EQ(result.successful, std::vector<std::string>{tree.path("free")});
+    using Failure = std::pair<std::string, std::string>;
+    EXPECT_EQ(result.failed, (std::vector<Failure>{
+                                 {tree.path("read-only"), "OS Error: " + os_error_text(ERROR_ACCESS_DENIED)},
+                                 {tree.path("held"), "OS Error: " + os_error_text(ERROR_SHARING_VIOLATION)},
+                                 {tree.path("missing"), "OS Error: " + os_error_text(ERROR_FILE_NOT_FOUND)},
+                             }));
+    EXPECT_TRUE(tree.exists("read-only"));
+    EXPECT_TRUE(tree.exists("held"));
+    EXPECT_FALSE(tree.exists("free"));
+}
+
+// Wine's recycle bin is the XDG trash of the host; the test runner keeps it
+// inside the wine prefix (XDG_DATA_HOME). The file lies on the host's file
+// system (drive Z:), beside that folder.
+TEST(WindowsFiles, TheRecycleBinTakesTheFileAndKeepsItsContent) {
+    const char* data_home = std::getenv("XDG_DATA_HOME");
+    if (data_home == nullptr || *data_home != '/') GTEST_SKIP() << "not under the wine test runner";
+    std::string data_folder = std::string("Z:") + data_home;
+    std::replace(data_folder.begin(), data_folder.end(), '/', '\\');
+    const std::string name = "recycled-" + std::to_string(::GetCurrentProcessId()) + ".txt";
+    const std::string file = data_folder + "\\" + name;
+    const std::string in_trash = data_folder + "\\Trash\\files\\" + name;
+    {
+        std::ofstream out(std::filesystem::u8path(file), std::ios::binary);
+        out << "keep me";
+    }
+
+    const ActionResult result = remove_quietly({file}, true);
+
+    EXPECT_EQ(result.successful, std::vector<std::string>{file})
+        << (result.failed.empty() ? "" : result.failed[0].second);
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::u8path(file)));
+    std::ifstream kept(std::filesystem::u8path(in_trash), std::ios::binary);
+    std::ostringstream content;
+    content << kept.rdbuf();
+    EXPECT_EQ(content.str(), "keep me");
+    kept.close();
+    std::filesystem::remove(std::filesystem::u8path(in_trash));
+    std::filesystem::remove(std::filesystem::u8path(data_folder + "\\Trash\\info\\" + name + ".trashinfo"));
+}
+
+}  // namespace
+}  // namespace tws

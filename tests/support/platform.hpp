@@ -1,0 +1,57 @@
+#pragma once
+// What the test support does differently per platform: temporary folders,
+// links, separators, running a program. One source per platform
+// (platform_posix.cpp, platform_windows.cpp).
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tws::test::platform {
+
+// The separator of the paths the engine makes on this platform.
+extern const char separator;
+
+// A relative path of a test description ("docs/a.txt") in the platform's form.
+std::string native(std::string_view relative);
+
+// A UTF-8 path as a std::filesystem path.
+std::filesystem::path fs_path(const std::string& utf8_path);
+
+// A new, empty folder under the system's temporary folder, absolute; "" on failure.
+std::string make_temp_folder();
+
+// Gives back the rights that a test may have taken from the tree's folders.
+void restore_permissions(const std::string& root);
+
+bool make_symlink(const std::string& target, const std::string& link);
+bool make_hardlink(const std::string& existing, const std::string& link);
+
+// Whether the entry exists (a link itself, not its target).
+bool entry_exists(const std::string& path);
+
+// Where the system's own files live: "/" on Linux, the Windows folder's
+// drive root ("C:\\") on Windows.
+std::string system_root();
+
+// Marks a file read-only (no write bits; the read-only attribute on Windows).
+void make_read_only(const std::string& path);
+// Whether deleting such a file succeeds: on Linux the folder's rights alone
+// decide; Windows refuses it (ERROR_ACCESS_DENIED).
+extern const bool read_only_files_delete;
+
+// The system's texts (os_error_text) of the failures the tests provoke.
+std::string access_denied_text();
+std::string file_action_on_folder_text();  // removing a folder as if it were a file
+
+struct ProgramRun {
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+// Runs the program with these arguments, as they are (no shell in between).
+ProgramRun run_program(const std::string& program, const std::vector<std::string>& args);
+
+}  // namespace tws::test::platform
