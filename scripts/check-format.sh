@@ -21,10 +21,18 @@ elif [[ $# -gt 0 ]]; then
   exit 2
 fi
 
-off=()
-for file in "${files[@]}"; do
-  "$clang_format" --dry-run --Werror "$file" >/dev/null 2>&1 || off+=("$file")
-done
+# One clang-format for all files: it names each file that is off in its
+# findings ("FILE:LINE:COL: error: code should be clang-formatted").
+log=$(mktemp)
+trap 'rm -f "$log"' EXIT
+status=0
+"$clang_format" --dry-run --Werror "${files[@]}" >/dev/null 2>"$log" || status=$?
+mapfile -t off < <(sed -n 's/^\(.*\):[0-9]*:[0-9]*: error: code should be clang-formatted.*/\1/p' "$log" | sort -u)
+if ((status != 0 && ${#off[@]} == 0)); then
+  cat "$log" >&2
+  echo "check-format: clang-format failed" >&2
+  exit 2
+fi
 if ((${#off[@]})); then
   echo "check-format: ${#off[@]} of ${#files[@]} files are not formatted:" >&2
   printf '  %s\n' "${off[@]}" >&2

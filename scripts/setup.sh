@@ -17,11 +17,14 @@ apt_packages=(
   g++-mingw-w64-x86-64-posix wine64 googletest libz-mingw-w64-dev
 )
 
+# One dpkg-query for the whole list: a package it does not know is missing too.
+declare -A installed=()
+while read -r pkg status; do
+  [[ $status == 'install ok installed' ]] && installed[$pkg]=1
+done < <(dpkg-query -W -f='${Package} ${Status}\n' "${apt_packages[@]}" 2>/dev/null || true)
 missing=()
 for pkg in "${apt_packages[@]}"; do
-  if ! dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q 'install ok installed'; then
-    missing+=("$pkg")
-  fi
+  [[ -n ${installed[$pkg]:-} ]] || missing+=("$pkg")
 done
 
 # Node and npm may come from outside Debian on a developer machine; keep those.
