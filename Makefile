@@ -27,7 +27,7 @@ run: build
 scan: build
 	$(BUILD_DIR)/src/cli/twinsweep-cli scan "$(DIR)"
 
-test: build check-format check-tidy fuzz sanitize windows
+test: build check-format check-tidy sanitize fuzz windows
 	ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(JOBS)
 	@if [ -f ui/package.json ]; then cd ui && npm run check && npm test; fi
 	@if [ -x e2e/run.sh ]; then BUILD_DIR=$(BUILD_DIR) e2e/run.sh; fi
@@ -40,29 +40,32 @@ check-format: setup
 check-tidy: build
 	bash scripts/check-tidy.sh $(BUILD_DIR) $(JOBS)
 
-# The C++ tests built with AddressSanitizer and UndefinedBehaviorSanitizer in a
-# build folder of their own. The desktop test programs (*_desktop_tests: trash,
-# URL handler, open and reveal) are left out: GLib and GIO keep their type
+# The sanitizer build: clang with AddressSanitizer and UndefinedBehaviorSanitizer
+# in a build folder of its own, shared by the C++ tests (sanitize) and the
+# libFuzzer targets (fuzz), so the engine compiles once for both. -O1 with line
+# tables: the fuzz targets need the speed, the reports still name file and line.
+SANITIZE_DIR ?= build-asan
+FUZZ_DIR ?= $(SANITIZE_DIR)
+SANITIZE_CFLAGS := -O1 -gline-tables-only
+sanitize_configure = cmake -S . -B $(1) -DCMAKE_BUILD_TYPE=None -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+	  "-DCMAKE_C_FLAGS=$(SANITIZE_CFLAGS)" "-DCMAKE_CXX_FLAGS=$(SANITIZE_CFLAGS)" \
+	  -DTWINSWEEP_SANITIZE=ON -DTWINSWEEP_BUILD_FUZZERS=ON -DTWINSWEEP_WARNINGS_AS_ERRORS=ON
+
+# The C++ tests under the sanitizers. The desktop test programs (*_desktop_tests:
+# trash, URL handler, open and reveal) are left out: GLib and GIO keep their type
 # system and caches allocated until exit, which LeakSanitizer reports as leaks
 # of the libraries, not of ours.
-SANITIZE_DIR ?= build-asan
-
 sanitize: setup
-	cmake -S . -B $(SANITIZE_DIR) -DCMAKE_BUILD_TYPE=Debug -DTWINSWEEP_SANITIZE=ON -DTWINSWEEP_WARNINGS_AS_ERRORS=ON
+	$(call sanitize_configure,$(SANITIZE_DIR))
 	cmake --build $(SANITIZE_DIR) -j $(JOBS) --target sanitizer_tests
 	ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 UBSAN_OPTIONS=print_stacktrace=1 \
 	  ctest --test-dir $(SANITIZE_DIR) --output-on-failure -j $(JOBS) -E '^[a-z]+_desktop_tests'
 
-# The fuzz targets: clang with libFuzzer, ASan and UBSan in a build folder of
-# their own, each run for FUZZ_SECONDS from its seed corpus in tests/fuzz/corpus.
-FUZZ_DIR ?= build-fuzz
+# The fuzz targets, each run for FUZZ_SECONDS from its seed corpus in tests/fuzz/corpus.
 FUZZ_SECONDS ?= 5
-FUZZ_FLAGS := -fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer -O1 -gline-tables-only
 
 fuzz: setup
-	cmake -S . -B $(FUZZ_DIR) -DCMAKE_BUILD_TYPE=None -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
-	  "-DCMAKE_C_FLAGS=$(FUZZ_FLAGS)" "-DCMAKE_CXX_FLAGS=$(FUZZ_FLAGS)" \
-	  -DTWINSWEEP_BUILD_TESTS=OFF -DTWINSWEEP_BUILD_FUZZERS=ON
+	$(call sanitize_configure,$(FUZZ_DIR))
 	cmake --build $(FUZZ_DIR) -j $(JOBS) --target message_fuzz command_arguments_fuzz
 	bash tests/fuzz/run.sh $(FUZZ_DIR) $(FUZZ_SECONDS)
 
