@@ -137,6 +137,17 @@ export async function waitForScanEnd(session) {
     () => session.execute('return !!document.querySelector(".remove-selected-button:enabled, .results-empty");'),
     { what: 'the final list with its marks' },
   );
+  // The progress strip folds away and the list fades in once the scan ends;
+  // until they are done the controls below the strip still move, and a click
+  // aimed at one of them can land beside it.
+  await waitFor(
+    () =>
+      session.execute(
+        `return document.getAnimations().every((animation) =>
+           animation.playState !== 'running' || animation.effect?.getTiming().iterations === Infinity);`,
+      ),
+    { what: 'the results screen to settle' },
+  );
 }
 
 // The listed groups, in order: for each its files' full paths and marks.
