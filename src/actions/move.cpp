@@ -77,9 +77,8 @@ public:
     // the file lies below the target already or a folder cannot be made.
     Expected<const Target*> for_folder(const std::string& source_folder) {
         const std::string folder = normalised_path(source_folder);
-        if (system::root_length(m_base_path) == m_base_path.size() || folder == m_base_path ||
-            (folder.size() > m_base_path.size() && folder.starts_with(m_base_path) &&
-             system::is_separator(folder[m_base_path.size()]))) {
+        // A root as the target holds every file already.
+        if (system::root_length(m_base_path) == m_base_path.size() || is_within(folder, m_base_path)) {
             return Error{std::string(already_there_message)};
         }
         if (m_last && m_last_folder == folder) return &*m_last;
@@ -90,9 +89,7 @@ public:
         std::string source_prefix = folder.substr(0, root);
         std::string_view rest = std::string_view(folder).substr(root);
         while (!rest.empty()) {
-            std::size_t slash = 0;
-            while (slash < rest.size() && !system::is_separator(rest[slash])) ++slash;
-            if (slash == rest.size()) slash = std::string_view::npos;
+            const std::size_t slash = first_separator(rest);
             const std::string name(rest.substr(0, slash));
             source_prefix = join_path(source_prefix, name);
             os::Folder child;

@@ -27,6 +27,13 @@ std::string join_path(std::string_view root, std::string_view name) {
     return joined;
 }
 
+std::size_t first_separator(std::string_view path) {
+    for (std::size_t i = 0; i < path.size(); ++i) {
+        if (system::is_separator(path[i])) return i;
+    }
+    return std::string_view::npos;
+}
+
 std::size_t last_separator(std::string_view path) {
     for (std::size_t i = path.size(); i > 0; --i) {
         if (system::is_separator(path[i - 1])) return i - 1;
@@ -91,8 +98,7 @@ std::string normalised_path(std::string_view path) {
     std::vector<std::string_view> parts;
     std::string_view rest = std::string_view(absolute).substr(root);
     while (!rest.empty()) {
-        std::size_t end = 0;
-        while (end < rest.size() && !system::is_separator(rest[end])) ++end;
+        const std::size_t end = std::min(first_separator(rest), rest.size());
         const std::string_view part = rest.substr(0, end);
         if (part == "..") {
             if (!parts.empty()) parts.pop_back();
@@ -106,6 +112,12 @@ std::string normalised_path(std::string_view path) {
         normal.append(part);
     }
     return normal.empty() ? std::string(1, system::preferred_separator()) : normal;
+}
+
+bool is_within(std::string_view path, std::string_view folder) {
+    if (!path.starts_with(folder)) return false;
+    return path.size() == folder.size() || system::root_length(folder) == folder.size() ||
+           system::is_separator(path[folder.size()]);
 }
 
 }  // namespace tws

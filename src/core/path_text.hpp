@@ -19,7 +19,8 @@ bool is_valid_utf8(std::string_view path_bytes);
 // without a second one when the root ends in a separator.
 std::string join_path(std::string_view root, std::string_view name);
 
-// The position of the path's last separator; npos when it has none.
+// The position of the path's first or last separator; npos when it has none.
+std::size_t first_separator(std::string_view path);
 std::size_t last_separator(std::string_view path);
 
 // Last component of the path ("" when it has none: "/", "", or ending in "/").
@@ -51,6 +52,10 @@ Extension file_extension(std::string_view name);
 // repeated or trailing slashes resolved on the text alone (links are not
 // looked at).
 std::string normalised_path(std::string_view path);
+
+// Whether `path` is `folder` or lies below it, both normalised. A root ("/",
+// "C:\\") holds every path that starts with it.
+bool is_within(std::string_view path, std::string_view folder);
 
 // Full Unicode upper-case mapping of UTF-8 text (jpg -> JPG, straße -> STRASSE).
 std::string to_upper(std::string_view utf8_text);

@@ -99,12 +99,8 @@ bool ExcludedFolders::is_excluded(std::string_view path) const {
 bool ExcludedFolders::holds(std::string_view path) const {
     if (m_folders.empty()) return false;
     const std::string normal = normalised_path(path);
-    return std::any_of(m_folders.begin(), m_folders.end(), [&](const std::string& folder) {
-        // A root ("/", "C:\\") holds every path that starts with it.
-        return normal == folder || (system::root_length(folder) == folder.size() && normal.starts_with(folder)) ||
-               (normal.size() > folder.size() && normal.starts_with(folder) &&
-                system::is_separator(normal[folder.size()]));
-    });
+    return std::any_of(m_folders.begin(), m_folders.end(),
+                       [&](const std::string& folder) { return is_within(normal, folder); });
 }
 
 namespace {

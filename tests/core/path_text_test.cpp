@@ -73,6 +73,25 @@ TEST(PathText, JoinsWithoutDoubleSeparator) {
     EXPECT_EQ(join_path(native("/data/"), "a.txt"), native("/data/a.txt"));
 }
 
+TEST(PathText, APathIsWithinItsFolderAndNotWithinANameThatOnlyStartsTheSame) {
+    using test::platform::native;
+    struct Case {
+        const char* path;
+        const char* folder;
+        bool within;
+    };
+    for (const Case& c : {
+             Case{"/data/a/b.txt", "/data/a", true},
+             Case{"/data/a", "/data/a", true},
+             Case{"/data/ab/b.txt", "/data/a", false},
+             Case{"/data", "/data/a", false},
+         }) {
+        EXPECT_EQ(is_within(native(c.path), native(c.folder)), c.within) << c.path << " in " << c.folder;
+    }
+    const std::string root = test::platform::system_root();
+    EXPECT_TRUE(is_within(join_path(root, "data"), root));
+}
+
 TEST(PathText, UpperCaseUsesFullUnicodeMapping) {
     EXPECT_EQ(to_upper("jpg"), "JPG");
     EXPECT_EQ(to_upper("Jpg"), "JPG");
