@@ -13,6 +13,7 @@
 
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace tws::os {
 
@@ -24,9 +25,20 @@ class Folder;
 class PendingCopy {
 public:
     PendingCopy() = default;
-    ~PendingCopy();
-    PendingCopy(PendingCopy&& other) noexcept;
-    PendingCopy& operator=(PendingCopy&& other) noexcept;
+    ~PendingCopy() { discard(); }
+    PendingCopy(PendingCopy&& other) noexcept
+        : m_folder_fd(std::exchange(other.m_folder_fd, -1)),
+          m_file_fd(std::exchange(other.m_file_fd, -1)),
+          m_temp_name(std::exchange(other.m_temp_name, {})) {}
+    PendingCopy& operator=(PendingCopy&& other) noexcept {
+        if (this != &other) {
+            discard();
+            m_folder_fd = std::exchange(other.m_folder_fd, -1);
+            m_file_fd = std::exchange(other.m_file_fd, -1);
+            m_temp_name = std::exchange(other.m_temp_name, {});
+        }
+        return *this;
+    }
     PendingCopy(const PendingCopy&) = delete;
     PendingCopy& operator=(const PendingCopy&) = delete;
 

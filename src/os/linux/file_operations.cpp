@@ -128,23 +128,6 @@ Status result(int errno_value) {
 
 // PendingCopy
 
-PendingCopy::~PendingCopy() { discard(); }
-
-PendingCopy::PendingCopy(PendingCopy&& other) noexcept
-    : m_folder_fd(std::exchange(other.m_folder_fd, -1)),
-      m_file_fd(std::exchange(other.m_file_fd, -1)),
-      m_temp_name(std::exchange(other.m_temp_name, {})) {}
-
-PendingCopy& PendingCopy::operator=(PendingCopy&& other) noexcept {
-    if (this != &other) {
-        discard();
-        m_folder_fd = std::exchange(other.m_folder_fd, -1);
-        m_file_fd = std::exchange(other.m_file_fd, -1);
-        m_temp_name = std::exchange(other.m_temp_name, {});
-    }
-    return *this;
-}
-
 void PendingCopy::discard() {
     if (!m_temp_name.empty() && m_folder_fd >= 0) ::unlinkat(m_folder_fd, m_temp_name.c_str(), 0);
     m_temp_name.clear();

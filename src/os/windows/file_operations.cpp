@@ -83,23 +83,6 @@ void close_if_open(int& handle) {
 
 // PendingCopy
 
-PendingCopy::~PendingCopy() { discard(); }
-
-PendingCopy::PendingCopy(PendingCopy&& other) noexcept
-    : m_folder_fd(std::exchange(other.m_folder_fd, -1)),
-      m_file_fd(std::exchange(other.m_file_fd, -1)),
-      m_temp_name(std::exchange(other.m_temp_name, {})) {}
-
-PendingCopy& PendingCopy::operator=(PendingCopy&& other) noexcept {
-    if (this != &other) {
-        discard();
-        m_folder_fd = std::exchange(other.m_folder_fd, -1);
-        m_file_fd = std::exchange(other.m_file_fd, -1);
-        m_temp_name = std::exchange(other.m_temp_name, {});
-    }
-    return *this;
-}
-
 void PendingCopy::discard() {
     if (!m_temp_name.empty() && m_folder_fd >= 0) {
         const std::wstring path = child_path(m_folder_fd, m_temp_name);
