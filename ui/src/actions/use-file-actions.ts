@@ -2,7 +2,7 @@ import { useCallback, useEffect, useMemo, useState, type Dispatch, type SetState
 import { flushSync } from 'react-dom';
 import { currentWindow, dialog, fs } from '@shell';
 import { lastPathComponent } from '../shared/imported-item';
-import { groupsLosingEveryCopy, marksAfterAction } from '../shared/selection';
+import { groupsLosingEveryCopy, marksAfterAction, type MarksOf } from '../shared/selection';
 import { invokeCommand, listenEvent } from '../shared/backend';
 import type { ActionProgress, ActionResult, DuplicateGroup } from '../shared/scan-records';
 import { subscribeForEffect } from '../shared/subscription';
@@ -31,6 +31,8 @@ export interface FileActionsOptions {
   setDestinationFolder: (folder: string) => void;
   // The recycle bin's name in texts ("Trash", "Recycle Bin").
   binName: string;
+  // The marks the automatic marking gives the list left after an action.
+  marksOf: MarksOf;
 }
 
 const NO_FAILURES: readonly ActionFailure[] = [];
@@ -61,6 +63,7 @@ export function useFileActions({
   destinationFolder,
   setDestinationFolder,
   binName,
+  marksOf,
 }: FileActionsOptions) {
   const [menuOpen, setMenuOpen] = useState(false);
   const [actionMode, setActionMode] = useState<ActionMode>('trash');
@@ -164,7 +167,7 @@ export function useFileActions({
     // change together.
     setActionRunning(false);
     setGroups(groupsAfter);
-    setSelectedFiles(marksAfterAction(groupsAfter, selectedFiles, processed));
+    setSelectedFiles(marksAfterAction(groupsAfter, selectedFiles, processed, marksOf));
     setOutcome(done);
     setErrorMessage(done.failures.length > 0 ? failureMessage(done.failures) : '');
   }, [
@@ -174,6 +177,7 @@ export function useFileActions({
     destinationFolder,
     keepStructure,
     binName,
+    marksOf,
     groups,
     selectedFiles,
     setErrorMessage,

@@ -69,6 +69,7 @@ export function App() {
     destinationFolder,
     setDestinationFolder,
     binName,
+    marksOf: marking.marksOf,
   });
   const { clearFailures } = actions;
   const reclaimBytes = marks.bytesIn(scan.duplicateGroups);

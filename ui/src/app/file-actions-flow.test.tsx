@@ -33,7 +33,7 @@ function Harness({ groups: initial }: { groups: DuplicateGroup[] }) {
   useLayoutEffect(() => {
     setMarks = setSelected;
   }, []);
-  useAutomaticMarking(false, groups, setSelected);
+  const { marksOf } = useAutomaticMarking(false, groups, setSelected);
   const actions = useFileActions({
     groups,
     setGroups,
@@ -43,6 +43,7 @@ function Harness({ groups: initial }: { groups: DuplicateGroup[] }) {
     destinationFolder: destination,
     setDestinationFolder: setDestination,
     binName: 'Trash',
+    marksOf,
   });
   renders.push({ groups: listText(groups), marks: [...selected].join(' ') });
   return (

@@ -1,14 +1,15 @@
 import { useCallback, useEffect, useRef, useState, type Dispatch, type SetStateAction } from 'react';
 import type { DuplicateGroup } from '../shared/scan-records';
-import { sameMembers } from '../shared/selection';
+import { sameMembers, type MarksOf } from '../shared/selection';
 import { FIRST_LISTED, smartMarks, type MarkingRule } from './smart-select';
 
 // Re-marks every group that may hold copies by the marking rule (at first
 // the first listed copy is kept) whenever a scan ends or the list is
 // replaced while no scan runs. It replaces the user's marks on purpose; an
-// empty list leaves the selection alone. A file action sets the first-listed
-// marks with its new list; this then puts the rule's marks in their place.
-// Choosing a rule re-marks at once and keeps it for the rest of the run.
+// empty list leaves the selection alone. A file action sets the rule's
+// marks of `marksOf` with its new list, in one update; the equal set then
+// changes nothing here. Choosing a rule re-marks at once and keeps it for the
+// rest of the run.
 export function useAutomaticMarking(
   scanning: boolean,
   groups: readonly DuplicateGroup[],
@@ -35,5 +36,7 @@ export function useAutomaticMarking(
     [scanning, groups, setSelectedFiles],
   );
 
-  return { rule, chooseRule };
+  const marksOf = useCallback<MarksOf>((list) => smartMarks(list, ruleInForce.current), []);
+
+  return { rule, chooseRule, marksOf };
 }

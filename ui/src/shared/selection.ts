@@ -19,26 +19,19 @@ export function mayHoldCopies(group: DuplicateGroup): boolean {
   return group.files.every((file) => file.size === size);
 }
 
-// Every file but the first of each group that may hold copies: the first
-// listed copy is the one kept.
-export function automaticMarks(groups: readonly DuplicateGroup[]): Set<string> {
-  const marks = new Set<string>();
-  for (const group of groups) {
-    if (!mayHoldCopies(group)) continue;
-    for (const file of group.files.slice(1)) marks.add(file.id);
-  }
-  return marks;
-}
+// The marks the automatic marking gives a list.
+export type MarksOf = (groups: readonly DuplicateGroup[]) => Set<string>;
 
 // The selection once a file action has processed some files and the list
-// became `groupsAfter`: the automatic marks while groups remain, else the
-// old selection without the processed files.
+// became `groupsAfter`: the automatic marks (`marksOf`) while groups remain,
+// else the old selection without the processed files.
 export function marksAfterAction(
   groupsAfter: readonly DuplicateGroup[],
   selection: Selection,
   processed: ReadonlySet<string>,
+  marksOf: MarksOf,
 ): Set<string> {
-  if (groupsAfter.length > 0) return automaticMarks(groupsAfter);
+  if (groupsAfter.length > 0) return marksOf(groupsAfter);
   return new Set([...selection].filter((id) => !processed.has(id)));
 }
 
