@@ -10,9 +10,24 @@ export XDG_DATA_HOME="$WINEPREFIX/xdg-data"
 mkdir -p "$XDG_DATA_HOME/Trash/files" "$XDG_DATA_HOME/Trash/info"
 wine=/usr/lib/wine/wine64
 [ -x "$wine" ] || wine=$(command -v wine64 || command -v wine)
-if [ ! -f "$WINEPREFIX/system.reg" ]; then
-  mkdir -p "$(dirname "$WINEPREFIX")"
-  # One set-up, also when tests start side by side.
-  flock "$WINEPREFIX.lock" bash -c '[ -f "$WINEPREFIX/system.reg" ] || "$1" wineboot -i >/dev/null 2>&1' _ "$wine"
-fi
+wineserver=/usr/lib/wine/wineserver
+[ -x "$wineserver" ] || wineserver=$(command -v wineserver)
+mkdir -p "$WINEPREFIX"
+# One server per prefix, started here and kept for a minute after its last
+# program instead of wine's 3 seconds: a server that ends just as the next
+# test connects fails that test ("wine client error:0: recvmsg: Connection
+# reset by peer"). The first program of a new server starts the prefix's
+# services, which inherit its output and would keep the caller (ctest) waiting
+# on it until they end; so that first program is a quiet one started here,
+# under the lock (which the server must not inherit: -o), before any test.
+# `wineserver -p` answers 0 only when it started a new server.
+flock -o "$WINEPREFIX.lock" bash -c '
+  wine=$1 wineserver=$2
+  if "$wineserver" -p60 2>/dev/null || [ ! -f "$WINEPREFIX/system.reg" ]; then
+    if [ -f "$WINEPREFIX/system.reg" ]; then
+      "$wine" cmd /c exit </dev/null >/dev/null 2>&1
+    else
+      "$wine" wineboot -i </dev/null >/dev/null 2>&1
+    fi
+  fi' _ "$wine" "$wineserver"
 exec "$wine" "$@"
