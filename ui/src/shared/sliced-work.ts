@@ -56,3 +56,21 @@ export function runInSlices(work: SlicedWork, onDone: () => void, sliceMs = SLIC
     cancelQueued();
   };
 }
+
+// `runInSlices` for async code: settles once the work is done, or with the
+// error a slice threw.
+export function finishInSlices(work: SlicedWork, sliceMs = SLICE_MS): Promise<void> {
+  return new Promise((resolve, reject) => {
+    const guarded: SlicedWork = {
+      run(more) {
+        try {
+          return work.run(more);
+        } catch (error) {
+          reject(error);
+          return true;
+        }
+      },
+    };
+    runInSlices(guarded, resolve, sliceMs);
+  });
+}
