@@ -33,6 +33,9 @@ export interface FileActionsOptions {
   binName: string;
   // The marks the automatic marking gives the list left after an action.
   marksOf: MarksOf;
+  // The automatic marks are being worked out: the marks are about to be
+  // replaced, so no action starts on them.
+  marksPending?: boolean;
 }
 
 const NO_FAILURES: readonly ActionFailure[] = [];
@@ -64,6 +67,7 @@ export function useFileActions({
   setDestinationFolder,
   binName,
   marksOf,
+  marksPending = false,
 }: FileActionsOptions) {
   const [menuOpen, setMenuOpen] = useState(false);
   const [actionMode, setActionMode] = useState<ActionMode>('trash');
@@ -99,12 +103,12 @@ export function useFileActions({
   const chooseAction = useCallback(
     (mode: ActionMode) => {
       setMenuOpen(false);
-      if (selectedFiles.size === 0) return;
+      if (selectedFiles.size === 0 || marksPending) return;
       setActionMode(mode);
       setLossAcknowledged(false);
       setConfirmOpen(true);
     },
-    [selectedFiles],
+    [selectedFiles, marksPending],
   );
 
   const closeConfirm = useCallback(() => setConfirmOpen(false), []);
@@ -121,6 +125,7 @@ export function useFileActions({
   const handleConfirmAction = useCallback(async () => {
     // Groups that would keep no copy need the person's tick first.
     if (lostGroupCount > 0 && !lossAcknowledged) return;
+    if (marksPending) return;
     // The overlay goes up before any other work, and is drawn before the
     // request for a long list is built and sent.
     flushSync(() => {
@@ -173,6 +178,7 @@ export function useFileActions({
   }, [
     lostGroupCount,
     lossAcknowledged,
+    marksPending,
     actionMode,
     destinationFolder,
     keepStructure,

@@ -70,6 +70,7 @@ export function App() {
     setDestinationFolder,
     binName,
     marksOf: marking.marksOf,
+    marksPending: marking.pending,
   });
   const { clearFailures } = actions;
   const reclaimBytes = marks.bytesIn(scan.duplicateGroups);
@@ -146,7 +147,7 @@ export function App() {
       </button>
     ) : (
       <RemoveSelectedMenu
-        disabled={selectedFiles.size === 0}
+        disabled={selectedFiles.size === 0 || marking.pending}
         open={actions.menuOpen}
         onToggle={actions.toggleMenu}
         onClose={actions.closeMenu}

@@ -1,11 +1,13 @@
-import { act, render, screen, waitFor, within } from '@testing-library/react';
+import { act, render, renderHook, screen, waitFor, within } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
 import { useLayoutEffect, useState } from 'react';
 import { describe, expect, it, vi } from 'vitest';
 import type { CommandName } from '../shared/backend';
 import { formatFileSize } from '../shared/format-file-size';
 import type { DuplicateGroup } from '../shared/scan-records';
-import { markedBytes } from '../shared/selection';
+import { MarkStore, markedBytes } from '../shared/selection';
+import { ITEMS_PER_CLOCK_CHECK } from '../shared/sliced-work';
+import { FIRST_LISTED, smartMarks } from '../selection/smart-select';
 import { useAutomaticMarking } from '../selection/use-automatic-marking';
 import { dialog, fakeShell, fs } from '../test/fake-shell';
 import { groupOf, quickGroupOf } from '../test/duplicate-groups';
@@ -412,5 +414,42 @@ describe('file actions', () => {
     render(<Harness groups={[groupOf('1', 'A', 'B')]} />);
     act(() => setMarks(new Set()));
     expect(screen.getByRole('button', { name: /Remove Selected/ })).toBeDisabled();
+  });
+});
+
+// Slices with no time at all: a long list is marked over many tasks.
+describe('file actions while the marks are worked out', () => {
+  it('start on no marks until the new ones are complete', async () => {
+    const groups = Array.from({ length: 20 * ITEMS_PER_CLOCK_CHECK }, (_, index) => groupOf(String(index), 'A', 'B'));
+    const store = new MarkStore();
+    store.replace(new Set([p('0', 'A')]));
+    fakeShell.respond('delete_files', () => ({ successful: [], failed: [] }));
+    const { result } = renderHook(() => {
+      const marking = useAutomaticMarking(false, groups, store.replace, 0);
+      const actions = useFileActions({
+        groups,
+        setGroups: () => {},
+        selectedFiles: store.files,
+        setSelectedFiles: store.replace,
+        setErrorMessage: () => {},
+        destinationFolder: '/dest',
+        setDestinationFolder: () => {},
+        binName: 'Trash',
+        marksOf: marking.marksOf,
+        marksPending: marking.pending,
+      });
+      return { marking, actions };
+    });
+    expect(result.current.marking.pending).toBe(true);
+    act(() => result.current.actions.chooseAction('trash'));
+    expect(result.current.actions.confirmOpen).toBe(false);
+    await act(() => result.current.actions.handleConfirmAction());
+    expect(fakeShell.callsOf('delete_files')).toHaveLength(0);
+
+    await waitFor(() => expect(result.current.marking.pending).toBe(false));
+    expect(store.files).toEqual(smartMarks(groups, FIRST_LISTED));
+    expect(store.bytesIn(groups)).toBe(markedBytes(groups, store.files));
+    act(() => result.current.actions.chooseAction('trash'));
+    expect(result.current.actions.confirmOpen).toBe(true);
   });
 });

@@ -4,7 +4,8 @@ import { allCategoriesTicked, extensionsForCategories } from '../shared/categori
 import { fakeShell, type RecordedCall } from '../test/fake-shell';
 import { groupOf } from '../test/duplicate-groups';
 import type { SelectionMode } from '../shared/imported-item';
-import { SCAN_ERROR_MESSAGE, useDuplicateScan } from './use-duplicate-scan';
+import { finishInSlices, ITEMS_PER_CLOCK_CHECK } from '../shared/sliced-work';
+import { finalGroups, finalGroupsWork, SCAN_ERROR_MESSAGE, useDuplicateScan } from './use-duplicate-scan';
 
 beforeEach(() => {
   vi.useFakeTimers({ toFake: ['setInterval', 'clearInterval', 'setTimeout', 'clearTimeout'] });
@@ -258,5 +259,28 @@ describe('useDuplicateScan', () => {
     expect(shownIds(hook)).toEqual(['1']);
     expect(hook.result.current.isScanning).toBe(false);
     expect(fakeShell.listenerCount('scan-progress')).toBe(0);
+  });
+});
+
+describe('the final list of a long scan', () => {
+  const streamed = Array.from({ length: 1000 }, (_, index) => groupOf(String(index), 'a', 'b'));
+  const received = new Map(streamed.map((group) => [group.id, group]));
+  const order = streamed.map((group) => group.id).reverse();
+
+  it('comes out the same when built a slice at a time', () => {
+    const answer = { groups: [groupOf('x', 'p', 'q')], group_order: ['x', ...order] };
+    const work = finalGroupsWork(answer, received);
+    let slices = 1;
+    while (!work.run(() => false)) slices += 1;
+    expect(slices).toBe(Math.ceil(1001 / ITEMS_PER_CLOCK_CHECK));
+    expect(work.groups).toEqual(finalGroups(answer, received));
+    expect(work.groups.map((group) => group.id)).toEqual(['x', ...order]);
+  });
+
+  it('fails as a whole, through the slices, when a named group never came', async () => {
+    const answer = { groups: [], group_order: [...order, 'missing'] };
+    await expect(finishInSlices(finalGroupsWork(answer, received), 0)).rejects.toThrow(
+      'group missing of the answer was never received',
+    );
   });
 });

@@ -10,6 +10,13 @@ import { extensionsForCategories, type FileTypes } from '../shared/categories';
 import type { ScanDepth, ScanType, SelectionMode } from '../shared/imported-item';
 import type { ScanFilterArgs } from '../shared/scan-filters';
 import { skippedItemsOf, type DuplicateGroup, type ScanResult, type SkippedItem } from '../shared/scan-records';
+import {
+  finishInSlices,
+  ITEMS_PER_CLOCK_CHECK,
+  sliceAllowance,
+  SLICE_MS,
+  type SlicedWork,
+} from '../shared/sliced-work';
 import { trackScanFigures, type ScanFigures } from './scan-figures';
 
 export const SCAN_ERROR_MESSAGE = 'An error occurred during scanning. See console.';
@@ -51,15 +58,37 @@ export function finalGroups(
   result: ScanResult | null,
   received: ReadonlyMap<string, DuplicateGroup>,
 ): DuplicateGroup[] {
+  const work = finalGroupsWork(result, received);
+  work.run(() => true);
+  return work.groups;
+}
+
+// `finalGroups` built a few groups at a time.
+export function finalGroupsWork(
+  result: ScanResult | null,
+  received: ReadonlyMap<string, DuplicateGroup>,
+): SlicedWork & { readonly groups: DuplicateGroup[] } {
   const answered = result?.groups ?? [];
   const order = result?.group_order;
-  if (!Array.isArray(order)) return answered;
+  if (!Array.isArray(order)) return { groups: answered, run: () => true };
   const inAnswer = new Map(answered.map((group) => [group.id, group]));
-  return order.map((id) => {
-    const group = inAnswer.get(id) ?? received.get(id);
-    if (group === undefined) throw new Error(`group ${id} of the answer was never received`);
-    return group;
-  });
+  const groups: DuplicateGroup[] = [];
+  return {
+    groups,
+    run(more) {
+      while (groups.length < order.length) {
+        const end = Math.min(order.length, groups.length + ITEMS_PER_CLOCK_CHECK);
+        for (let index = groups.length; index < end; index += 1) {
+          const id = order[index]!;
+          const group = inAnswer.get(id) ?? received.get(id);
+          if (group === undefined) throw new Error(`group ${id} of the answer was never received`);
+          groups.push(group);
+        }
+        if (groups.length < order.length && !more()) return false;
+      }
+      return true;
+    },
+  };
 }
 
 export function useDuplicateScan(fileTypes: FileTypes) {
@@ -151,8 +180,14 @@ export function useDuplicateScan(fileTypes: FileTypes) {
         const result = await call.result;
         if (isCurrent()) {
           releaseRun(run);
-          setDuplicateGroups(finalGroups(result, run.received));
-          setSkippedItems(skippedItemsOf(result));
+          // A long list is put in order in slices; the list on screen
+          // changes once, when all of it is ready.
+          const list = finalGroupsWork(result, run.received);
+          if (!list.run(sliceAllowance(SLICE_MS))) await finishInSlices(list);
+          if (isCurrent()) {
+            setDuplicateGroups(list.groups);
+            setSkippedItems(skippedItemsOf(result));
+          }
         }
       } catch (error) {
         console.error('Scan error:', error);

@@ -1,5 +1,6 @@
 import type { DuplicateFile, DuplicateGroup } from '../shared/scan-records';
 import { mayHoldCopies } from '../shared/selection';
+import { ITEMS_PER_CLOCK_CHECK, type SlicedWork } from '../shared/sliced-work';
 
 // Which copy of a group stays unmarked.
 export type KeepRule = 'first' | 'oldest' | 'newest' | 'shortest' | 'longest';
@@ -51,21 +52,54 @@ function folderPrefix(folder: string): string {
 // the kept ones. Groups that cannot hold copies (name-only matches, differing
 // sizes) get no mark from any rule. One pass over the files.
 export function smartMarks(groups: readonly DuplicateGroup[], rule: MarkingRule): Set<string> {
+  const work = markingWork(groups, rule);
+  work.run(() => true);
+  return work.marks;
+}
+
+// The marks of `smartMarks` worked out a few groups at a time, with the
+// bytes of the marked files summed on the way (each file once).
+export interface MarkingWork extends SlicedWork {
+  readonly marks: Set<string>;
+  readonly bytes: number;
+}
+
+export function markingWork(groups: readonly DuplicateGroup[], rule: MarkingRule): MarkingWork {
   const marks = new Set<string>();
   const prefix = rule.insideFolder === null ? null : folderPrefix(rule.insideFolder);
-  for (const group of groups) {
+  let bytes = 0;
+  let next = 0;
+  const mark = (file: DuplicateFile) => {
+    if (marks.has(file.id)) return;
+    marks.add(file.id);
+    bytes += file.size ?? 0;
+  };
+  const markGroup = (group: DuplicateGroup) => {
     const { files } = group;
-    if (files.length < 2 || !mayHoldCopies(group)) continue;
+    if (files.length < 2 || !mayHoldCopies(group)) return;
     if (prefix !== null) {
       let inside = 0;
       for (const file of files) if (file.full_path.startsWith(prefix)) inside += 1;
       if (inside > 0) {
-        for (const file of files) if (!file.full_path.startsWith(prefix)) marks.add(file.id);
-        continue;
+        for (const file of files) if (!file.full_path.startsWith(prefix)) mark(file);
+        return;
       }
     }
     const kept = keptIndex(files, rule.keep);
-    for (let index = 0; index < files.length; index += 1) if (index !== kept) marks.add(files[index]!.id);
-  }
-  return marks;
+    for (let index = 0; index < files.length; index += 1) if (index !== kept) mark(files[index]!);
+  };
+  return {
+    marks,
+    get bytes() {
+      return bytes;
+    },
+    run(more) {
+      while (next < groups.length) {
+        const end = Math.min(groups.length, next + ITEMS_PER_CLOCK_CHECK);
+        for (; next < end; next += 1) markGroup(groups[next]!);
+        if (next < groups.length && !more()) return false;
+      }
+      return true;
+    },
+  };
 }

@@ -60,6 +60,15 @@ export function groupsLosingEveryCopy(groups: readonly DuplicateGroup[], selecti
   return groups.filter((group) => group.files.length > 0 && group.files.every((file) => selection.has(file.id))).length;
 }
 
+// The marked bytes of the files listed in `groups`.
+export interface MarkedSum {
+  groups: readonly DuplicateGroup[];
+  bytes: number;
+}
+
+// Replaces the marks; `known` as MarkStore.replace takes it.
+export type SetMarks = (next: SetStateAction<Set<string>>, known?: MarkedSum) => void;
+
 export interface MarkedFiles {
   readonly size: number;
   has(id: string): boolean;
@@ -96,12 +105,15 @@ export class MarkStore implements MarkedFiles {
     return () => this.listeners.delete(onChange);
   };
 
-  // Takes the set as it is (the caller gives it up).
-  readonly replace = (next: SetStateAction<Set<string>>): void => {
+  // Takes the set as it is (the caller gives it up). `known` gives the
+  // marked bytes of a list when the caller summed them on the way, which
+  // spares a walk of that list.
+  readonly replace = (next: SetStateAction<Set<string>>, known?: MarkedSum): void => {
     const ids = typeof next === 'function' ? next(this.ids) : next;
     if (ids === this.ids) return;
     this.ids = ids;
-    this.sum = null;
+    // The version the change below moves to.
+    this.sum = known === undefined ? null : { groups: known.groups, version: this.version + 1, bytes: known.bytes };
     this.changed();
   };
 
