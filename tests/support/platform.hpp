@@ -3,6 +3,7 @@
 // links, separators, running a program. One source per platform
 // (platform_posix.cpp, platform_windows.cpp).
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -18,6 +19,10 @@ std::string native(std::string_view relative);
 
 // A UTF-8 path as a std::filesystem path.
 std::filesystem::path fs_path(const std::string& utf8_path);
+// The same, for a file to be made under exactly that name: Windows drops a
+// trailing dot or space unless the path is given with its \\?\ prefix, as
+// the engine gives it.
+std::filesystem::path exact_fs_path(const std::string& utf8_path);
 
 // A new, empty folder under the system's temporary folder, absolute; "" on failure.
 std::string make_temp_folder();
@@ -34,6 +39,29 @@ bool entry_exists(const std::string& path);
 // Where the system's own files live: "/" on Linux, the Windows folder's
 // drive root ("C:\\") on Windows.
 std::string system_root();
+
+// Sets the modification and access time of the entry itself (a link is not
+// followed); false on failure.
+bool set_times(const std::string& path, std::int64_t seconds, std::uint32_t nanoseconds);
+
+// The entry's identity as the records write it, "<device>:<inode>", read with
+// the system's own call (lstat; the volume serial and file index on Windows);
+// "" when it cannot be read.
+std::string file_identity(const std::string& path);
+
+// The error codes the reader answers for a missing file and for a link it
+// refuses to follow.
+extern const int missing_file_error;
+extern const int link_refused_error;
+
+// The path below its drive ("C:"), which a move that keeps the folder
+// structure repeats below its target; the path itself on Linux.
+std::string without_drive(const std::string& path);
+
+// A folder's permission bits, after make_private took them away from all but
+// the owner; Windows has none (0).
+void make_private(const std::string& folder);
+unsigned permission_bits(const std::string& path);
 
 // Marks a file read-only (no write bits; the read-only attribute on Windows).
 void make_read_only(const std::string& path);

@@ -81,7 +81,7 @@ void TempTree::make_parents(std::string_view relative) {
 
 void TempTree::write(std::string_view relative, std::string_view content) {
     make_parents(relative);
-    std::ofstream out(platform::fs_path(path(relative)), std::ios::binary | std::ios::trunc);
+    std::ofstream out(platform::exact_fs_path(path(relative)), std::ios::binary | std::ios::trunc);
     out.write(content.data(), static_cast<std::streamsize>(content.size()));
     if (!out) fail("cannot write " + std::string(relative));
 }
@@ -104,8 +104,19 @@ void TempTree::hardlink(std::string_view relative, std::string_view existing_rel
     }
 }
 
+void TempTree::remove(std::string_view relative) {
+    std::error_code ec;
+    if (!fs::remove(platform::fs_path(path(relative)), ec) || ec) fail("cannot remove " + std::string(relative));
+}
+
+void TempTree::rename(std::string_view from, std::string_view to) {
+    std::error_code ec;
+    fs::rename(platform::fs_path(path(from)), platform::fs_path(path(to)), ec);
+    if (ec) fail("cannot rename " + std::string(from));
+}
+
 std::string TempTree::read(std::string_view relative) const {
-    std::ifstream in(platform::fs_path(path(relative)), std::ios::binary);
+    std::ifstream in(platform::exact_fs_path(path(relative)), std::ios::binary);
     std::ostringstream content;
     content << in.rdbuf();
     return content.str();
