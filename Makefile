@@ -84,8 +84,6 @@ WINDOWS_LEFT_OUT += PermanentDelete.AFileInAFolderWithoutWriteRightsFailsAndTheR
 WINDOWS_LEFT_OUT += ScanCli.JsonIsTheResultAndNothingElse Thumbnail.NullForWhatIsNoImageHere PathInfo.SumsTheRegularFilesBelowAFolderWithoutFollowingLinks
 WINDOWS_LEFT_OUT += Collect.LinksAreNeverCollectedButARootFolderLinkIsWalked Scan.ALinkIsNeverACopy Scan.ALinkSwappedInForAFileIsNotFollowed
 WINDOWS_LEFT_OUT += ScanState.ALinkSwappedInAfterTheScanIsNotFollowed MoveToFolder.AFileAlreadyInTheTargetFolderNamedThroughALinkStays
-# wine's recycle bin: run first in its process, the file is still seen right after the shell's call:
-WINDOWS_LEFT_OUT += WindowsFiles.TheRecycleBinTakesTheFileAndKeepsItsContent
 empty :=
 space := $(empty) $(empty)
 
