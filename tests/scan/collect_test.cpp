@@ -24,28 +24,29 @@ TEST(CollectedFiles, PathsComeBackAsAdded) {
 }
 
 TEST(Collect, DepthAndExtensionFilter) {
-    const TempTree tree(R"(
+    TempTree tree(R"(
         photo.jpg = 1
         photo.JPEG = 1
         shot.Jpg = 1
         README = 1
-        ends. = 1
         sub/deep.jpg = 1
         sub/more/deeper.txt = 1
     )");
+    const std::string dotted = platform::name_ending_in_a_dot;
+    tree.write(dotted, "1");
     struct Case {
         std::string depth;
         std::vector<std::string> extensions;
         std::vector<std::string> expected;
     };
     const std::vector<Case> cases{
-        {"all", {}, {"README", "ends.", "photo.JPEG", "photo.jpg", "shot.Jpg", "sub/deep.jpg", "sub/more/deeper.txt"}},
-        {"top", {}, {"README", "ends.", "photo.JPEG", "photo.jpg", "shot.Jpg"}},
+        {"all", {}, {"README", dotted, "photo.JPEG", "photo.jpg", "shot.Jpg", "sub/deep.jpg", "sub/more/deeper.txt"}},
+        {"top", {}, {"README", dotted, "photo.JPEG", "photo.jpg", "shot.Jpg"}},
         {"all", {"JPG"}, {"photo.jpg", "shot.Jpg", "sub/deep.jpg"}},
         {"top", {"jpg", "Jpg", "txt"}, {"photo.jpg", "shot.Jpg"}},
         {"all", {".jpg"}, {}},
         // For a walked file a missing extension is the empty text.
-        {"all", {""}, {"README", "ends."}},
+        {"all", {""}, {"README", dotted}},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(sorted(collected(tree, {""}, c.depth, c.extensions)), c.expected)

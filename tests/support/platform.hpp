@@ -14,15 +14,15 @@ namespace tws::test::platform {
 // The separator of the paths the engine makes on this platform.
 extern const char separator;
 
+// A file name that ends in a dot ("ends."); Windows drops that dot from the
+// names it is given, so there it is "ends".
+extern const char* const name_ending_in_a_dot;
+
 // A relative path of a test description ("docs/a.txt") in the platform's form.
 std::string native(std::string_view relative);
 
 // A UTF-8 path as a std::filesystem path.
 std::filesystem::path fs_path(const std::string& utf8_path);
-// The same, for a file to be made under exactly that name: Windows drops a
-// trailing dot or space unless the path is given with its \\?\ prefix, as
-// the engine gives it.
-std::filesystem::path exact_fs_path(const std::string& utf8_path);
 
 // A new, empty folder under the system's temporary folder, absolute; "" on failure.
 std::string make_temp_folder();

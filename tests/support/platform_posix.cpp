@@ -23,11 +23,11 @@ namespace fs = std::filesystem;
 namespace platform {
 
 const char separator = '/';
+const char* const name_ending_in_a_dot = "ends.";
 
 std::string native(std::string_view relative) { return std::string(relative); }
 
 fs::path fs_path(const std::string& utf8_path) { return fs::path(utf8_path); }
-fs::path exact_fs_path(const std::string& utf8_path) { return fs::path(utf8_path); }
 
 std::string make_temp_folder() {
     const char* tmp = std::getenv("TMPDIR");

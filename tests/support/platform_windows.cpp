@@ -63,6 +63,7 @@ HANDLE inheritable_temp_file() {
 }  // namespace
 
 const char separator = '\\';
+const char* const name_ending_in_a_dot = "ends";
 
 std::string native(std::string_view relative) {
     std::string path(relative);
@@ -71,11 +72,6 @@ std::string native(std::string_view relative) {
 }
 
 fs::path fs_path(const std::string& utf8_path) { return fs::path(widen(utf8_path)); }
-// Not through GetFullPathNameW, which drops the trailing dots and spaces too.
-fs::path exact_fs_path(const std::string& utf8_path) {
-    const bool drive_path = utf8_path.size() > 2 && utf8_path[1] == ':' && utf8_path[2] == '\\';
-    return fs::path(drive_path ? L"\\\\?\\" + widen(utf8_path) : widen(utf8_path));
-}
 
 std::string make_temp_folder() {
     wchar_t folder[MAX_PATH + 1];

@@ -81,7 +81,7 @@ void TempTree::make_parents(std::string_view relative) {
 
 void TempTree::write(std::string_view relative, std::string_view content) {
     make_parents(relative);
-    std::ofstream out(platform::exact_fs_path(path(relative)), std::ios::binary | std::ios::trunc);
+    std::ofstream out(platform::fs_path(path(relative)), std::ios::binary | std::ios::trunc);
     out.write(content.data(), static_cast<std::streamsize>(content.size()));
     if (!out) fail("cannot write " + std::string(relative));
 }
@@ -116,7 +116,7 @@ void TempTree::rename(std::string_view from, std::string_view to) {
 }
 
 std::string TempTree::read(std::string_view relative) const {
-    std::ifstream in(platform::exact_fs_path(path(relative)), std::ios::binary);
+    std::ifstream in(platform::fs_path(path(relative)), std::ios::binary);
     std::ostringstream content;
     content << in.rdbuf();
     return content.str();
