@@ -82,8 +82,8 @@ WINDOWS_LEFT_OUT := Drives.KeepsOneEntryPerMountPointOfALocalDisk
 WINDOWS_LEFT_OUT += PermanentDelete.AFileInAFolderWithoutWriteRightsFailsAndTheRestGoesOn PathInfo.LeavesOutWhatCannotBeRead
 # symbolic links, which wine 8 does not make (CreateSymbolicLinkW answers success, no link appears):
 WINDOWS_LEFT_OUT += ScanCli.JsonIsTheResultAndNothingElse Thumbnail.NullForWhatIsNoImageHere PathInfo.SumsTheRegularFilesBelowAFolderWithoutFollowingLinks
-# wine's recycle bin: run first in its process, the file is still seen right after the shell's call:
-WINDOWS_LEFT_OUT += WindowsFiles.TheRecycleBinTakesTheFileAndKeepsItsContent
+WINDOWS_LEFT_OUT += Collect.LinksAreNeverCollectedButARootFolderLinkIsWalked Scan.ALinkIsNeverACopy Scan.ALinkSwappedInForAFileIsNotFollowed
+WINDOWS_LEFT_OUT += ScanState.ALinkSwappedInAfterTheScanIsNotFollowed MoveToFolder.AFileAlreadyInTheTargetFolderNamedThroughALinkStays
 empty :=
 space := $(empty) $(empty)
 

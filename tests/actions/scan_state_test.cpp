@@ -3,39 +3,39 @@
 // file with kept copies goes only when its content equals one of them.
 
 #include "actions/actions.hpp"
+#include "support/platform.hpp"
 #include "support/recording_sink.hpp"
 #include "support/temp_tree.hpp"
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
-#include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 
 namespace tws {
 namespace {
 
 using test::TempTree;
+namespace platform = test::platform;
 using Failure = std::pair<std::string, std::string>;
 
 // A modification time that a double holds exactly.
-constexpr timespec shown_time = {1'700'000'000, 250'000'000};
+constexpr std::int64_t shown_seconds = 1'700'000'000;
+constexpr std::uint32_t shown_nanoseconds = 250'000'000;
 constexpr double shown_modified = 1'700'000'000.25;
 
-void set_modified(const std::string& path, timespec time) {
-    const timespec times[2] = {time, time};
-    ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW), 0) << path;
+void set_modified(const std::string& path, std::int64_t seconds, std::uint32_t nanoseconds) {
+    ASSERT_TRUE(platform::set_times(path, seconds, nanoseconds)) << path;
 }
 
 // What the list shows of a file, as the scan records it.
 FileStamp shown(const std::string& path) {
-    set_modified(path, shown_time);
-    struct stat info {};
-    EXPECT_EQ(::lstat(path.c_str(), &info), 0) << path;
-    return FileStamp{static_cast<std::uint64_t>(info.st_size), shown_modified,
-                     std::to_string(info.st_dev) + ":" + std::to_string(info.st_ino)};
+    set_modified(path, shown_seconds, shown_nanoseconds);
+    std::error_code ec;
+    const auto size = std::filesystem::file_size(platform::fs_path(path), ec);
+    EXPECT_FALSE(ec) << path;
+    return FileStamp{static_cast<std::uint64_t>(size), shown_modified, platform::file_identity(path)};
 }
 
 using Action = std::function<ActionResult(const std::vector<FileItem>&, const TempTree&)>;
@@ -58,42 +58,13 @@ const std::vector<std::pair<std::string, Action>>& actions_that_check() {
     return actions;
 }
 
-TEST(ScanState, AFileThatChangedSinceTheScanIsLeftInPlace) {
-    struct Case {
-        std::string what;
-        std::function<void(const TempTree&)> change;  // applied after the list was shown
-        bool still_there_as_shown;                    // false: nothing changed, the action goes ahead
-    };
-    const std::vector<Case> cases = {
-        {"unchanged", [](const TempTree&) {}, false},
-        {"grown, same time",
-         [](const TempTree& tree) {
-             {
-                 std::FILE* file = std::fopen(tree.path("dir/a.txt").c_str(), "a");
-                 std::fputs("!", file);
-                 std::fclose(file);
-             }
-             set_modified(tree.path("dir/a.txt"), shown_time);
-         },
-         true},
-        {"touched, same size",
-         [](const TempTree& tree) {
-             set_modified(tree.path("dir/a.txt"), {1'700'000'000, 1});
-         },
-         true},
-        {"another file of the same size and time",
-         [](const TempTree& tree) {
-             set_modified(tree.path("dir/twin.txt"), shown_time);
-             ASSERT_EQ(::rename(tree.path("dir/twin.txt").c_str(), tree.path("dir/a.txt").c_str()), 0);
-         },
-         true},
-        {"a link in its place",
-         [](const TempTree& tree) {
-             ASSERT_EQ(::unlink(tree.path("dir/a.txt").c_str()), 0);
-             ASSERT_EQ(::symlink("twin.txt", tree.path("dir/a.txt").c_str()), 0);
-         },
-         true},
-    };
+struct Change {
+    std::string what;
+    std::function<void(TempTree&)> change;  // applied after the list was shown
+    bool still_there_as_shown;              // false: nothing changed, the action goes ahead
+};
+
+void expect_left_in_place_when_changed(const std::vector<Change>& cases) {
     for (const auto& [action_name, action] : actions_that_check()) {
         for (const auto& [what, change, stays] : cases) {
             SCOPED_TRACE(action_name + ": " + what);
@@ -115,87 +86,42 @@ TEST(ScanState, AFileThatChangedSinceTheScanIsLeftInPlace) {
     }
 }
 
-TEST(ScanState, AFolderSwappedForALinkAfterTheScanIsNotFollowed) {
-    for (const auto& [action_name, action] : actions_that_check()) {
-        SCOPED_TRACE(action_name);
-        TempTree tree(R"(
-            shared/notes.txt = same notes
-            shared/sub/notes.txt = same notes
-            victim/notes.txt = same notes
-            target/
-        )");
-        // The scan grouped shared/sub/notes.txt with shared/notes.txt.
-        const std::string marked = tree.path("shared/sub/notes.txt");
-        const FileItem item{marked, shown(marked), {}};
-        set_modified(tree.path("victim/notes.txt"), shown_time);
-        ASSERT_EQ(::rename(tree.path("shared/sub").c_str(), tree.path("shared/sub-was").c_str()), 0);
-        tree.symlink("shared/sub", "../victim");
-
-        const ActionResult result = action({item}, tree);
-
-        EXPECT_EQ(result.failed, (std::vector<Failure>{{marked, "changed since the scan"}}));
-        EXPECT_EQ(tree.read("victim/notes.txt"), "same notes");
-        EXPECT_TRUE(tree.exists("shared/sub-was/notes.txt"));
-        EXPECT_FALSE(tree.exists("target/notes.txt"));
-    }
+TEST(ScanState, AFileThatChangedSinceTheScanIsLeftInPlace) {
+    expect_left_in_place_when_changed({
+        {"unchanged", [](TempTree&) {}, false},
+        {"grown, same time",
+         [](TempTree& tree) {
+             {
+                 std::ofstream file(platform::fs_path(tree.path("dir/a.txt")), std::ios::binary | std::ios::app);
+                 file << "!";
+             }
+             set_modified(tree.path("dir/a.txt"), shown_seconds, shown_nanoseconds);
+         },
+         true},
+        {"touched, same size", [](TempTree& tree) { set_modified(tree.path("dir/a.txt"), shown_seconds, 1); }, true},
+        {"another file of the same size and time",
+         [](TempTree& tree) {
+             set_modified(tree.path("dir/twin.txt"), shown_seconds, shown_nanoseconds);
+             tree.rename("dir/twin.txt", "dir/a.txt");
+         },
+         true},
+    });
 }
 
-TEST(ScanState, KeptCopiesLetAFileGoOnlyWhenItsContentIsKept) {
-    struct Case {
-        std::string what;
-        // Makes the kept copies of tree's marked.txt.
-        std::function<std::vector<KeptCopy>(TempTree&)> kept;
-        std::string failure;  // empty: the marked file goes
-    };
-    const auto copy_of = [](const TempTree& tree, const std::string& name) {
-        return KeptCopy{tree.path(name), shown(tree.path(name))};
-    };
-    const std::string differs = "not removed: its content differs from the copy you keep";
-    const std::vector<Case> cases = {
-        {"an equal copy", [&](TempTree& tree) { return std::vector{copy_of(tree, "same.txt")}; }, ""},
-        {"equal without a stamp",
-         [&](TempTree& tree) {
-             return std::vector{KeptCopy{tree.path("same.txt"), {}}};
-         },
-         ""},
-        {"a different copy first, then an equal one",
-         [&](TempTree& tree) {
-             return std::vector{copy_of(tree, "other.txt"), copy_of(tree, "same.txt")};
-         },
-         ""},
-        {"a copy of the same size that differs",
-         [&](TempTree& tree) { return std::vector{copy_of(tree, "other.txt")}; }, differs},
-        {"the kept copy replaced by a link to the marked file",
-         [&](TempTree& tree) {
-             auto kept = std::vector{KeptCopy{tree.path("same.txt"), {}}};
-             ::unlink(tree.path("same.txt").c_str());
-             tree.symlink("same.txt", "marked.txt");
-             return kept;
-         },
-         differs},
-        {"the kept copy is the marked file under another name",
-         [&](TempTree& tree) {
-             ::unlink(tree.path("same.txt").c_str());
-             tree.hardlink("same.txt", "marked.txt");
-             return std::vector{KeptCopy{tree.path("same.txt"), {}}};
-         },
-         differs},
-        {"the kept copy is gone",
-         [&](TempTree& tree) {
-             auto kept = std::vector{copy_of(tree, "same.txt")};
-             ::unlink(tree.path("same.txt").c_str());
-             return kept;
-         },
-         differs},
-        {"the kept copy changed since the scan",
-         [&](TempTree& tree) {
-             auto kept = std::vector{copy_of(tree, "same.txt")};
-             set_modified(tree.path("same.txt"), {1'600'000'000, 0});
-             return kept;
-         },
-         differs},
-        {"no kept copy at all", [](TempTree&) { return std::vector<KeptCopy>{}; }, differs},
-    };
+struct KeptCase {
+    std::string what;
+    // Makes the kept copies of tree's marked.txt.
+    std::function<std::vector<KeptCopy>(TempTree&)> kept;
+    std::string failure;  // empty: the marked file goes
+};
+
+const std::string differs = "not removed: its content differs from the copy you keep";
+
+KeptCopy copy_of(const TempTree& tree, const std::string& name) {
+    return KeptCopy{tree.path(name), shown(tree.path(name))};
+}
+
+void expect_kept_copy_cases(const std::vector<KeptCase>& cases) {
     for (const auto& [what, kept, failure] : cases) {
         SCOPED_TRACE(what);
         TempTree tree("marked.txt = duplicate\nsame.txt = duplicate\nother.txt = different\n");
@@ -216,19 +142,104 @@ TEST(ScanState, KeptCopiesLetAFileGoOnlyWhenItsContentIsKept) {
         const auto events = sink.events();
         ASSERT_EQ(events.size(), 3U);
         EXPECT_EQ(events[1].payload.dump(),
-                  R"({"progress":0.0,"current_file":")" + marked + R"(","action":"Verifying contents..."})");
+                  R"({"progress":0.0,"current_file":)" + Json(marked).dump() + R"(,"action":"Verifying contents..."})");
     }
+}
+
+TEST(ScanState, KeptCopiesLetAFileGoOnlyWhenItsContentIsKept) {
+    expect_kept_copy_cases({
+        {"an equal copy", [](TempTree& tree) { return std::vector{copy_of(tree, "same.txt")}; }, ""},
+        {"equal without a stamp",
+         [](TempTree& tree) {
+             return std::vector{KeptCopy{tree.path("same.txt"), {}}};
+         },
+         ""},
+        {"a different copy first, then an equal one",
+         [](TempTree& tree) {
+             return std::vector{copy_of(tree, "other.txt"), copy_of(tree, "same.txt")};
+         },
+         ""},
+        {"a copy of the same size that differs", [](TempTree& tree) { return std::vector{copy_of(tree, "other.txt")}; },
+         differs},
+        {"the kept copy is the marked file under another name",
+         [](TempTree& tree) {
+             tree.remove("same.txt");
+             tree.hardlink("same.txt", "marked.txt");
+             return std::vector{KeptCopy{tree.path("same.txt"), {}}};
+         },
+         differs},
+        {"the kept copy is gone",
+         [](TempTree& tree) {
+             auto kept = std::vector{copy_of(tree, "same.txt")};
+             tree.remove("same.txt");
+             return kept;
+         },
+         differs},
+        {"the kept copy changed since the scan",
+         [](TempTree& tree) {
+             auto kept = std::vector{copy_of(tree, "same.txt")};
+             set_modified(tree.path("same.txt"), 1'600'000'000, 0);
+             return kept;
+         },
+         differs},
+        {"no kept copy at all", [](TempTree&) { return std::vector<KeptCopy>{}; }, differs},
+    });
+}
+
+// A link swapped in after the scan, for the file, for a folder on its path or
+// for a kept copy, is never followed.
+TEST(ScanState, ALinkSwappedInAfterTheScanIsNotFollowed) {
+    expect_left_in_place_when_changed({
+        {"a link in its place",
+         [](TempTree& tree) {
+             tree.remove("dir/a.txt");
+             tree.symlink("dir/a.txt", "twin.txt");
+         },
+         true},
+    });
+    for (const auto& [action_name, action] : actions_that_check()) {
+        SCOPED_TRACE(action_name);
+        TempTree tree(R"(
+            shared/notes.txt = same notes
+            shared/sub/notes.txt = same notes
+            victim/notes.txt = same notes
+            target/
+        )");
+        // The scan grouped shared/sub/notes.txt with shared/notes.txt.
+        const std::string marked = tree.path("shared/sub/notes.txt");
+        const FileItem item{marked, shown(marked), {}};
+        set_modified(tree.path("victim/notes.txt"), shown_seconds, shown_nanoseconds);
+        tree.rename("shared/sub", "shared/sub-was");
+        tree.symlink("shared/sub", "../victim");
+
+        const ActionResult result = action({item}, tree);
+
+        EXPECT_EQ(result.failed, (std::vector<Failure>{{marked, "changed since the scan"}}));
+        EXPECT_EQ(tree.read("victim/notes.txt"), "same notes");
+        EXPECT_TRUE(tree.exists("shared/sub-was/notes.txt"));
+        EXPECT_FALSE(tree.exists("target/notes.txt"));
+    }
+    expect_kept_copy_cases({
+        {"the kept copy replaced by a link to the marked file",
+         [](TempTree& tree) {
+             auto kept = std::vector{KeptCopy{tree.path("same.txt"), {}}};
+             tree.remove("same.txt");
+             tree.symlink("same.txt", "marked.txt");
+             return kept;
+         },
+         differs},
+    });
 }
 
 TEST(ScanState, AFileWhoseContentCannotBeReadIsNotRemoved) {
     TempTree tree("open/marked.txt = duplicate\nopen/kept.txt = duplicate\nopen/locked.txt = duplicate\n");
-    ::chmod(tree.path("open").c_str(), 0777);
-    test::open_to_others(tree.path("open/kept.txt"));
-    ::chmod(tree.path("open/locked.txt").c_str(), 0600);  // unreadable for anyone else
+    // The folder would not stop a removal.
+    std::filesystem::permissions(platform::fs_path(tree.path("open")), std::filesystem::perms::all);
     const std::string marked = tree.path("open/marked.txt");
     const std::string locked = tree.path("open/locked.txt");
-    // Run as another user, so the permission bits really stop the reads.
-    const Json seen = test::run_unprivileged([&] {
+    // The reads of locked.txt really fail: as another user on Linux, against
+    // a handle that shares nothing on Windows.
+    const Json seen = test::run_with_file_unreadable(locked, [&] {
         NullEventSink sink;
         std::atomic<bool> cancel{false};
         return Json(

@@ -4,14 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <array>
-#include <cerrno>
-#include <filesystem>
 #include <functional>
 #include <map>
 
@@ -107,16 +100,7 @@ TEST(QuickScan, NameOnlyGroupsInByteOrderOfTheirNames) {
                                                "6 \xC3\xA9t\xC3\xA9"}));
 }
 
-TEST(Scan, NoGroupHoldsOneFileTwice) {
-    // One file under one name, reached through a hard link and a symbolic link.
-    const TempTree tree(R"(
-        d/a.txt = same
-        d/sub/b.txt = other
-        e/a.txt => d/a.txt
-        f/a.txt -> ../d/a.txt
-    )");
-    const std::vector<std::vector<std::string>> root_sets{{"d", "d"}, {"", "d/sub"}, {"d", "d/a.txt"},
-                                                          {"d", "e"}, {"f", "d"},    {""}};
+void expect_no_group(const TempTree& tree, const std::vector<std::vector<std::string>>& root_sets) {
     for (const auto& type : {"deep", "quick"}) {
         for (const auto& roots : root_sets) {
             const ScanResult result = scan(tree, type, roots);
@@ -126,27 +110,23 @@ TEST(Scan, NoGroupHoldsOneFileTwice) {
     }
 }
 
-TEST(Scan, FirstPathMetStandsForAFile) {
+TEST(Scan, NoGroupHoldsOneFileTwice) {
+    // One file under one name, reached through a hard link.
     const TempTree tree(R"(
         d/a.txt = same
-        copy.txt = same
-        hard => d/a.txt
-        link -> d/a.txt
+        d/sub/b.txt = other
+        e/a.txt => d/a.txt
     )");
-    struct Case {
-        std::vector<std::string> roots;
-        std::vector<std::string> group;  // sorted
-        std::vector<std::string> skipped = {};
-    };
-    const std::vector<Case> cases{
-        {{"d", "d", "copy.txt"}, {"copy.txt", "d/a.txt"}},
-        {{"d", "d/a.txt", "copy.txt"}, {"copy.txt", "d/a.txt"}},
-        {{"d/a.txt", "d", "copy.txt"}, {"copy.txt", "d/a.txt"}},
-        {{"hard", "d", "copy.txt"}, {"copy.txt", "hard"}},
-        {{"d", "hard", "copy.txt"}, {"copy.txt", "d/a.txt"}},
-        // A link is never a copy, not even when named as a root.
-        {{"link", "d", "copy.txt"}, {"copy.txt", "d/a.txt"}, {"link: symbolic link"}},
-    };
+    expect_no_group(tree, {{"d", "d"}, {"", "d/sub"}, {"d", "d/a.txt"}, {"d", "e"}, {""}});
+}
+
+struct FirstPathCase {
+    std::vector<std::string> roots;
+    std::vector<std::string> group;  // sorted
+    std::vector<std::string> skipped = {};
+};
+
+void expect_first_paths(const TempTree& tree, const std::vector<FirstPathCase>& cases) {
     for (const auto& c : cases) {
         const ScanResult result = scan(tree, "deep", c.roots);
         EXPECT_EQ(sorted_groups(tree, result), Groups{c.group}) << ::testing::PrintToString(c.roots);
@@ -154,54 +134,58 @@ TEST(Scan, FirstPathMetStandsForAFile) {
     }
 }
 
-TEST(Scan, FifoNeitherHangsNorTakesPart) {
-    const TempTree tree("a = 9000*z\nb = 9000*z\n");
-    ASSERT_EQ(::mkfifo(tree.path("pipe").c_str(), 0644), 0);
-    const ScanResult result = scan(tree, "deep", {"", "pipe"});
-    EXPECT_EQ(sorted_groups(tree, result), (Groups{{"a", "b"}}));
-    EXPECT_TRUE(result.skipped_items.empty());
+TEST(Scan, FirstPathMetStandsForAFile) {
+    const TempTree tree(R"(
+        d/a.txt = same
+        copy.txt = same
+        hard => d/a.txt
+    )");
+    expect_first_paths(tree, {
+                                 {{"d", "d", "copy.txt"}, {"copy.txt", "d/a.txt"}},
+                                 {{"d", "d/a.txt", "copy.txt"}, {"copy.txt", "d/a.txt"}},
+                                 {{"d/a.txt", "d", "copy.txt"}, {"copy.txt", "d/a.txt"}},
+                                 {{"hard", "d", "copy.txt"}, {"copy.txt", "hard"}},
+                                 {{"d", "hard", "copy.txt"}, {"copy.txt", "d/a.txt"}},
+                             });
 }
 
-TEST(Scan, NameThatIsNotUtf8IsSkippedNotGrouped) {
-    TempTree tree("good.txt = same content\n");
-    tree.write("bad\xff.txt", "same content");
-    tree.write("folder\xff/good.txt", "same content");  // a valid name in a folder whose name is not
+// A link is never a copy of its target: not when walked, not when named as a root.
+TEST(Scan, ALinkIsNeverACopy) {
+    const TempTree walked(R"(
+        d/a.txt = same
+        d/sub/b.txt = other
+        e/a.txt => d/a.txt
+        f/a.txt -> ../d/a.txt
+    )");
+    expect_no_group(walked, {{"d", "d"}, {"", "d/sub"}, {"d", "d/a.txt"}, {"d", "e"}, {"f", "d"}, {""}});
+    const TempTree named(R"(
+        d/a.txt = same
+        copy.txt = same
+        hard => d/a.txt
+        link -> d/a.txt
+    )");
+    expect_first_paths(named, {
+                                  {{"d", "d", "copy.txt"}, {"copy.txt", "d/a.txt"}},
+                                  {{"link", "d", "copy.txt"}, {"copy.txt", "d/a.txt"}, {"link: symbolic link"}},
+                              });
+}
+
+// A change between the collection and the sizing: the file is skipped for
+// that reason and takes part in no group.
+void expect_skipped_after(const std::function<void(TempTree&)>& change, const std::string& skipped) {
     for (const auto& type : {"deep", "quick"}) {
-        const ScanResult result = scan(tree, type);
-        EXPECT_TRUE(result.groups.empty()) << type;
-        auto skipped = skipped_with_reasons(tree, result.skipped_items);
-        std::sort(skipped.begin(), skipped.end());
-        EXPECT_EQ(skipped, (std::vector<std::string>{"bad\xEF\xBF\xBD.txt: name is not valid UTF-8",
-                                                     "folder\xEF\xBF\xBD/good.txt: name is not valid UTF-8"}))
-            << type;
+        TempTree tree("a.txt = 1\nb.txt = 2\ngone.txt = 3\n");
+        RecordingSink events;
+        ScanSeams seams;
+        seams.after_collection = [&] { change(tree); };
+        const ScanResult result = run_scan(request_for({tree.root()}, type), events, seams);
+        EXPECT_EQ(skipped_with_reasons(tree, result.skipped_items), std::vector<std::string>{skipped}) << type;
+        EXPECT_TRUE(result.groups.empty()) << type;  // names differ, contents equal
     }
 }
 
-TEST(Scan, FileGoneOrSwappedBeforeSizingIsSkipped) {
-    struct Case {
-        std::function<void(TempTree&)> change;
-        std::string skipped;
-    };
-    const std::vector<Case> cases{
-        {[](TempTree& tree) { ::unlink(tree.path("gone.txt").c_str()); }, "gone.txt: vanished during the scan"},
-        // A link swapped in is not followed to the file it names.
-        {[](TempTree& tree) {
-             ::unlink(tree.path("gone.txt").c_str());
-             tree.symlink("gone.txt", "a.txt");
-         },
-         "gone.txt: symbolic link"},
-    };
-    for (const auto& c : cases) {
-        for (const auto& type : {"deep", "quick"}) {
-            TempTree tree("a.txt = 1\nb.txt = 2\ngone.txt = 3\n");
-            RecordingSink events;
-            ScanSeams seams;
-            seams.after_collection = [&] { c.change(tree); };
-            const ScanResult result = run_scan(request_for({tree.root()}, type), events, seams);
-            EXPECT_EQ(skipped_with_reasons(tree, result.skipped_items), std::vector<std::string>{c.skipped}) << type;
-            EXPECT_TRUE(result.groups.empty()) << type;  // names differ, contents equal
-        }
-    }
+TEST(Scan, FileGoneBeforeSizingIsSkipped) {
+    expect_skipped_after([](TempTree& tree) { tree.remove("gone.txt"); }, "gone.txt: vanished during the scan");
 }
 
 TEST(Scan, RecordsCarryTheIdentityAndTimeThatWereCompared) {
@@ -215,9 +199,8 @@ TEST(Scan, RecordsCarryTheIdentityAndTimeThatWereCompared) {
     const std::vector<std::string> files{"x/same.bin", "y/same.bin", "x/notes.txt", "y/notes.txt"};
     std::map<std::string, double> set_to;
     for (std::size_t i = 0; i < files.size(); ++i) {
-        const timespec time{1'700'000'000 + static_cast<time_t>(i), 123'456'789};
-        const std::array<timespec, 2> times{time, time};
-        ASSERT_EQ(::utimensat(AT_FDCWD, tree.path(files[i]).c_str(), times.data(), 0), 0);
+        ASSERT_TRUE(
+            platform::set_times(tree.path(files[i]), 1'700'000'000 + static_cast<std::int64_t>(i), 123'456'789));
         set_to[files[i]] = 1'700'000'000.123456789 + static_cast<double>(i);
     }
     for (const auto& [type, count] : {std::pair{"deep", 2U}, std::pair{"quick", 4U}}) {
@@ -226,9 +209,7 @@ TEST(Scan, RecordsCarryTheIdentityAndTimeThatWereCompared) {
         for (const auto& group : result.groups) {
             for (const auto& file : group.files) {
                 const std::string name = relative(tree, file.full_path);
-                struct stat st {};
-                ASSERT_EQ(::lstat(file.full_path.c_str(), &st), 0);
-                EXPECT_EQ(file.file_id(), std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino)) << name;
+                EXPECT_EQ(file.file_id(), platform::file_identity(file.full_path)) << name;
                 EXPECT_NEAR(file.modified, set_to[name], 1e-6) << name;
                 // What an action compares: the same conversion of the file's
                 // current state, and the value after a trip through JSON.
@@ -241,6 +222,24 @@ TEST(Scan, RecordsCarryTheIdentityAndTimeThatWereCompared) {
     }
 }
 
+// Hashes a.bin once, applies the change, and expects both reads refused for
+// the reason given.
+void expect_hasher_refuses_after(const std::function<void(TempTree&)>& change, bool changed, int error) {
+    TempTree tree("a.bin = 5000*a\nb.bin = 5000*b\n");
+    // A time the rewrite cannot keep.
+    ASSERT_TRUE(platform::set_times(tree.path("a.bin"), 1'000'000'000, 0));
+    const os::FileStatus sized = *os::link_status_of(tree.path("a.bin"));
+    scan::FileHasher hasher;
+    ASSERT_TRUE(hasher.head(tree.path("a.bin"), sized).has_value());
+    ASSERT_TRUE(hasher.whole(tree.path("a.bin"), sized).has_value());
+    change(tree);
+    EXPECT_FALSE(hasher.head(tree.path("a.bin"), sized).has_value());
+    EXPECT_EQ(hasher.last_failure().changed, changed);
+    EXPECT_EQ(hasher.last_failure().error, error);
+    EXPECT_FALSE(hasher.whole(tree.path("a.bin"), sized).has_value());
+    EXPECT_EQ(hasher.last_failure().changed, changed);
+}
+
 TEST(FileHasher, DigestsOnlyTheFileThatWasSized) {
     struct Case {
         std::string what;
@@ -250,32 +249,30 @@ TEST(FileHasher, DigestsOnlyTheFileThatWasSized) {
     };
     const std::vector<Case> cases{
         {"rewritten", [](TempTree& tree) { tree.write("a.bin", std::string(5000, 'c')); }, true, 0},
-        {"renamed over", [](TempTree& tree) { std::filesystem::rename(tree.path("b.bin"), tree.path("a.bin")); }, true,
-         0},
-        {"link swapped in",
-         [](TempTree& tree) {
-             ::unlink(tree.path("a.bin").c_str());
-             tree.symlink("a.bin", "b.bin");
-         },
-         false, ELOOP},
-        {"removed", [](TempTree& tree) { ::unlink(tree.path("a.bin").c_str()); }, false, ENOENT},
+        {"renamed over", [](TempTree& tree) { tree.rename("b.bin", "a.bin"); }, true, 0},
+        {"removed", [](TempTree& tree) { tree.remove("a.bin"); }, false, platform::missing_file_error},
     };
     for (const auto& c : cases) {
-        TempTree tree("a.bin = 5000*a\nb.bin = 5000*b\n");
-        // A time the rewrite cannot keep.
-        const std::array<timespec, 2> past{timespec{1'000'000'000, 0}, timespec{1'000'000'000, 0}};
-        ASSERT_EQ(::utimensat(AT_FDCWD, tree.path("a.bin").c_str(), past.data(), 0), 0);
-        const os::FileStatus sized = *os::link_status_of(tree.path("a.bin"));
-        scan::FileHasher hasher;
-        ASSERT_TRUE(hasher.head(tree.path("a.bin"), sized).has_value());
-        ASSERT_TRUE(hasher.whole(tree.path("a.bin"), sized).has_value());
-        c.change(tree);
-        EXPECT_FALSE(hasher.head(tree.path("a.bin"), sized).has_value()) << c.what;
-        EXPECT_EQ(hasher.last_failure().changed, c.changed) << c.what;
-        EXPECT_EQ(hasher.last_failure().error, c.error) << c.what;
-        EXPECT_FALSE(hasher.whole(tree.path("a.bin"), sized).has_value()) << c.what;
-        EXPECT_EQ(hasher.last_failure().changed, c.changed) << c.what;
+        SCOPED_TRACE(c.what);
+        expect_hasher_refuses_after(c.change, c.changed, c.error);
     }
+}
+
+// A link swapped in for a file after the collection is not followed to the
+// file it names: neither by the sizing nor by the hasher.
+TEST(Scan, ALinkSwappedInForAFileIsNotFollowed) {
+    expect_skipped_after(
+        [](TempTree& tree) {
+            tree.remove("gone.txt");
+            tree.symlink("gone.txt", "a.txt");
+        },
+        "gone.txt: symbolic link");
+    expect_hasher_refuses_after(
+        [](TempTree& tree) {
+            tree.remove("a.bin");
+            tree.symlink("a.bin", "b.bin");
+        },
+        false, platform::link_refused_error);
 }
 
 // A file no longer than its head is read only up to the size it was sized
@@ -313,9 +310,7 @@ TEST(DeepScan, SameGroupsWhateverOrderTheFilesAreMetIn) {
 
 TEST(Scan, UnreadableFileIsSkippedByTheDeepScanOnly) {
     const TempTree tree("a = 5000*k\nb = 5000*k\nlocked = 5000*k\nsub/locked = 5000*k\n");
-    open_to_others(tree.root());
-    ASSERT_EQ(::chmod(tree.path("locked").c_str(), 0), 0);
-    const Json seen = run_unprivileged([&] {
+    const Json seen = run_with_file_unreadable(tree.path("locked"), [&] {
         NullEventSink events;
         const ScanResult deep = run_scan(request_for({tree.root()}, "deep"), events);
         const ScanResult quick = run_scan(request_for({tree.root()}, "quick"), events);

@@ -3,6 +3,7 @@
 // links, separators, running a program. One source per platform
 // (platform_posix.cpp, platform_windows.cpp).
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -12,6 +13,10 @@ namespace tws::test::platform {
 
 // The separator of the paths the engine makes on this platform.
 extern const char separator;
+
+// A file name that ends in a dot ("ends."); Windows drops that dot from the
+// names it is given, so there it is "ends".
+extern const char* const name_ending_in_a_dot;
 
 // A relative path of a test description ("docs/a.txt") in the platform's form.
 std::string native(std::string_view relative);
@@ -34,6 +39,29 @@ bool entry_exists(const std::string& path);
 // Where the system's own files live: "/" on Linux, the Windows folder's
 // drive root ("C:\\") on Windows.
 std::string system_root();
+
+// Sets the modification and access time of the entry itself (a link is not
+// followed); false on failure.
+bool set_times(const std::string& path, std::int64_t seconds, std::uint32_t nanoseconds);
+
+// The entry's identity as the records write it, "<device>:<inode>", read with
+// the system's own call (lstat; the volume serial and file index on Windows);
+// "" when it cannot be read.
+std::string file_identity(const std::string& path);
+
+// The error codes the reader answers for a missing file and for a link it
+// refuses to follow.
+extern const int missing_file_error;
+extern const int link_refused_error;
+
+// The path below its drive ("C:"), which a move that keeps the folder
+// structure repeats below its target; the path itself on Linux.
+std::string without_drive(const std::string& path);
+
+// A folder's permission bits, after make_private took them away from all but
+// the owner; Windows has none (0).
+void make_private(const std::string& folder);
+unsigned permission_bits(const std::string& path);
 
 // Marks a file read-only (no write bits; the read-only attribute on Windows).
 void make_read_only(const std::string& path);

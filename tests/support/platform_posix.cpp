@@ -23,6 +23,7 @@ namespace fs = std::filesystem;
 namespace platform {
 
 const char separator = '/';
+const char* const name_ending_in_a_dot = "ends.";
 
 std::string native(std::string_view relative) { return std::string(relative); }
 
@@ -61,6 +62,30 @@ bool entry_exists(const std::string& path) {
 }
 
 std::string system_root() { return "/"; }
+
+bool set_times(const std::string& path, std::int64_t seconds, std::uint32_t nanoseconds) {
+    const timespec time{static_cast<time_t>(seconds), static_cast<long>(nanoseconds)};
+    const timespec times[2] = {time, time};
+    return ::utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW) == 0;
+}
+
+std::string file_identity(const std::string& path) {
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0) return {};
+    return std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino);
+}
+
+const int missing_file_error = ENOENT;
+const int link_refused_error = ELOOP;
+
+std::string without_drive(const std::string& path) { return path; }
+
+void make_private(const std::string& folder) { ::chmod(folder.c_str(), 0700); }
+unsigned permission_bits(const std::string& path) {
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0) return 0;
+    return st.st_mode & 07777;
+}
 
 void make_read_only(const std::string& path) { ::chmod(path.c_str(), 0444); }
 const bool read_only_files_delete = true;

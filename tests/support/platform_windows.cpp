@@ -63,6 +63,7 @@ HANDLE inheritable_temp_file() {
 }  // namespace
 
 const char separator = '\\';
+const char* const name_ending_in_a_dot = "ends";
 
 std::string native(std::string_view relative) {
     std::string path(relative);
@@ -125,6 +126,38 @@ std::string system_root() {
     if (length < 3) return {};
     return narrow(std::wstring_view(folder, 3));
 }
+
+bool set_times(const std::string& path, std::int64_t seconds, std::uint32_t nanoseconds) {
+    const os::windows::Handle file(::CreateFileW(
+        widen(path).c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+        OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+    if (!file.valid()) return false;
+    // 100 ns steps since 1601.
+    constexpr std::int64_t unix_epoch = 116'444'736'000'000'000;
+    const auto ticks = static_cast<std::uint64_t>(unix_epoch + seconds * 10'000'000 + nanoseconds / 100);
+    const FILETIME time{static_cast<DWORD>(ticks & 0xFFFFFFFFU), static_cast<DWORD>(ticks >> 32)};
+    return ::SetFileTime(file.get(), nullptr, &time, &time) != 0;
+}
+
+std::string file_identity(const std::string& path) {
+    const os::windows::Handle file(
+        ::CreateFileW(widen(path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                      OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (!file.valid() || !::GetFileInformationByHandle(file.get(), &info)) return {};
+    const std::uint64_t index = (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
+    return std::to_string(info.dwVolumeSerialNumber) + ":" + std::to_string(index);
+}
+
+const int missing_file_error = ERROR_FILE_NOT_FOUND;
+const int link_refused_error = os::windows::error_stopped_on_link;
+
+std::string without_drive(const std::string& path) {
+    return path.size() >= 2 && path[1] == ':' ? path.substr(2) : path;
+}
+
+void make_private(const std::string& /*folder*/) {}
+unsigned permission_bits(const std::string& /*path*/) { return 0; }
 
 void make_read_only(const std::string& path) { ::SetFileAttributesW(widen(path).c_str(), FILE_ATTRIBUTE_READONLY); }
 const bool read_only_files_delete = false;

@@ -104,6 +104,17 @@ void TempTree::hardlink(std::string_view relative, std::string_view existing_rel
     }
 }
 
+void TempTree::remove(std::string_view relative) {
+    std::error_code ec;
+    if (!fs::remove(platform::fs_path(path(relative)), ec) || ec) fail("cannot remove " + std::string(relative));
+}
+
+void TempTree::rename(std::string_view from, std::string_view to) {
+    std::error_code ec;
+    fs::rename(platform::fs_path(path(from)), platform::fs_path(path(to)), ec);
+    if (ec) fail("cannot rename " + std::string(from));
+}
+
 std::string TempTree::read(std::string_view relative) const {
     std::ifstream in(platform::fs_path(path(relative)), std::ios::binary);
     std::ostringstream content;

@@ -36,6 +36,10 @@ public:
     void make_dir(std::string_view relative);
     void symlink(std::string_view relative, std::string_view target);
     void hardlink(std::string_view relative, std::string_view existing_relative);
+    // Removes a file, an empty folder or a link (not its target); renames over
+    // an existing file. Both fail the test when the system refuses.
+    void remove(std::string_view relative);
+    void rename(std::string_view from, std::string_view to);
     [[nodiscard]] std::string read(std::string_view relative) const;
     [[nodiscard]] bool exists(std::string_view relative) const;
 

@@ -125,6 +125,21 @@ HRESULT recycle_with_file_operation(const std::wstring& item_path, RecycleOnly& 
     return result;
 }
 
+// The shell answers success for items it passed over, so the entry must be
+// gone. Wine's shell answers before the entry has left its folder (a few
+// milliseconds later, longer on its first use in a process): the entry is
+// looked at again for a short while before the move counts as failed.
+bool entry_left(const Folder& folder, const std::string& name) {
+    constexpr ULONGLONG patience_ms = 2000;
+    const ULONGLONG start = ::GetTickCount64();
+    FileStatus left;
+    while (folder.status_of(name, left)) {
+        if (::GetTickCount64() - start >= patience_ms) return false;
+        ::Sleep(5);
+    }
+    return true;
+}
+
 }  // namespace
 
 Status move_to_trash(const Folder& folder, const std::string& name, const std::string& path) {
@@ -139,9 +154,7 @@ Status move_to_trash(const Folder& folder, const std::string& name, const std::s
     }
     if (guard.refused) return error_at(Error{"it cannot go to the recycle bin; it was left in place"}, path);
     if (FAILED(result)) return trash_error(result, path);
-    // The shell answers success for items it passed over; the entry must be gone.
-    FileStatus left;
-    if (folder.status_of(name, left)) return error_at(Error{"the recycle bin did not take it"}, path);
+    if (!entry_left(folder, name)) return error_at(Error{"the recycle bin did not take it"}, path);
     return Ok{};
 }
 
