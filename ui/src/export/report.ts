@@ -16,19 +16,29 @@ export function reportRowCount(groups: readonly DuplicateGroup[]): number {
   return groups.reduce((count, group) => count + group.files.length, 0);
 }
 
+async function forEachRow(
+  groups: readonly DuplicateGroup[],
+  visit: (group: DuplicateGroup, file: DuplicateFile) => void,
+  onProgress: RowProgress,
+): Promise<void> {
+  const total = reportRowCount(groups);
+  let done = 0;
+  for (const group of groups) {
+    for (const file of group.files) {
+      visit(group, file);
+      done += 1;
+      if (done % PROGRESS_STEP === 0 || done === total) await onProgress(done, total);
+    }
+  }
+}
+
 async function mapRows<T>(
   groups: readonly DuplicateGroup[],
   toRow: (group: DuplicateGroup, file: DuplicateFile) => T,
   onProgress: RowProgress,
 ): Promise<T[]> {
-  const total = reportRowCount(groups);
   const rows: T[] = [];
-  for (const group of groups) {
-    for (const file of group.files) {
-      rows.push(toRow(group, file));
-      if (rows.length % PROGRESS_STEP === 0 || rows.length === total) await onProgress(rows.length, total);
-    }
-  }
+  await forEachRow(groups, (group, file) => rows.push(toRow(group, file)), onProgress);
   return rows;
 }
 
@@ -46,10 +56,42 @@ export function csvLine(group: DuplicateGroup, file: DuplicateFile): string {
     .join(',');
 }
 
-// Lines joined by a bare line feed, none after the last.
+// Characters in one piece of a report written in pieces: about a megabyte
+// per message to the shell.
+export const PIECE_CHARS = 1 << 20;
+
+// Lines joined by a bare line feed, none after the last, cut into pieces of
+// about `pieceChars` at line ends: joined, the pieces are the whole text.
+export async function buildCsvPieces(
+  groups: readonly DuplicateGroup[],
+  onProgress: RowProgress,
+  pieceChars = PIECE_CHARS,
+): Promise<string[]> {
+  const pieces: string[] = [];
+  let lines = [CSV_HEADER];
+  let size = CSV_HEADER.length;
+  await forEachRow(
+    groups,
+    (group, file) => {
+      // A full piece is closed only when another line follows, so the last
+      // piece never ends in a line feed.
+      if (size >= pieceChars) {
+        pieces.push(`${lines.join('\n')}\n`);
+        lines = [];
+        size = 0;
+      }
+      const line = csvLine(group, file);
+      lines.push(line);
+      size += line.length + 1;
+    },
+    onProgress,
+  );
+  pieces.push(lines.join('\n'));
+  return pieces;
+}
+
 export async function buildCsv(groups: readonly DuplicateGroup[], onProgress: RowProgress): Promise<string> {
-  const lines = await mapRows(groups, csvLine, onProgress);
-  return [CSV_HEADER, ...lines].join('\n');
+  return (await buildCsvPieces(groups, onProgress)).join('');
 }
 
 export const PDF_TITLE = 'Corvane Twinsweep Report';

@@ -1,0 +1,55 @@
+// A report too large for one message to the shell goes in pieces of about a
+// megabyte, each awaited: no single message, and no single task of the page,
+// is long. Free of the shell's module, so the PDF worker can cut its pieces.
+
+export interface Pieces {
+  count: number;
+  read(index: number): string | Promise<string>;
+}
+
+export type WritePiece = (path: string, piece: string, options: { append?: boolean }) => Promise<void>;
+
+// Writes the pieces in order: the first replaces the file (a failure there
+// leaves the old one as it was), each later one is added to it. When a later
+// step fails, the file is emptied as far as that still works, so it never
+// passes for a whole report; the error is passed on either way.
+export async function writeInPieces(
+  path: string,
+  pieces: Pieces,
+  write: WritePiece,
+  onWritten: (done: number, count: number) => void,
+): Promise<void> {
+  for (let index = 0; index < pieces.count; index++) {
+    try {
+      const piece = await pieces.read(index);
+      await write(path, piece, { append: index > 0 });
+    } catch (error) {
+      if (index > 0) await write(path, '', {}).catch(() => undefined);
+      throw error;
+    }
+    onWritten(index + 1, pieces.count);
+  }
+}
+
+// Bytes in one base64 piece: a multiple of 3, so every piece but the last
+// encodes without padding, and about a megabyte once encoded.
+export const BASE64_PIECE_BYTES = 3 << 18;
+
+export function base64PieceCount(size: number): number {
+  return Math.max(1, Math.ceil(size / BASE64_PIECE_BYTES));
+}
+
+export function base64Piece(bytes: Uint8Array, index: number): string {
+  const piece = bytes.subarray(index * BASE64_PIECE_BYTES, (index + 1) * BASE64_PIECE_BYTES);
+  let binary = '';
+  // In slices: one call with a million arguments would overflow the stack.
+  const slice = 0x8000;
+  for (let start = 0; start < piece.length; start += slice) {
+    binary += String.fromCharCode(...piece.subarray(start, start + slice));
+  }
+  return btoa(binary);
+}
+
+export function base64Pieces(bytes: Uint8Array): Pieces {
+  return { count: base64PieceCount(bytes.length), read: (index) => base64Piece(bytes, index) };
+}
