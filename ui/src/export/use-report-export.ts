@@ -151,10 +151,13 @@ async function buildPdf(
   }
   const worker = new Worker(new URL('./pdf-worker.ts', import.meta.url), { type: 'module' });
   const waiting = new Map<number, { resolve: (data: string) => void; reject: (error: Error) => void }>();
+  // Once the worker has failed, no piece will come.
+  let failure: Error | null = null;
   try {
     const built = new Promise<number>((resolve, reject) => {
       const preparing = rowProgress('Preparing PDF');
       const fail = (error: Error) => {
+        failure = error;
         reject(error);
         for (const piece of waiting.values()) piece.reject(error);
         waiting.clear();
@@ -185,6 +188,10 @@ async function buildPdf(
     const count = await built;
     const read = (index: number) =>
       new Promise<string>((resolve, reject) => {
+        if (failure) {
+          reject(failure);
+          return;
+        }
         waiting.set(index, { resolve, reject });
         send({ kind: 'piece', index });
       });
