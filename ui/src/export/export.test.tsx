@@ -210,9 +210,11 @@ describe('report export', () => {
     await choose(large, 'Export as CSV');
     await advance(2000);
     const calls = fs.writeTextFile.mock.calls.map(([path, text, options]) => [path, text.length, options]);
-    expect(calls.map(([, , options]) => options)).toEqual([{ append: false }, { append: true }, { append: true }, {}]);
+    // The fourth piece was on its way while the third failed.
+    const added = { append: true };
+    expect(calls.map(([, , options]) => options)).toEqual([{ append: false }, added, added, added, {}]);
     expect(calls.slice(0, 3).every(([, length]) => Number(length) > 1_000_000)).toBe(true);
-    expect(calls[3]).toEqual(['/home/tester/report.csv', 0, {}]);
+    expect(calls[4]).toEqual(['/home/tester/report.csv', 0, {}]);
     expect(screen.getByTestId('message')).toHaveTextContent('Failed to export the list.');
     expect(screen.queryByRole('dialog')).toBeNull();
   });

@@ -47,13 +47,17 @@ export const CSV_HEADER = 'Group ID,Filename,Path,Size,Match Percentage,Method';
 // Every value is quoted. A quote inside a value is doubled, so a file name
 // holding one cannot end its field early.
 function quoted(value: string): string {
-  return `"${value.replaceAll('"', '""')}"`;
+  return value.includes('"') ? `"${value.replaceAll('"', '""')}"` : `"${value}"`;
 }
 
-export function csvLine(group: DuplicateGroup, file: DuplicateFile): string {
-  return [group.id, file.name, file.full_path, String(file.size), group.match_percentage, group.comparison_method]
-    .map(quoted)
-    .join(',');
+// A line is its group's id, the file's name, path and size, then the group's
+// match and method: the group's parts are quoted once for all its files.
+function csvGroupParts(group: DuplicateGroup): [string, string] {
+  return [`${quoted(group.id)},`, `,${quoted(group.match_percentage)},${quoted(group.comparison_method)}`];
+}
+
+function csvLine([before, after]: [string, string], file: DuplicateFile): string {
+  return `${before}${quoted(file.name)},${quoted(file.full_path)},${quoted(String(file.size))}${after}`;
 }
 
 // Characters in one piece of a report written in pieces: about a megabyte
@@ -70,6 +74,8 @@ export async function buildCsvPieces(
   const pieces: string[] = [];
   let lines = [CSV_HEADER];
   let size = CSV_HEADER.length;
+  let lineGroup: DuplicateGroup | null = null;
+  let groupParts: [string, string] = ['', ''];
   await forEachRow(
     groups,
     (group, file) => {
@@ -80,7 +86,11 @@ export async function buildCsvPieces(
         lines = [];
         size = 0;
       }
-      const line = csvLine(group, file);
+      if (group !== lineGroup) {
+        lineGroup = group;
+        groupParts = csvGroupParts(group);
+      }
+      const line = csvLine(groupParts, file);
       lines.push(line);
       size += line.length + 1;
     },

@@ -56,6 +56,32 @@ describe('writing in pieces', () => {
     ]);
   });
 
+  it('sends a later piece while the one before is written, but only once the first has landed', async () => {
+    const answers: (() => void)[] = [];
+    const sent: string[] = [];
+    const write = (_path: string, piece: string) => {
+      sent.push(piece);
+      return new Promise<void>((resolve) => answers.push(resolve));
+    };
+    const pieces: Pieces = { count: 4, read: (index) => String(index) };
+    const told: number[] = [];
+    const writing = writeInPieces('/r.csv', pieces, write, (done) => told.push(done));
+    const settle = () => new Promise((resolve) => setTimeout(resolve, 0));
+    await settle();
+    expect(sent).toEqual(['0']);
+    answers[0]!();
+    await settle();
+    expect(sent).toEqual(['0', '1', '2']);
+    expect(told).toEqual([1]);
+    answers[1]!();
+    await settle();
+    expect(sent).toEqual(['0', '1', '2', '3']);
+    answers[2]!();
+    answers[3]!();
+    await writing;
+    expect(told).toEqual([1, 2, 3, 4]);
+  });
+
   it.each([
     { what: 'the first piece fails: the old file stays', pieces: threePieces(), failing: 'a,', left: 'old report' },
     { what: 'a later piece fails: the file is emptied', pieces: threePieces(), failing: 'c', left: '' },

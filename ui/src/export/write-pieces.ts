@@ -10,24 +10,41 @@ export interface Pieces {
 export type WritePiece = (path: string, piece: string, options: { append?: boolean }) => Promise<void>;
 
 // Writes the pieces in order: the first replaces the file (a failure there
-// leaves the old one as it was), each later one is added to it. When a later
-// step fails, the file is emptied as far as that still works, so it never
-// passes for a whole report; the error is passed on either way.
+// leaves the old one as it was), each later one is added to it. A later piece
+// is sent while the one before is still being written, as the shell handles
+// messages in the order they come; the first is awaited alone, so no piece is
+// ever added to the file that was there before. When a later step fails, the
+// file is emptied as far as that still works, so it never passes for a whole
+// report; the error is passed on either way.
 export async function writeInPieces(
   path: string,
   pieces: Pieces,
   write: WritePiece,
   onWritten: (done: number, count: number) => void,
 ): Promise<void> {
-  for (let index = 0; index < pieces.count; index++) {
-    try {
-      const piece = await pieces.read(index);
-      await write(path, piece, { append: index > 0 });
-    } catch (error) {
-      if (index > 0) await write(path, '', {}).catch(() => undefined);
-      throw error;
+  const inFlight: Promise<void>[] = [];
+  let done = 0;
+  const settle = async (keep: number) => {
+    while (inFlight.length > keep) {
+      await inFlight.shift();
+      done += 1;
+      onWritten(done, pieces.count);
     }
-    onWritten(index + 1, pieces.count);
+  };
+  try {
+    for (let index = 0; index < pieces.count; index++) {
+      const piece = await pieces.read(index);
+      const sent = write(path, piece, { append: index > 0 });
+      // Awaited in turn below; until then its failure is not unhandled.
+      sent.catch(() => undefined);
+      inFlight.push(sent);
+      await settle(index === 0 ? 0 : 1);
+    }
+    await settle(0);
+  } catch (error) {
+    await Promise.allSettled(inFlight);
+    if (done > 0) await write(path, '', {}).catch(() => undefined);
+    throw error;
   }
 }
 
