@@ -16,20 +16,8 @@ export function reportRowCount(groups: readonly DuplicateGroup[]): number {
   return groups.reduce((count, group) => count + group.files.length, 0);
 }
 
-async function forEachRow(
-  groups: readonly DuplicateGroup[],
-  visit: (group: DuplicateGroup, file: DuplicateFile) => void,
-  onProgress: RowProgress,
-): Promise<void> {
-  const total = reportRowCount(groups);
-  let done = 0;
-  for (const group of groups) {
-    for (const file of group.files) {
-      visit(group, file);
-      done += 1;
-      if (done % PROGRESS_STEP === 0 || done === total) await onProgress(done, total);
-    }
-  }
+function isProgressStep(done: number, total: number): boolean {
+  return done % PROGRESS_STEP === 0 || done === total;
 }
 
 async function mapRows<T>(
@@ -37,8 +25,14 @@ async function mapRows<T>(
   toRow: (group: DuplicateGroup, file: DuplicateFile) => T,
   onProgress: RowProgress,
 ): Promise<T[]> {
+  const total = reportRowCount(groups);
   const rows: T[] = [];
-  await forEachRow(groups, (group, file) => rows.push(toRow(group, file)), onProgress);
+  for (const group of groups) {
+    for (const file of group.files) {
+      rows.push(toRow(group, file));
+      if (isProgressStep(rows.length, total)) await onProgress(rows.length, total);
+    }
+  }
   return rows;
 }
 
@@ -66,42 +60,41 @@ export const PIECE_CHARS = 1 << 20;
 
 // Lines joined by a bare line feed, none after the last, cut into pieces of
 // about `pieceChars` at line ends: joined, the pieces are the whole text.
-export async function buildCsvPieces(
+// Each piece is made when it is asked for, so one can be written while the
+// next is built.
+export async function* csvPieces(
   groups: readonly DuplicateGroup[],
   onProgress: RowProgress,
   pieceChars = PIECE_CHARS,
-): Promise<string[]> {
-  const pieces: string[] = [];
+): AsyncGenerator<string, void, undefined> {
+  const total = reportRowCount(groups);
+  let done = 0;
   let lines = [CSV_HEADER];
   let size = CSV_HEADER.length;
-  let lineGroup: DuplicateGroup | null = null;
-  let groupParts: [string, string] = ['', ''];
-  await forEachRow(
-    groups,
-    (group, file) => {
+  for (const group of groups) {
+    const parts = csvGroupParts(group);
+    for (const file of group.files) {
       // A full piece is closed only when another line follows, so the last
       // piece never ends in a line feed.
       if (size >= pieceChars) {
-        pieces.push(`${lines.join('\n')}\n`);
+        yield `${lines.join('\n')}\n`;
         lines = [];
         size = 0;
       }
-      if (group !== lineGroup) {
-        lineGroup = group;
-        groupParts = csvGroupParts(group);
-      }
-      const line = csvLine(groupParts, file);
+      const line = csvLine(parts, file);
       lines.push(line);
       size += line.length + 1;
-    },
-    onProgress,
-  );
-  pieces.push(lines.join('\n'));
-  return pieces;
+      done += 1;
+      if (isProgressStep(done, total)) await onProgress(done, total);
+    }
+  }
+  yield lines.join('\n');
 }
 
 export async function buildCsv(groups: readonly DuplicateGroup[], onProgress: RowProgress): Promise<string> {
-  return (await buildCsvPieces(groups, onProgress)).join('');
+  let text = '';
+  for await (const piece of csvPieces(groups, onProgress)) text += piece;
+  return text;
 }
 
 export const PDF_TITLE = 'Corvane Twinsweep Report';

@@ -3,7 +3,7 @@ import { dialog, fs } from '@shell';
 import type { DuplicateGroup } from '../shared/scan-records';
 import type { PdfReply, PdfRequest } from './pdf-messages';
 import {
-  buildCsvPieces,
+  csvPieces,
   collectPdfRows,
   drawPdfTable,
   reportRowCount,
@@ -11,7 +11,7 @@ import {
   type ExportFormat,
   type RowProgress,
 } from './report';
-import { base64Pieces, writeInPieces, type Pieces } from './write-pieces';
+import { base64PieceCount, base64Pieces, writeInPieces, type Pieces } from './write-pieces';
 
 const pause = (ms: number) => new Promise<void>((resolve) => setTimeout(resolve, ms));
 
@@ -57,9 +57,7 @@ export function useReportExport(groups: readonly DuplicateGroup[], setErrorMessa
       try {
         await pause(FRAME_MS);
         const written =
-          format === 'csv'
-            ? await exportCsv(groups, rowProgress, update)
-            : await exportPdf(groups, rowProgress, update);
+          format === 'csv' ? await exportCsv(groups, rowProgress) : await exportPdf(groups, rowProgress, update);
         if (written) {
           update({ progress: 100, status: 'Export Complete!' });
           await pause(800);
@@ -99,13 +97,12 @@ type Update = (changes: Partial<ExportState>) => void;
 const SAVE_DIALOG_TITLE = 'Save Report';
 
 // Both answer whether a file was written; a cancelled save dialog is no error.
+// The CSV is cheap to build: its place is asked for first, then each piece is
+// built while the one before is written.
 async function exportCsv(
   groups: readonly DuplicateGroup[],
   rowProgress: (verb: string) => RowProgress,
-  update: Update,
 ): Promise<boolean> {
-  const pieces = await buildCsvPieces(groups, rowProgress('Generating CSV'));
-  update({ status: 'Saving File...' });
   const target = await dialog.save({
     title: SAVE_DIALOG_TITLE,
     filters: [{ name: 'CSV Documents', extensions: ['csv'] }],
@@ -114,20 +111,17 @@ async function exportCsv(
   if (!target) return false;
   await writeInPieces(
     target,
-    { count: pieces.length, read: (index) => pieces[index]! },
+    csvPieces(groups, rowProgress('Generating CSV')),
     (path, piece, options) => fs.writeTextFile(path, piece, options),
-    writeProgress(update, 'Saving File'),
+    () => {},
   );
   console.log('Exported successfully to', target);
   return true;
 }
 
-// The bar follows the pieces written.
-const writeProgress = (update: Update, verb: string) => (done: number, count: number) =>
-  update({ progress: (done / count) * 100, status: `${verb}: ${done} of ${count} parts...` });
-
-// The built PDF, read in base64 pieces; closed once written or abandoned.
+// The built PDF, read in `count` base64 pieces; closed once written or abandoned.
 interface BuiltPdf {
+  count: number;
   pieces: Pieces;
   close(): void;
 }
@@ -147,7 +141,8 @@ async function buildPdf(
     update({ status: 'Building PDF Table (This may take a moment)...' });
     await pause(100);
     drawPdfTable(doc, rows);
-    return { pieces: base64Pieces(new Uint8Array(doc.output('arraybuffer'))), close: () => {} };
+    const bytes = new Uint8Array(doc.output('arraybuffer'));
+    return { count: base64PieceCount(bytes.length), pieces: base64Pieces(bytes), close: () => {} };
   }
   const worker = new Worker(new URL('./pdf-worker.ts', import.meta.url), { type: 'module' });
   const waiting = new Map<number, { resolve: (data: string) => void; reject: (error: Error) => void }>();
@@ -195,7 +190,10 @@ async function buildPdf(
         waiting.set(index, { resolve, reject });
         send({ kind: 'piece', index });
       });
-    return { pieces: { count, read }, close: () => worker.terminate() };
+    async function* pieces() {
+      for (let index = 0; index < count; index++) yield await read(index);
+    }
+    return { count, pieces: pieces(), close: () => worker.terminate() };
   } catch (error) {
     worker.terminate();
     throw error;
@@ -220,7 +218,8 @@ async function exportPdf(
       target,
       pdf.pieces,
       (path, piece, options) => fs.writeBase64File(path, piece, options),
-      writeProgress(update, 'Writing PDF File'),
+      (done) =>
+        update({ progress: (done / pdf.count) * 100, status: `Writing PDF File: ${done} of ${pdf.count} parts...` }),
     );
     console.log('PDF exported successfully to', target);
     return true;

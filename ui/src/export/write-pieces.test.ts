@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import { dupFile, dupGroup } from '../test/duplicate-groups';
-import { buildCsv, buildCsvPieces } from './report';
+import { buildCsv, csvPieces } from './report';
 import { BASE64_PIECE_BYTES, base64Pieces, writeInPieces, type Pieces } from './write-pieces';
 
 const noProgress = () => Promise.resolve();
@@ -12,7 +12,8 @@ describe('CSV in pieces', () => {
 
   it.each([1, 100, 1000, 1 << 20])('cut at line ends every %i characters, joins to the whole text', async (size) => {
     const whole = await buildCsv(groups, noProgress);
-    const pieces = await buildCsvPieces(groups, noProgress, size);
+    const pieces: string[] = [];
+    for await (const piece of csvPieces(groups, noProgress, size)) pieces.push(piece);
     expect(pieces.join('')).toBe(whole);
     for (const piece of pieces.slice(0, -1)) expect(piece.endsWith('\n')).toBe(true);
     expect(pieces.at(-1)!.endsWith('\n')).toBe(false);
@@ -33,27 +34,25 @@ function fakeFile(initial: string, fails: (piece: string, append: boolean) => bo
   return { file, write };
 }
 
-const threePieces = (readFails = -1): Pieces => ({
-  count: 3,
-  read: (index) => (index === readFails ? Promise.reject(new Error('worker gone')) : ['a,', 'b,', 'c'][index]!),
-});
+async function* threePieces(readFails = -1): AsyncGenerator<string> {
+  for (const [index, piece] of ['a,', 'b,', 'c'].entries()) {
+    if (index === readFails) throw new Error('worker gone');
+    yield await Promise.resolve(piece);
+  }
+}
 
 describe('writing in pieces', () => {
   it('replaces the file with the first piece, adds the rest in order and tells each', async () => {
     const { file, write } = fakeFile('old report');
-    const told: number[][] = [];
-    await writeInPieces('/r.csv', threePieces(), write, (done, count) => told.push([done, count]));
+    const told: number[] = [];
+    await writeInPieces('/r.csv', threePieces(), write, (done) => told.push(done));
     expect(file.text).toBe('a,b,c');
     expect(file.calls).toEqual([
       ['a,', false],
       ['b,', true],
       ['c', true],
     ]);
-    expect(told).toEqual([
-      [1, 3],
-      [2, 3],
-      [3, 3],
-    ]);
+    expect(told).toEqual([1, 2, 3]);
   });
 
   it('sends a later piece while the one before is written, but only once the first has landed', async () => {
@@ -63,7 +62,7 @@ describe('writing in pieces', () => {
       sent.push(piece);
       return new Promise<void>((resolve) => answers.push(resolve));
     };
-    const pieces: Pieces = { count: 4, read: (index) => String(index) };
+    const pieces: Pieces = ['0', '1', '2', '3'];
     const told: number[] = [];
     const writing = writeInPieces('/r.csv', pieces, write, (done) => told.push(done));
     const settle = () => new Promise((resolve) => setTimeout(resolve, 0));
@@ -103,11 +102,10 @@ describe('base64 pieces', () => {
   it.each([0, 5, BASE64_PIECE_BYTES, 2 * BASE64_PIECE_BYTES + 5])('of %i bytes decode to the same bytes', (size) => {
     const bytes = new Uint8Array(size);
     for (let index = 0; index < size; index++) bytes[index] = (index * 7 + (index >> 8)) & 0xff;
-    const pieces = base64Pieces(bytes);
-    expect(pieces.count).toBe(Math.max(1, Math.ceil(size / BASE64_PIECE_BYTES)));
+    const pieces = [...base64Pieces(bytes)];
+    expect(pieces).toHaveLength(Math.max(1, Math.ceil(size / BASE64_PIECE_BYTES)));
     let decoded = '';
-    for (let index = 0; index < pieces.count; index++) {
-      const piece = pieces.read(index) as string;
+    for (const piece of pieces) {
       expect(piece.length).toBeLessThanOrEqual((BASE64_PIECE_BYTES / 3) * 4);
       decoded += atob(piece);
     }

@@ -2,10 +2,7 @@
 // megabyte, each awaited: no single message, and no single task of the page,
 // is long. Free of the shell's module, so the PDF worker can cut its pieces.
 
-export interface Pieces {
-  count: number;
-  read(index: number): string | Promise<string>;
-}
+export type Pieces = Iterable<string> | AsyncIterable<string>;
 
 export type WritePiece = (path: string, piece: string, options: { append?: boolean }) => Promise<void>;
 
@@ -20,7 +17,7 @@ export async function writeInPieces(
   path: string,
   pieces: Pieces,
   write: WritePiece,
-  onWritten: (done: number, count: number) => void,
+  onWritten: (done: number) => void,
 ): Promise<void> {
   const inFlight: Promise<void>[] = [];
   let done = 0;
@@ -28,17 +25,18 @@ export async function writeInPieces(
     while (inFlight.length > keep) {
       await inFlight.shift();
       done += 1;
-      onWritten(done, pieces.count);
+      onWritten(done);
     }
   };
   try {
-    for (let index = 0; index < pieces.count; index++) {
-      const piece = await pieces.read(index);
+    let index = 0;
+    for await (const piece of pieces) {
       const sent = write(path, piece, { append: index > 0 });
       // Awaited in turn below; until then its failure is not unhandled.
       sent.catch(() => undefined);
       inFlight.push(sent);
       await settle(index === 0 ? 0 : 1);
+      index += 1;
     }
     await settle(0);
   } catch (error) {
@@ -67,6 +65,7 @@ export function base64Piece(bytes: Uint8Array, index: number): string {
   return btoa(binary);
 }
 
-export function base64Pieces(bytes: Uint8Array): Pieces {
-  return { count: base64PieceCount(bytes.length), read: (index) => base64Piece(bytes, index) };
+export function* base64Pieces(bytes: Uint8Array): Generator<string, void, undefined> {
+  const count = base64PieceCount(bytes.length);
+  for (let index = 0; index < count; index++) yield base64Piece(bytes, index);
 }
