@@ -198,8 +198,11 @@ async function oneRun(root, index, mode, cliMs) {
     await waitInPage(session, (s) => s.scrolls['scroll-topToBottom']?.done, 120000, 'the scroll to the end');
     for (const format of exportFormats) await exportReport(session, format, options.work);
     const state = await pageState(session);
-    const exported = (format) => state.exports[format] ?? { clickAt: NaN, saveAskedAt: NaN, saveAnsweredAt: NaN, writtenAt: NaN };
-    const exportPhase = (format) => state.phases[`export-${format}`] ?? { maxTimerGap: NaN, maxFrameGap: NaN, frames: NaN };
+    const exported = (format) =>
+      state.exports[format] ?? { clickAt: NaN, saveAskedAt: NaN, saveAnsweredAt: NaN, writtenAt: NaN, pieces: NaN };
+    const noPhase = { maxTimerGap: NaN, maxFrameGap: NaN, frames: NaN };
+    const exportPhase = (format) => state.phases[`export-${format}`] ?? noPhase;
+    const writePhase = (format) => state.phases[`write-${format}`] ?? noPhase;
 
     const stream = state.phases.stream;
     const final = state.phases.final;
@@ -246,12 +249,16 @@ async function oneRun(root, index, mode, cliMs) {
       csvWrite: exported('CSV').writtenAt - exported('CSV').saveAnsweredAt,
       csvTotal:
         exported('CSV').saveAskedAt - exported('CSV').clickAt + (exported('CSV').writtenAt - exported('CSV').saveAnsweredAt),
-      csvTask: exportPhase('CSV').maxTimerGap,
+      csvWriteTask: writePhase('CSV').maxTimerGap,
+      csvPieces: exported('CSV').pieces,
       pdfBuild: exported('PDF').saveAskedAt - exported('PDF').clickAt,
       pdfWrite: exported('PDF').writtenAt - exported('PDF').saveAnsweredAt,
       pdfTask: exportPhase('PDF').maxTimerGap,
       pdfFrameGap: exportPhase('PDF').maxFrameGap,
       pdfFrames: exportPhase('PDF').frames,
+      pdfWriteTask: writePhase('PDF').maxTimerGap,
+      pdfWriteFrameGap: writePhase('PDF').maxFrameGap,
+      pdfPieces: exported('PDF').pieces,
     };
     if (options.debug) {
       const spread = (times) => (times.length ? `${times.length}, from ${times[0]} to ${times.at(-1)} ms` : 'none');
@@ -312,15 +319,19 @@ function table(all) {
     ...smooth('wheel'),
     row('idle list (no scrolling): average frame interval', 'idle.avgInterval', (v) => `${v.toFixed(1)} ms`, '', null),
     row('idle list (no scrolling): largest frame gap', 'idle.maxGap', ms, '', null),
-    row('CSV export: menu choice to the save dialog (rows built, after a fixed 300 ms pause)', 'csvBuild', ms, '', null),
-    row('CSV export: name given to the file written', 'csvWrite', ms, '', null),
+    row('CSV export: menu choice to the save dialog (the rows are built after it)', 'csvBuild', ms, '', null),
+    row('CSV export: name given to the file written (rows built and written, to the last piece answered)', 'csvWrite', ms, '', null),
     row('CSV export: both together', 'csvTotal', ms, `< ${CSV_LIMIT_MS} ms`, (v) => v < CSV_LIMIT_MS),
-    row('CSV export: longest task until the save dialog (timer heartbeat)', 'csvTask', ms, '', null),
+    row('CSV export: longest task while it is built and written (timer heartbeat)', 'csvWriteTask', ms, `≤ ${TASK_LIMIT_MS} ms`, (v) => v <= TASK_LIMIT_MS),
+    row('CSV export: write messages (pieces)', 'csvPieces', String, '', null),
     row('PDF export: menu choice to the save dialog (built in the worker)', 'pdfBuild', ms, '', null),
     row('PDF export: name given to the file written', 'pdfWrite', ms, '', null),
     row('PDF export: longest task while it builds (timer heartbeat)', 'pdfTask', ms, `≤ ${TASK_LIMIT_MS} ms`, (v) => v <= TASK_LIMIT_MS),
     row('PDF export: largest frame gap while it builds (rAF heartbeat)', 'pdfFrameGap', ms, '', null),
     row('PDF export: frames drawn while it builds', 'pdfFrames', String, '', null),
+    row('PDF export: longest task while it is written (timer heartbeat)', 'pdfWriteTask', ms, `≤ ${TASK_LIMIT_MS} ms`, (v) => v <= TASK_LIMIT_MS),
+    row('PDF export: largest frame gap while it is written (rAF heartbeat)', 'pdfWriteFrameGap', ms, '', null),
+    row('PDF export: write messages (pieces)', 'pdfPieces', String, '', null),
     row('scan time (scan_duplicates sent to answered)', 'scanMs', ms, '', null),
     row('duplicates-batch events', 'batchEvents', String, '', null),
     row('groups listed when the answer came', 'groupsShownAtAnswer', String, '', null),

@@ -33,8 +33,10 @@ const b = {
   startClickAt: null,
   toggles: [],
   // Report exports by format: when the menu item was clicked, the save
-  // dialog asked for (the report built), answered, and the file written.
+  // dialog asked for (the report built), answered, and the file written
+  // (its last piece answered), and the pieces it took.
   exports: {},
+  currentExport: null,
   error: null,
 };
 window.__bench = b;
@@ -143,17 +145,22 @@ const onReply = () => {
 const handler = window.webkit.messageHandlers.shell;
 const proto = Object.getPrototypeOf(handler);
 const original = proto.postMessage;
-// The calls an export makes after its menu item: the save dialog, then the write.
+// The calls an export makes after its menu item: the save dialog, then the
+// writes (one per piece of the file; it is written when the last has answered,
+// and the export's dialog closes after that).
 const exportCall = (name, reply) => {
-  const current = Object.values(b.exports).find((entry) => entry.writtenAt === null);
+  const format = b.currentExport;
+  const current = b.exports[format];
   if (!current) return;
   if (name === 'dialog:save') {
     current.saveAskedAt = now();
     b.setPhase(null);
     reply.then(() => {
       current.saveAnsweredAt = now();
+      b.setPhase(`write-${format}`);
     });
   } else if (name === 'fs:write_text_file' || name === 'fs:write_file') {
+    current.pieces += 1;
     reply.then(() => {
       current.writtenAt = now();
     });
@@ -195,7 +202,8 @@ document.addEventListener(
     const format = /^Export as (CSV|PDF)$/.exec(item?.textContent ?? '')?.[1];
     if (format) {
       // From the choice to the save dialog: the rows are built (and the PDF drawn).
-      b.exports[format] = { clickAt: now(), saveAskedAt: null, saveAnsweredAt: null, writtenAt: null };
+      b.exports[format] = { clickAt: now(), saveAskedAt: null, saveAnsweredAt: null, writtenAt: null, pieces: 0 };
+      b.currentExport = format;
       b.setPhase(`export-${format}`);
     }
   },

@@ -303,6 +303,22 @@ int replace_file(int folder, const std::string& name, std::string_view bytes) {
     return error;
 }
 
+int append_to(int folder, const std::string& name, std::string_view bytes) {
+    // Not blocking: a FIFO put in the file's place must not hold up the caller.
+    const Descriptor file(::openat(folder, name.c_str(), O_WRONLY | O_APPEND | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    if (!file.valid()) {
+        return errno;
+    }
+    struct stat info {};
+    if (::fstat(file.get(), &info) != 0) {
+        return errno;
+    }
+    if (!S_ISREG(info.st_mode)) {
+        return EINVAL;
+    }
+    return write_all(file.get(), bytes) ? 0 : errno;
+}
+
 FileScope::Root root_of(std::string_view folder) {
     FileScope::Root root;
     root.components = split_components(folder);
@@ -398,6 +414,18 @@ Status in_scope(const std::vector<const FileScope::Root*>& roots, std::string_vi
     return Error{ErrorCode::not_allowed, scope_error_text(path)};
 }
 
+using WriteAt = int (*)(int folder, const std::string& name, std::string_view bytes);
+
+Status write_in_scope(const std::vector<const FileScope::Root*>& roots, std::string_view path, std::string_view bytes,
+                      WriteAt write) {
+    return in_scope(roots, path, Purpose::write_file, [&](const Walk& walk) -> std::optional<Failure> {
+        if (const int error = write(walk.folder(), walk.name(), bytes); error != 0) {
+            return Failure{false, error};
+        }
+        return std::nullopt;
+    });
+}
+
 }  // namespace
 
 Status FileScope::make_directory(std::string_view path, bool recursive) const {
@@ -406,12 +434,11 @@ Status FileScope::make_directory(std::string_view path, bool recursive) const {
 }
 
 Status FileScope::write_file(std::string_view path, std::string_view bytes) const {
-    return in_scope(roots_in_order(), path, Purpose::write_file, [&](const Walk& walk) -> std::optional<Failure> {
-        if (const int error = replace_file(walk.folder(), walk.name(), bytes); error != 0) {
-            return Failure{false, error};
-        }
-        return std::nullopt;
-    });
+    return write_in_scope(roots_in_order(), path, bytes, replace_file);
+}
+
+Status FileScope::append_file(std::string_view path, std::string_view bytes) const {
+    return write_in_scope(roots_in_order(), path, bytes, append_to);
 }
 
 }  // namespace shell

@@ -30,8 +30,10 @@ Reply write_file(App::Impl& app, const std::string& operation, const Json& args)
     ArgumentReader reader(args, operation);
     std::string path;
     std::string contents;
+    bool append = false;
     reader.path("path", path);
     reader.string(text ? "contents" : "data", contents);
+    reader.boolean("append", append, false);
     if (auto read = reader.finish(); !read) {
         return read.error();
     }
@@ -43,7 +45,9 @@ Reply write_file(App::Impl& app, const std::string& operation, const Json& args)
         const glib::GCharPtr decoded(reinterpret_cast<gchar*>(g_base64_decode(contents.c_str(), &size)));
         bytes.assign(decoded.get(), size);
     }
-    if (auto written = app.scope.write_file(path, bytes); !written) {
+    // A large file comes in pieces: the first replaces the file, the rest
+    // are added to it, each checked against the scope as a whole write is.
+    if (auto written = append ? app.scope.append_file(path, bytes) : app.scope.write_file(path, bytes); !written) {
         return written.error();
     }
     return Json(nullptr);

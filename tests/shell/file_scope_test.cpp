@@ -8,12 +8,14 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <atomic>
 #include <cstdio>  // renameat2
 #include <filesystem>
 #include <optional>
 #include <set>
 #include <thread>
+#include <utility>
 
 namespace {
 
@@ -101,6 +103,48 @@ TEST(FileScope, WritesOnlyWhereTheScopeReachesAsTheWalkFindsIt) {
     EXPECT_EQ(tree.read("home/.config/app/settings"), "old");
     EXPECT_FALSE(tree.exists("home/missing"));
     EXPECT_FALSE(tree.exists("homeless/x.txt"));
+}
+
+// A file too large for one message: the first piece replaces it, the rest are
+// added, each checked as a whole write is; a piece never starts a file.
+TEST(FileScope, AppendsPiecesOnlyToARegularFileInScope) {
+    TempTree tree(R"(
+        home/docs/old.csv = an older report
+        home/docs/sub/
+        home/.bashrc = old
+        home/link.csv -> docs/old.csv
+        outside/chosen.csv = x
+        outside/other.csv = y
+    )");
+    ASSERT_EQ(::mkfifo(tree.path("home/docs/fifo").c_str(), 0600), 0);
+    shell::FileScope scope;
+    scope.set_home(tree.path("home"));
+    scope.allow_file(tree.path("outside/chosen.csv"));
+
+    for (const char* file : {"home/docs/old.csv", "home/docs/new.csv", "outside/chosen.csv"}) {
+        const std::string path = tree.path(file);
+        ASSERT_EQ(error_text(scope.write_file(path, "a,b\n")), std::nullopt) << file;
+        ASSERT_EQ(error_text(scope.append_file(path, "1,2\n")), std::nullopt) << file;
+        ASSERT_EQ(error_text(scope.append_file(path, "3,4")), std::nullopt) << file;
+        EXPECT_EQ(tree.read(file), "a,b\n1,2\n3,4") << file;
+    }
+
+    const auto refused = [](const std::string& path) { return shell::scope_error_text(path); };
+    const std::pair<std::string, std::string> failures[] = {
+        {tree.path("home/docs/missing.csv"), os_error(ENOENT, tree.path("home/docs/missing.csv"))},
+        {tree.path("home/link.csv"), os_error(ELOOP, tree.path("home/link.csv"))},
+        {tree.path("home/docs/sub"), os_error(EISDIR, tree.path("home/docs/sub"))},
+        // Nobody reads the FIFO: refused at once rather than waiting for a reader.
+        {tree.path("home/docs/fifo"), os_error(ENXIO, tree.path("home/docs/fifo"))},
+        {tree.path("home/.bashrc"), refused(tree.path("home/.bashrc"))},
+        {tree.path("outside/other.csv"), refused(tree.path("outside/other.csv"))},
+    };
+    for (const auto& [path, error] : failures) {
+        EXPECT_EQ(error_text(scope.append_file(path, "z")), error) << path;
+    }
+    EXPECT_FALSE(tree.exists("home/docs/missing.csv"));
+    EXPECT_EQ(tree.read("home/.bashrc"), "old");
+    EXPECT_EQ(tree.read("outside/other.csv"), "y");
 }
 
 TEST(FileScope, MakesFoldersOnlyWhereThePathNamesThem) {

@@ -56,6 +56,11 @@ public:
     // existing link at the path is replaced, not followed. Its folder must
     // exist.
     [[nodiscard]] Status write_file(std::string_view path, std::string_view bytes) const;
+    // Adds to the end of an existing regular file: the next piece of a file
+    // too large for one message, started with write_file. Never creates one,
+    // so a piece whose file is gone fails instead of starting a file without
+    // its beginning; a link or anything but a regular file is refused.
+    [[nodiscard]] Status append_file(std::string_view path, std::string_view bytes) const;
 
     struct Root {
         std::vector<std::string> components;   // of the folder, as written

@@ -120,17 +120,37 @@ export const dialog = {
 // or at a path chosen in a save dialog of this run. A path holding a NUL byte
 // is refused ("path contains a NUL byte"), here and by the path helpers.
 
+//
+// A file too large for one message is written in pieces: the first replaces
+// the file, each later one is added with `append` (the file must exist).
+// Keeping every message to a megabyte or so keeps each task of the page short.
+
+export interface WriteOptions {
+  append?: boolean;
+}
+
+// Only a piece that adds says so: a whole write sends what it always sent.
+const appendKey = (options: WriteOptions) => (options.append ? { append: true } : {});
+
 export const fs = {
   mkdir(path: string, options: { recursive?: boolean } = {}): Promise<void> {
     return call('fs:mkdir', { path, recursive: options.recursive ?? false });
   },
-  writeTextFile(path: string, text: string): Promise<void> {
-    return call('fs:write_text_file', { path, contents: text });
+  writeTextFile(path: string, text: string, options: WriteOptions = {}): Promise<void> {
+    return call('fs:write_text_file', { path, contents: text, ...appendKey(options) });
   },
-  writeFile(path: string, data: Uint8Array): Promise<void> {
-    return call('fs:write_file', { path, data: toBase64(data) });
+  writeFile(path: string, data: Uint8Array, options: WriteOptions = {}): Promise<void> {
+    return writeBase64(path, toBase64(data), options);
+  },
+  // Bytes already in base64, e.g. encoded by a worker off the page's thread.
+  writeBase64File(path: string, base64: string, options: WriteOptions = {}): Promise<void> {
+    return writeBase64(path, base64, options);
   },
 };
+
+function writeBase64(path: string, data: string, options: WriteOptions): Promise<void> {
+  return call('fs:write_file', { path, data, ...appendKey(options) });
+}
 
 // ---- paths -----------------------------------------------------------------
 

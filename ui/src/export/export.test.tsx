@@ -135,7 +135,7 @@ describe('report export', () => {
     await choose(manyGroups, 'Export as CSV');
     const card = screen.getByRole('dialog', { name: 'Exporting Results...' });
     expect(within(card).getByRole('status')).toHaveTextContent('Preparing CSV Export...');
-    await advance(300);
+    await advance(16);
     expect(within(card).getByRole('status')).toHaveTextContent('Generating CSV: 50 of 120 items...');
     expect(within(card).getByText('50 / 120')).toBeInTheDocument();
     expect(within(card).getByText('Progress: 41%')).toBeInTheDocument();
@@ -149,9 +149,11 @@ describe('report export', () => {
       filters: [{ name: 'CSV Documents', extensions: ['csv'] }],
       defaultPath: 'duplicate_report.csv',
     });
-    const [target, text] = fs.writeTextFile.mock.calls[0]!;
+    expect(fs.writeTextFile).toHaveBeenCalledOnce();
+    const [target, text, options] = fs.writeTextFile.mock.calls[0]!;
     expect(target).toBe('/home/tester/report.csv');
     expect(text.split('\n')).toHaveLength(121);
+    expect(options).toEqual({ append: false });
     expect(console.log).toHaveBeenCalledWith('Exported successfully to', '/home/tester/report.csv');
     await advance(800);
     expect(screen.queryByRole('dialog')).toBeNull();
@@ -167,9 +169,9 @@ describe('report export', () => {
       filters: [{ name: 'PDF Documents', extensions: ['pdf'] }],
       defaultPath: 'duplicate_report.pdf',
     });
-    const [target, bytes] = fs.writeFile.mock.calls[0]!;
+    const [target, base64] = fs.writeBase64File.mock.calls[0]!;
     expect(target).toBe('/home/tester/report.pdf');
-    const pdf = new TextDecoder('latin1').decode(bytes);
+    const pdf = atob(base64);
     expect(pdf.startsWith('%PDF-')).toBe(true);
     expect(pdf).toMatch(/\/MediaBox \[0 0 595\.2\d+ 841\.8\d+\]/);
     for (const text of [
@@ -194,9 +196,32 @@ describe('report export', () => {
     expect(screen.getByTestId('message')).toHaveTextContent('');
   });
 
+  it('writes a large CSV in pieces and, when a later piece fails, empties the file and says so', async () => {
+    // Long paths: several megabytes of text.
+    const folder = `/${'long-folder-name/'.repeat(12)}`;
+    const large = Array.from({ length: 6000 }, (_, index) =>
+      dupGroup(String(index + 1), [dupFile(`${folder}${index}/a.bin`), dupFile(`${folder}${index}/b.bin`)]),
+    );
+    dialog.save.mockResolvedValue('/home/tester/report.csv');
+    fs.writeTextFile.mockImplementation((_path, _text, options) =>
+      options?.append && fs.writeTextFile.mock.calls.length === 3 ? Promise.reject('no space left') : Promise.resolve(),
+    );
+    vi.spyOn(console, 'error').mockImplementation(() => {});
+    await choose(large, 'Export as CSV');
+    await advance(2000);
+    const calls = fs.writeTextFile.mock.calls.map(([path, text, options]) => [path, text.length, options]);
+    // The fourth piece was on its way while the third failed.
+    const added = { append: true };
+    expect(calls.map(([, , options]) => options)).toEqual([{ append: false }, added, added, added, {}]);
+    expect(calls.slice(0, 3).every(([, length]) => Number(length) > 1_000_000)).toBe(true);
+    expect(calls[4]).toEqual(['/home/tester/report.csv', 0, {}]);
+    expect(screen.getByTestId('message')).toHaveTextContent('Failed to export the list.');
+    expect(screen.queryByRole('dialog')).toBeNull();
+  });
+
   it('reports a failed write in the footer', async () => {
     dialog.save.mockResolvedValue('/ro/report.pdf');
-    fs.writeFile.mockRejectedValue('permission denied');
+    fs.writeBase64File.mockRejectedValue('permission denied');
     vi.spyOn(console, 'error').mockImplementation(() => {});
     await choose(manyGroups, 'Export as PDF');
     await advance(2000);

@@ -4,28 +4,38 @@ import type { PdfReply, PdfRequest } from './pdf-messages';
 
 // The worker's script run in the test's own global scope: messages go in
 // through onmessage and come out through postMessage.
-it('builds the PDF from the groups sent in parts, telling its progress on the way', async () => {
+it('builds the PDF from the groups sent in parts, telling its progress, and hands it over in base64 pieces', async () => {
   const replies: PdfReply[] = [];
-  const done = new Promise<void>((resolve) => {
-    vi.spyOn(window, 'postMessage').mockImplementation((message: unknown) => {
-      replies.push(message as PdfReply);
-      if ((message as PdfReply).kind !== 'progress') resolve();
-    });
+  let answered: (() => void) | null = null;
+  vi.spyOn(window, 'postMessage').mockImplementation((message: unknown) => {
+    replies.push(message as PdfReply);
+    if ((message as PdfReply).kind !== 'progress') answered?.();
   });
   await import('./pdf-worker');
-  const send = (request: PdfRequest) => window.onmessage?.(new MessageEvent('message', { data: request }));
+  const send = (request: PdfRequest) =>
+    new Promise<PdfReply>((resolve) => {
+      answered = () => resolve(replies.at(-1)!);
+      window.onmessage?.(new MessageEvent('message', { data: request }));
+    });
   const groups = Array.from({ length: 300 }, (_, index) =>
     dupGroup(String(index + 1), [dupFile(`/w/${index}/a.bin`), dupFile(`/w/${index}/b.bin`)]),
   );
-  send({ kind: 'groups', groups: groups.slice(0, 200) });
-  send({ kind: 'groups', groups: groups.slice(200) });
-  send({ kind: 'build', generatedAt: Date.UTC(2026, 0, 2), total: 600 });
-  await done;
+  void send({ kind: 'groups', groups: groups.slice(0, 200) });
+  void send({ kind: 'groups', groups: groups.slice(200) });
+  const done = await send({ kind: 'build', generatedAt: Date.UTC(2026, 0, 2), total: 600 });
 
-  const last = replies.at(-1);
-  expect(last?.kind).toBe('done');
-  const pdf = new TextDecoder('latin1').decode((last as { bytes: ArrayBuffer }).bytes);
+  // 600 rows come to over a megabyte: more than one piece.
+  expect(done).toMatchObject({ kind: 'done' });
+  const count = (done as { pieces: number }).pieces;
+  expect(count).toBeGreaterThan(1);
+  let pdf = '';
+  for (let index = 0; index < count; index++) {
+    const piece = await send({ kind: 'piece', index });
+    expect(piece).toMatchObject({ kind: 'piece', index });
+    pdf += atob((piece as { data: string }).data);
+  }
   expect(pdf.startsWith('%PDF-')).toBe(true);
+  expect(pdf.trimEnd().endsWith('%%EOF')).toBe(true);
   for (const path of ['/w/0/a.bin', '/w/299/b.bin']) expect(pdf).toContain(`(${path}`);
   const progress = replies.filter((reply) => reply.kind === 'progress');
   expect(progress.map((reply) => [reply.stage, reply.done])).toEqual([

@@ -3,6 +3,7 @@
 import type { DuplicateGroup } from '../shared/scan-records';
 import type { PdfReply, PdfRequest } from './pdf-messages';
 import { collectPdfRows, drawPdfTable, startPdf } from './report';
+import { base64Piece, base64PieceCount } from './write-pieces';
 
 // Rows between two progress messages: the page redraws on each.
 const PROGRESS_STEP = 500;
@@ -16,6 +17,8 @@ const scope = self as unknown as {
   postMessage: (message: PdfReply, transfer?: Transferable[]) => void;
 };
 const groups: DuplicateGroup[] = [];
+// The built file, kept until the page has read it and ends the worker.
+let built = new Uint8Array(0);
 
 async function build(generatedAt: number, total: number): Promise<void> {
   const doc = startPdf(new Date(generatedAt));
@@ -24,14 +27,19 @@ async function build(generatedAt: number, total: number): Promise<void> {
     return Promise.resolve();
   });
   drawPdfTable(doc, rows, (index) => tell('table', index + 1, total));
-  const bytes = doc.output('arraybuffer');
-  scope.postMessage({ kind: 'done', bytes }, [bytes]);
+  built = new Uint8Array(doc.output('arraybuffer'));
+  groups.length = 0;
+  scope.postMessage({ kind: 'done', pieces: base64PieceCount(built.length) });
 }
 
 scope.onmessage = (event) => {
   const request = event.data;
   if (request.kind === 'groups') {
     for (const group of request.groups) groups.push(group);
+    return;
+  }
+  if (request.kind === 'piece') {
+    scope.postMessage({ kind: 'piece', index: request.index, data: base64Piece(built, request.index) });
     return;
   }
   build(request.generatedAt, request.total).catch((error: unknown) => {

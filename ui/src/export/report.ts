@@ -16,6 +16,10 @@ export function reportRowCount(groups: readonly DuplicateGroup[]): number {
   return groups.reduce((count, group) => count + group.files.length, 0);
 }
 
+function isProgressStep(done: number, total: number): boolean {
+  return done % PROGRESS_STEP === 0 || done === total;
+}
+
 async function mapRows<T>(
   groups: readonly DuplicateGroup[],
   toRow: (group: DuplicateGroup, file: DuplicateFile) => T,
@@ -26,7 +30,7 @@ async function mapRows<T>(
   for (const group of groups) {
     for (const file of group.files) {
       rows.push(toRow(group, file));
-      if (rows.length % PROGRESS_STEP === 0 || rows.length === total) await onProgress(rows.length, total);
+      if (isProgressStep(rows.length, total)) await onProgress(rows.length, total);
     }
   }
   return rows;
@@ -37,19 +41,60 @@ export const CSV_HEADER = 'Group ID,Filename,Path,Size,Match Percentage,Method';
 // Every value is quoted. A quote inside a value is doubled, so a file name
 // holding one cannot end its field early.
 function quoted(value: string): string {
-  return `"${value.replaceAll('"', '""')}"`;
+  return value.includes('"') ? `"${value.replaceAll('"', '""')}"` : `"${value}"`;
 }
 
-export function csvLine(group: DuplicateGroup, file: DuplicateFile): string {
-  return [group.id, file.name, file.full_path, String(file.size), group.match_percentage, group.comparison_method]
-    .map(quoted)
-    .join(',');
+// A line is its group's id, the file's name, path and size, then the group's
+// match and method: the group's parts are quoted once for all its files.
+function csvGroupParts(group: DuplicateGroup): [string, string] {
+  return [`${quoted(group.id)},`, `,${quoted(group.match_percentage)},${quoted(group.comparison_method)}`];
 }
 
-// Lines joined by a bare line feed, none after the last.
+function csvLine([before, after]: [string, string], file: DuplicateFile): string {
+  return `${before}${quoted(file.name)},${quoted(file.full_path)},${quoted(String(file.size))}${after}`;
+}
+
+// Characters in one piece of a report written in pieces: about a megabyte
+// per message to the shell.
+export const PIECE_CHARS = 1 << 20;
+
+// Lines joined by a bare line feed, none after the last, cut into pieces of
+// about `pieceChars` at line ends: joined, the pieces are the whole text.
+// Each piece is made when it is asked for, so one can be written while the
+// next is built.
+export async function* csvPieces(
+  groups: readonly DuplicateGroup[],
+  onProgress: RowProgress,
+  pieceChars = PIECE_CHARS,
+): AsyncGenerator<string, void, undefined> {
+  const total = reportRowCount(groups);
+  let done = 0;
+  let lines = [CSV_HEADER];
+  let size = CSV_HEADER.length;
+  for (const group of groups) {
+    const parts = csvGroupParts(group);
+    for (const file of group.files) {
+      // A full piece is closed only when another line follows, so the last
+      // piece never ends in a line feed.
+      if (size >= pieceChars) {
+        yield `${lines.join('\n')}\n`;
+        lines = [];
+        size = 0;
+      }
+      const line = csvLine(parts, file);
+      lines.push(line);
+      size += line.length + 1;
+      done += 1;
+      if (isProgressStep(done, total)) await onProgress(done, total);
+    }
+  }
+  yield lines.join('\n');
+}
+
 export async function buildCsv(groups: readonly DuplicateGroup[], onProgress: RowProgress): Promise<string> {
-  const lines = await mapRows(groups, csvLine, onProgress);
-  return [CSV_HEADER, ...lines].join('\n');
+  let text = '';
+  for await (const piece of csvPieces(groups, onProgress)) text += piece;
+  return text;
 }
 
 export const PDF_TITLE = 'Corvane Twinsweep Report';

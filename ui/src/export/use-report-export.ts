@@ -3,7 +3,7 @@ import { dialog, fs } from '@shell';
 import type { DuplicateGroup } from '../shared/scan-records';
 import type { PdfReply, PdfRequest } from './pdf-messages';
 import {
-  buildCsv,
+  csvPieces,
   collectPdfRows,
   drawPdfTable,
   reportRowCount,
@@ -11,6 +11,7 @@ import {
   type ExportFormat,
   type RowProgress,
 } from './report';
+import { base64PieceCount, base64Pieces, writeInPieces, type Pieces } from './write-pieces';
 
 const pause = (ms: number) => new Promise<void>((resolve) => setTimeout(resolve, ms));
 
@@ -19,6 +20,8 @@ const pause = (ms: number) => new Promise<void>((resolve) => setTimeout(resolve,
 const PROGRESS_INTERVAL_MS = 40;
 // Groups handed to the PDF worker in one message.
 const GROUPS_PER_MESSAGE = 2000;
+// Long enough for the page to draw the export dialog before the work starts.
+const FRAME_MS = 16;
 
 export interface ExportState {
   open: boolean;
@@ -52,11 +55,9 @@ export function useReportExport(groups: readonly DuplicateGroup[], setErrorMessa
           shownAt = performance.now();
         };
       try {
-        await pause(300);
+        await pause(FRAME_MS);
         const written =
-          format === 'csv'
-            ? await exportCsv(groups, rowProgress, update)
-            : await exportPdf(groups, rowProgress, update);
+          format === 'csv' ? await exportCsv(groups, rowProgress) : await exportPdf(groups, rowProgress, update);
         if (written) {
           update({ progress: 100, status: 'Export Complete!' });
           await pause(800);
@@ -96,31 +97,43 @@ type Update = (changes: Partial<ExportState>) => void;
 const SAVE_DIALOG_TITLE = 'Save Report';
 
 // Both answer whether a file was written; a cancelled save dialog is no error.
+// The CSV is cheap to build: its place is asked for first, then each piece is
+// built while the one before is written.
 async function exportCsv(
   groups: readonly DuplicateGroup[],
   rowProgress: (verb: string) => RowProgress,
-  update: Update,
 ): Promise<boolean> {
-  const text = await buildCsv(groups, rowProgress('Generating CSV'));
-  update({ status: 'Saving File...' });
   const target = await dialog.save({
     title: SAVE_DIALOG_TITLE,
     filters: [{ name: 'CSV Documents', extensions: ['csv'] }],
     defaultPath: 'duplicate_report.csv',
   });
   if (!target) return false;
-  await fs.writeTextFile(target, text);
+  await writeInPieces(
+    target,
+    csvPieces(groups, rowProgress('Generating CSV')),
+    (path, piece, options) => fs.writeTextFile(path, piece, options),
+    () => {},
+  );
   console.log('Exported successfully to', target);
   return true;
 }
 
-// The PDF's bytes, built in a worker where the page has workers (the
-// application), else on the page's own thread (tests).
+// The built PDF, read in `count` base64 pieces; closed once written or abandoned.
+interface BuiltPdf {
+  count: number;
+  pieces: Pieces;
+  close(): void;
+}
+
+// The PDF, built in a worker where the page has workers (the application),
+// else on the page's own thread (tests). The worker keeps the file and hands
+// it over a piece at a time, so the page never holds or encodes all of it.
 async function buildPdf(
   groups: readonly DuplicateGroup[],
   rowProgress: (verb: string) => RowProgress,
   update: Update,
-): Promise<ArrayBuffer> {
+): Promise<BuiltPdf> {
   update({ status: 'Organizing PDF Data...' });
   if (typeof Worker === 'undefined') {
     const doc = startPdf(new Date());
@@ -128,16 +141,29 @@ async function buildPdf(
     update({ status: 'Building PDF Table (This may take a moment)...' });
     await pause(100);
     drawPdfTable(doc, rows);
-    return doc.output('arraybuffer');
+    const bytes = new Uint8Array(doc.output('arraybuffer'));
+    return { count: base64PieceCount(bytes.length), pieces: base64Pieces(bytes), close: () => {} };
   }
   const worker = new Worker(new URL('./pdf-worker.ts', import.meta.url), { type: 'module' });
+  const waiting = new Map<number, { resolve: (data: string) => void; reject: (error: Error) => void }>();
+  // Once the worker has failed, no piece will come.
+  let failure: Error | null = null;
   try {
-    const built = new Promise<ArrayBuffer>((resolve, reject) => {
+    const built = new Promise<number>((resolve, reject) => {
       const preparing = rowProgress('Preparing PDF');
+      const fail = (error: Error) => {
+        failure = error;
+        reject(error);
+        for (const piece of waiting.values()) piece.reject(error);
+        waiting.clear();
+      };
       worker.onmessage = (event: MessageEvent<PdfReply>) => {
         const reply = event.data;
-        if (reply.kind === 'done') resolve(reply.bytes);
-        else if (reply.kind === 'failed') reject(new Error(reply.message));
+        if (reply.kind === 'done') resolve(reply.pieces);
+        else if (reply.kind === 'piece') {
+          waiting.get(reply.index)?.resolve(reply.data);
+          waiting.delete(reply.index);
+        } else if (reply.kind === 'failed') fail(new Error(reply.message));
         else if (reply.stage === 'rows') void preparing(reply.done, reply.total);
         else {
           update({
@@ -146,7 +172,7 @@ async function buildPdf(
           });
         }
       };
-      worker.onerror = (event) => reject(new Error(`the PDF worker failed: ${event.message}`));
+      worker.onerror = (event) => fail(new Error(`the PDF worker failed: ${event.message}`));
     });
     const send = (request: PdfRequest) => worker.postMessage(request);
     for (let start = 0; start < groups.length; start += GROUPS_PER_MESSAGE) {
@@ -154,9 +180,23 @@ async function buildPdf(
       await pause(0);
     }
     send({ kind: 'build', generatedAt: Date.now(), total: reportRowCount(groups) });
-    return await built;
-  } finally {
+    const count = await built;
+    const read = (index: number) =>
+      new Promise<string>((resolve, reject) => {
+        if (failure) {
+          reject(failure);
+          return;
+        }
+        waiting.set(index, { resolve, reject });
+        send({ kind: 'piece', index });
+      });
+    async function* pieces() {
+      for (let index = 0; index < count; index++) yield await read(index);
+    }
+    return { count, pieces: pieces(), close: () => worker.terminate() };
+  } catch (error) {
     worker.terminate();
+    throw error;
   }
 }
 
@@ -165,15 +205,25 @@ async function exportPdf(
   rowProgress: (verb: string) => RowProgress,
   update: Update,
 ): Promise<boolean> {
-  const bytes = await buildPdf(groups, rowProgress, update);
-  const target = await dialog.save({
-    title: SAVE_DIALOG_TITLE,
-    filters: [{ name: 'PDF Documents', extensions: ['pdf'] }],
-    defaultPath: 'duplicate_report.pdf',
-  });
-  if (!target) return false;
-  update({ status: 'Finalizing PDF File...' });
-  await fs.writeFile(target, new Uint8Array(bytes));
-  console.log('PDF exported successfully to', target);
-  return true;
+  const pdf = await buildPdf(groups, rowProgress, update);
+  try {
+    const target = await dialog.save({
+      title: SAVE_DIALOG_TITLE,
+      filters: [{ name: 'PDF Documents', extensions: ['pdf'] }],
+      defaultPath: 'duplicate_report.pdf',
+    });
+    if (!target) return false;
+    update({ progress: 0, status: 'Finalizing PDF File...' });
+    await writeInPieces(
+      target,
+      pdf.pieces,
+      (path, piece, options) => fs.writeBase64File(path, piece, options),
+      (done) =>
+        update({ progress: (done / pdf.count) * 100, status: `Writing PDF File: ${done} of ${pdf.count} parts...` }),
+    );
+    console.log('PDF exported successfully to', target);
+    return true;
+  } finally {
+    pdf.close();
+  }
 }

@@ -12,6 +12,7 @@ import type {
   ShellEvent,
   ShellWindow,
   UnlistenFn,
+  WriteOptions,
 } from '@shell';
 
 export type { DragDropEvent, ShellEvent, ShellWindow, UnlistenFn };
@@ -152,8 +153,9 @@ export const dialog = {
 
 export const fs = {
   mkdir: vi.fn<(path: string, options?: { recursive?: boolean }) => Promise<void>>(),
-  writeTextFile: vi.fn<(path: string, text: string) => Promise<void>>(),
-  writeFile: vi.fn<(path: string, data: Uint8Array) => Promise<void>>(),
+  writeTextFile: vi.fn<(path: string, text: string, options?: WriteOptions) => Promise<void>>(),
+  writeFile: vi.fn<(path: string, data: Uint8Array, options?: WriteOptions) => Promise<void>>(),
+  writeBase64File: vi.fn<(path: string, base64: string, options?: WriteOptions) => Promise<void>>(),
 };
 
 export const FAKE_DESKTOP = '/home/tester/Desktop';
@@ -209,6 +211,7 @@ function resetServiceMocks(): void {
   fs.mkdir.mockReset().mockResolvedValue(undefined);
   fs.writeTextFile.mockReset().mockResolvedValue(undefined);
   fs.writeFile.mockReset().mockResolvedValue(undefined);
+  fs.writeBase64File.mockReset().mockResolvedValue(undefined);
   path.desktopDir.mockReset().mockResolvedValue(FAKE_DESKTOP);
   path.join
     .mockReset()
