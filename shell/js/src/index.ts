@@ -119,7 +119,6 @@ export const dialog = {
 // such as ~/.config), below a folder chosen in a folder dialog of this run,
 // or at a path chosen in a save dialog of this run. A path holding a NUL byte
 // is refused ("path contains a NUL byte"), here and by the path helpers.
-
 //
 // A file too large for one message is written in pieces: the first replaces
 // the file, each later one is added with `append` (the file must exist).
@@ -140,17 +139,13 @@ export const fs = {
     return call('fs:write_text_file', { path, contents: text, ...appendKey(options) });
   },
   writeFile(path: string, data: Uint8Array, options: WriteOptions = {}): Promise<void> {
-    return writeBase64(path, toBase64(data), options);
+    return fs.writeBase64File(path, toBase64(data), options);
   },
   // Bytes already in base64, e.g. encoded by a worker off the page's thread.
   writeBase64File(path: string, base64: string, options: WriteOptions = {}): Promise<void> {
-    return writeBase64(path, base64, options);
+    return call('fs:write_file', { path, data: base64, ...appendKey(options) });
   },
 };
-
-function writeBase64(path: string, data: string, options: WriteOptions): Promise<void> {
-  return call('fs:write_file', { path, data, ...appendKey(options) });
-}
 
 // ---- paths -----------------------------------------------------------------
 

@@ -2,6 +2,7 @@
 
 #include "core/path_text.hpp"
 #include "os/linux/status_conversion.hpp"
+#include "os/partial_copy_name.hpp"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -10,7 +11,6 @@
 
 #include <cerrno>
 #include <cstdio>  // renameat2, RENAME_NOREPLACE
-#include <random>
 #include <string>
 #include <utility>
 #include <vector>
@@ -81,23 +81,6 @@ int finish_copy(int to, const struct stat& source) {
 void sync_folder(int folder_fd) {
     const FileDescriptor folder(::openat(folder_fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (folder.valid()) ::fsync(folder.get());
-}
-
-constexpr std::size_t partial_suffix_length = 6;
-constexpr std::string_view name_characters = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-
-bool is_partial_copy_name(std::string_view name) {
-    if (!name.starts_with(partial_copy_prefix)) return false;
-    const std::string_view suffix = name.substr(partial_copy_prefix.size());
-    return suffix.size() == partial_suffix_length && suffix.find_first_not_of(name_characters) == std::string::npos;
-}
-
-std::string random_partial_copy_name() {
-    static thread_local std::mt19937 generator{std::random_device{}()};
-    std::uniform_int_distribution<std::size_t> pick(0, name_characters.size() - 1);
-    std::string name(partial_copy_prefix);
-    for (std::size_t i = 0; i < partial_suffix_length; ++i) name += name_characters[pick(generator)];
-    return name;
 }
 
 // A file for the copy in the target folder: unnamed where the file system

@@ -1,9 +1,9 @@
 #include "os/file_operations.hpp"
 
 #include "core/path_text.hpp"
+#include "os/partial_copy_name.hpp"
 #include "os/windows/wide.hpp"
 
-#include <random>
 #include <string>
 #include <utility>
 #include <vector>
@@ -14,23 +14,6 @@ namespace {
 
 using windows::Handle;
 using windows::int_to_handle;
-
-constexpr std::size_t partial_suffix_length = 6;
-constexpr std::string_view name_characters = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-
-bool is_partial_copy_name(std::string_view name) {
-    if (!name.starts_with(partial_copy_prefix)) return false;
-    const std::string_view suffix = name.substr(partial_copy_prefix.size());
-    return suffix.size() == partial_suffix_length && suffix.find_first_not_of(name_characters) == std::string::npos;
-}
-
-std::string random_partial_copy_name() {
-    static thread_local std::mt19937 generator{std::random_device{}()};
-    std::uniform_int_distribution<std::size_t> pick(0, name_characters.size() - 1);
-    std::string name(partial_copy_prefix);
-    for (std::size_t i = 0; i < partial_suffix_length; ++i) name += name_characters[pick(generator)];
-    return name;
-}
 
 Status last_result() { return windows::result(::GetLastError()); }
 
