@@ -46,6 +46,23 @@ describe('automatic marks of a long list', () => {
     expect(set.mock.calls[0]![1]).toEqual({ groups, bytes: markedBytes(groups, state.marks) });
   });
 
+  it('leave alone a list a file action marked through marksOf', async () => {
+    const { state, set } = marksState();
+    const { result, rerender } = renderHook(({ groups }) => useAutomaticMarking(false, groups, set, NO_TIME), {
+      initialProps: { groups: older },
+    });
+    await waitFor(() => expect(result.current.pending).toBe(false));
+    expect(set).toHaveBeenCalledTimes(1);
+
+    // As a file action does: the marks of the list it leaves, then that list.
+    state.marks = result.current.marksOf(newer);
+    rerender({ groups: newer });
+    expect(result.current.pending).toBe(false);
+    await new Promise((resolve) => setTimeout(resolve, 50));
+    expect(set).toHaveBeenCalledTimes(1);
+    expect(state.marks).toEqual(smartMarks(newer, FIRST_LISTED));
+  });
+
   const shortest: MarkingRule = { keep: 'shortest', insideFolder: null };
   it.each<{
     case: string;

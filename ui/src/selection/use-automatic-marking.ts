@@ -8,8 +8,8 @@ import { FIRST_LISTED, markingWork, smartMarks, type MarkingRule } from './smart
 // the first listed copy is kept) whenever a scan ends or the list is
 // replaced while no scan runs. It replaces the user's marks on purpose; an
 // empty list leaves the selection alone. A file action sets the rule's
-// marks of `marksOf` with its new list, in one update; the equal set then
-// changes nothing here. Choosing a rule re-marks at once and keeps it for the
+// marks of `marksOf` with its new list, in one update; that list is not
+// marked again here. Choosing a rule re-marks at once and keeps it for the
 // rest of the run.
 //
 // A long list is marked in slices of `sliceMs` that leave the page free, and
@@ -29,6 +29,8 @@ export function useAutomaticMarking(
   // list) when only the rule changes: choosing marks by itself.
   const ruleInForce = useRef<MarkingRule>(FIRST_LISTED);
   const cancelMarking = useRef<(() => void) | null>(null);
+  // The last list `marksOf` marked by the rule in force.
+  const listMarked = useRef<readonly DuplicateGroup[] | null>(null);
 
   const stopMarking = useCallback(() => {
     cancelMarking.current?.();
@@ -63,6 +65,8 @@ export function useAutomaticMarking(
 
   useEffect(() => {
     if (scanning || groups.length === 0) return;
+    // A file action marked its new list through `marksOf` already.
+    if (listMarked.current === groups) return;
     markList(groups, ruleInForce.current, true);
     return stopMarking;
   }, [scanning, groups, markList, stopMarking]);
@@ -77,7 +81,10 @@ export function useAutomaticMarking(
     [scanning, groups, markList],
   );
 
-  const marksOf = useCallback<MarksOf>((list) => smartMarks(list, ruleInForce.current), []);
+  const marksOf = useCallback<MarksOf>((list) => {
+    listMarked.current = list;
+    return smartMarks(list, ruleInForce.current);
+  }, []);
 
   return { rule, chooseRule, marksOf, pending };
 }
