@@ -27,10 +27,18 @@ run: build
 scan: build
 	$(BUILD_DIR)/src/cli/twinsweep-cli scan "$(DIR)"
 
-test: build check-format check-tidy sanitize fuzz windows
+# The end-to-end suite mostly waits on the application under Xvfb: clang-tidy
+# runs beside it at idle priority (SCHED_IDLE), so it only takes the processor
+# time the application under test leaves; its output follows the suite's.
+test: build check-format sanitize fuzz windows
 	ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(JOBS)
 	@if [ -f ui/package.json ]; then cd ui && npm run check && npm test; fi
-	@if [ -x e2e/run.sh ]; then BUILD_DIR=$(BUILD_DIR) e2e/run.sh; fi
+	@chrt --idle 0 bash scripts/check-tidy.sh $(BUILD_DIR) $(JOBS) >$(BUILD_DIR)/check-tidy.log 2>&1 & tidy=$$!; \
+	  status=0; \
+	  if [ -x e2e/run.sh ]; then BUILD_DIR=$(BUILD_DIR) e2e/run.sh || status=$$?; fi; \
+	  wait $$tidy || status=$$?; \
+	  cat $(BUILD_DIR)/check-tidy.log; \
+	  exit $$status
 
 # The C++ conventions: clang-format in check mode (scripts/check-format.sh --fix
 # formats in place) and clang-tidy over src/ and shell/ with the build's compile database.

@@ -22,10 +22,15 @@ fi
 mapfile -t files < <(git ls-files -- 'src/*.cpp' 'shell/*.cpp' ':!src/os/windows/*')
 
 log=$(mktemp)
-trap 'rm -f "$log"' EXIT
+database=$(mktemp -d)
+trap 'rm -rf "$log" "$database"' EXIT
+# The build's precompiled headers are GCC's, which clang cannot read: the
+# sources are checked with their own includes, so a missing one shows here.
+sed -e 's| -Winvalid-pch||' -e 's| -include [^ ]*/cmake_pch\.hxx||' \
+  "$build_dir/compile_commands.json" >"$database/compile_commands.json"
 status=0
 printf '%s\0' "${files[@]}" |
-  xargs -0 -r -P "$jobs" -n 1 "$clang_tidy" -p "$build_dir" --quiet >"$log" 2>&1 || status=$?
+  xargs -0 -r -P "$jobs" -n 1 "$clang_tidy" -p "$database" --quiet >"$log" 2>&1 || status=$?
 if ((status != 0)); then
   grep -v -e '^[0-9]* warnings\? generated' -e '^Suppressed [0-9]* warnings' \
     -e '^Use -header-filter=' "$log" >&2 || true

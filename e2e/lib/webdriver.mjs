@@ -43,7 +43,7 @@ export async function startDriver() {
   const base = `http://127.0.0.1:${port}`;
   for (let attempt = 0; attempt < 100; attempt += 1) {
     try {
-      const response = await fetch(`${base}/status`);
+      const response = await fetch(`${base}/status`, { signal: AbortSignal.timeout(5000) });
       if (response.ok) break;
     } catch {
       // not listening yet

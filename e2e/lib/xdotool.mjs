@@ -4,7 +4,16 @@
 import { execFile } from 'node:child_process';
 import { promisify } from 'node:util';
 
-const run = promisify(execFile);
+const runFile = promisify(execFile);
+
+// No X client may hang a test run: one that has not answered in 30 s is
+// ended, and the test fails naming it.
+function run(command, args) {
+  return runFile(command, args, { timeout: 30000, killSignal: 'SIGKILL' }).catch((error) => {
+    if (error.killed) throw new Error(`${command} ${args.join(' ')} did not answer in 30 s`);
+    throw error;
+  });
+}
 
 export async function xdotool(...args) {
   const { stdout } = await run('xdotool', args);

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <regex>
 #include <set>
@@ -43,7 +44,7 @@ TEST(AppConfig, DescribesTheSplashAndTheHiddenFramelessMainWindow) {
 // The operations the page's bridge to the shell calls, as written in its
 // source: 'group:name' texts.
 std::set<std::string> operations_the_bridge_calls() {
-    std::ifstream source(std::string(TWINSWEEP_SOURCE_DIR) + "/shell/js/src/index.ts");
+    std::ifstream source(std::filesystem::path(TWINSWEEP_SOURCE_DIR) / "shell/js/src/index.ts");
     std::ostringstream text;
     text << source.rdbuf();
     const std::string code = text.str();
