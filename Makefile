@@ -27,13 +27,16 @@ run: build
 scan: build
 	$(BUILD_DIR)/src/cli/twinsweep-cli scan "$(DIR)"
 
+# clang-tidy over src/ and shell/: alone (check-tidy) or beside the end-to-end suite (test).
+CHECK_TIDY = bash scripts/check-tidy.sh $(BUILD_DIR) $(JOBS)
+
 # The end-to-end suite mostly waits on the application under Xvfb: clang-tidy
 # runs beside it at idle priority (SCHED_IDLE), so it only takes the processor
 # time the application under test leaves; its output follows the suite's.
 test: build check-format sanitize fuzz windows
 	ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(JOBS)
 	@if [ -f ui/package.json ]; then cd ui && npm run check && npm test; fi
-	@chrt --idle 0 bash scripts/check-tidy.sh $(BUILD_DIR) $(JOBS) >$(BUILD_DIR)/check-tidy.log 2>&1 & tidy=$$!; \
+	@chrt --idle 0 $(CHECK_TIDY) >$(BUILD_DIR)/check-tidy.log 2>&1 & tidy=$$!; \
 	  status=0; \
 	  if [ -x e2e/run.sh ]; then BUILD_DIR=$(BUILD_DIR) e2e/run.sh || status=$$?; fi; \
 	  wait $$tidy || status=$$?; \
@@ -46,7 +49,7 @@ check-format: setup
 	bash scripts/check-format.sh
 
 check-tidy: build
-	bash scripts/check-tidy.sh $(BUILD_DIR) $(JOBS)
+	$(CHECK_TIDY)
 
 # The sanitizer build: clang with AddressSanitizer and UndefinedBehaviorSanitizer
 # in a build folder of its own, shared by the C++ tests (sanitize) and the
