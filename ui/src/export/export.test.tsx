@@ -6,7 +6,8 @@ import { dialog, fs } from '../test/fake-shell';
 import { dupFile, dupGroup } from '../test/duplicate-groups';
 import { ExportMenu } from './export-menu';
 import { ExportProgressDialog } from './export-progress-dialog';
-import { buildCsv, CSV_HEADER, pdfColumnWidths } from './report';
+import { pdfContent, pdfPageMarks } from '../test/pdf-content';
+import { buildCsv, CSV_HEADER, drawPdfTable, packPages, pdfColumnWidths, startPdf } from './report';
 import { useReportExport } from './use-report-export';
 
 const noProgress = () => Promise.resolve();
@@ -74,6 +75,53 @@ describe('PDF column widths', () => {
     const got = widths(rows);
     expected.forEach((width, column) => expect(got[column]).toBeCloseTo(width, 6));
     expect(got.reduce((sum, width) => sum + width, 0)).toBeCloseTo(layout.tableWidth, 6);
+  });
+});
+
+describe('PDF table', () => {
+  const pageTexts = (doc: ReturnType<typeof startPdf>) =>
+    (doc.internal as unknown as { pages: (string[] | undefined)[] }).pages.slice(1).map((page) => page!.join('\n'));
+
+  it('lays out a list drawn in slices exactly as one table: header atop every page, stripes unbroken', () => {
+    // 130 rows over four pages; some paths wrap onto two or three lines, one
+    // of them where a slice begins.
+    const rows = Array.from({ length: 130 }, (_, index) => {
+      const folder = index % 9 === 4 ? 'deep/'.repeat(12 + (index % 4) * 10) : '';
+      return [String(index), `f${index}.txt`, `/data/${folder}f${index}.txt`, '1 KB', '100%', 'Byte-by-Byte (SHA-256)'];
+    });
+    const drawn = (rowsPerSlice: number) => {
+      const doc = startPdf(new Date(0));
+      const seen: number[] = [];
+      drawPdfTable(doc, rows, (index) => seen.push(index), rowsPerSlice);
+      return { pages: pdfPageMarks(pageTexts(doc)), seen };
+    };
+    const whole = drawn(1000);
+    expect(whole.pages.length).toBeGreaterThanOrEqual(4);
+    for (const page of whole.pages) expect(page.filter((mark) => mark.endsWith('(Full Path) Tj'))).toHaveLength(1);
+    for (const rowsPerSlice of [2, 4, 36]) {
+      const sliced = drawn(rowsPerSlice);
+      expect(sliced.pages).toEqual(whole.pages);
+      expect(sliced.seen).toEqual(whole.seen);
+    }
+    expect(whole.seen).toEqual([...rows.keys()]);
+  });
+
+  it('writes the same file whether its pages were packed early or not', () => {
+    const build = (pack: boolean) => {
+      const doc = startPdf(new Date(0));
+      doc.setCreationDate(new Date(0));
+      doc.setFileId('0123456789ABCDEF0123456789ABCDEF');
+      for (let page = 1; page <= 3; page++) {
+        if (page > 1) doc.addPage();
+        for (let line = 0; line < 40; line++) doc.text(`page ${page} line ${line}`, 20, 40 + line * 5);
+      }
+      if (pack) packPages(doc);
+      // Drawn on a packed page afterwards.
+      doc.setPage(1);
+      doc.text('added later', 20, 280);
+      return doc.output();
+    };
+    expect(build(true)).toBe(build(false));
   });
 });
 
@@ -171,7 +219,7 @@ describe('report export', () => {
     });
     const [target, base64] = fs.writeBase64File.mock.calls[0]!;
     expect(target).toBe('/home/tester/report.pdf');
-    const pdf = atob(base64);
+    const pdf = pdfContent(atob(base64));
     expect(pdf.startsWith('%PDF-')).toBe(true);
     expect(pdf).toMatch(/\/MediaBox \[0 0 595\.2\d+ 841\.8\d+\]/);
     for (const text of [

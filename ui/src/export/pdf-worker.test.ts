@@ -1,5 +1,6 @@
 import { vi } from 'vitest';
 import { dupFile, dupGroup } from '../test/duplicate-groups';
+import { pdfContent } from '../test/pdf-content';
 import type { PdfReply, PdfRequest } from './pdf-messages';
 
 // The worker's script run in the test's own global scope: messages go in
@@ -17,14 +18,22 @@ it('builds the PDF from the groups sent in parts, telling its progress, and hand
       answered = () => resolve(replies.at(-1)!);
       window.onmessage?.(new MessageEvent('message', { data: request }));
     });
-  const groups = Array.from({ length: 300 }, (_, index) =>
-    dupGroup(String(index + 1), [dupFile(`/w/${index}/a.bin`), dupFile(`/w/${index}/b.bin`)]),
-  );
+  // Folder names that hardly compress: over a megabyte of file even so.
+  let seed = 1;
+  const noise = (length: number) =>
+    Array.from({ length }, () => {
+      seed = (seed * 1103515245 + 12345) % 2 ** 31;
+      return 'abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789'[seed % 62];
+    }).join('');
+  const groups = Array.from({ length: 300 }, (_, index) => {
+    const folder = `/w/${index}/${noise(2000)}`;
+    return dupGroup(String(index + 1), [dupFile(`${folder}/a.bin`), dupFile(`${folder}/b.bin`)]);
+  });
   void send({ kind: 'groups', groups: groups.slice(0, 200) });
   void send({ kind: 'groups', groups: groups.slice(200) });
   const done = await send({ kind: 'build', generatedAt: Date.UTC(2026, 0, 2), total: 600 });
 
-  // 600 rows come to over a megabyte: more than one piece.
+  // More than one piece.
   expect(done).toMatchObject({ kind: 'done' });
   const count = (done as { pieces: number }).pieces;
   expect(count).toBeGreaterThan(1);
@@ -36,7 +45,9 @@ it('builds the PDF from the groups sent in parts, telling its progress, and hand
   }
   expect(pdf.startsWith('%PDF-')).toBe(true);
   expect(pdf.trimEnd().endsWith('%%EOF')).toBe(true);
-  for (const path of ['/w/0/a.bin', '/w/299/b.bin']) expect(pdf).toContain(`(${path}`);
+  const content = pdfContent(pdf);
+  for (const path of ['/w/0/', '/w/299/']) expect(content).toContain(`(${path}`);
+  expect(content).toContain('/a.bin) Tj');
   const progress = replies.filter((reply) => reply.kind === 'progress');
   expect(progress.map((reply) => [reply.stage, reply.done])).toEqual([
     ['rows', 500],

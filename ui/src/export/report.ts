@@ -109,9 +109,11 @@ export function collectPdfRows(groups: readonly DuplicateGroup[], onProgress: Ro
   return mapRows(groups, pdfRow, onProgress);
 }
 
-// A4 portrait in millimetres with Helvetica: jsPDF's defaults.
+// A4 portrait in millimetres with Helvetica: jsPDF's defaults. Page contents
+// are compressed, and coordinates written to a thousandth of a point instead
+// of sixteen decimals: a long list's file is some fifteen times smaller.
 export function startPdf(generatedAt: Date): jsPDF {
-  const doc = new jsPDF();
+  const doc = new jsPDF({ compress: true, floatPrecision: 3 });
   doc.setFontSize(18);
   doc.setTextColor(0);
   doc.text(PDF_TITLE, 14, 22);
@@ -194,9 +196,33 @@ function glyphMeasure(doc: jsPDF): (text: string) => number {
 
 const PDF_FONT_SIZE = 8;
 const POINTS = { margin: 40, padding: 5, slack: 1.5 };
+const TABLE_TOP = 35;
+
+// Rows laid out by one table call. The table keeps an object for every cell
+// of a call until the next one, so a long list is drawn in slices; an even
+// number, so the stripes run on unbroken from one slice to the next.
+export const ROWS_PER_SLICE = 1000;
+
+// jsPDF keeps each page as a list of operator texts until the file is
+// written, when it joins them with line feeds. Joining a page early gives the
+// same file from one string instead of tens of thousands; anything drawn on
+// the page later is still added after it.
+export function packPages(doc: jsPDF, below = Infinity): void {
+  const pages = (doc.internal as unknown as { pages: (string[] | undefined)[] }).pages;
+  const end = Math.min(pages.length, below);
+  for (let page = 1; page < end; page++) {
+    const content = pages[page];
+    if (content && content.length > 1) content.splice(0, content.length, content.join('\n'));
+  }
+}
 
 // `onRowDrawn` hears the index of each body row once it is on a page.
-export function drawPdfTable(doc: jsPDF, rows: string[][], onRowDrawn?: (index: number) => void): void {
+export function drawPdfTable(
+  doc: jsPDF,
+  rows: string[][],
+  onRowDrawn?: (index: number) => void,
+  rowsPerSlice = ROWS_PER_SLICE,
+): void {
   const unitsPerPoint = 1 / doc.internal.scaleFactor;
   const margin = POINTS.margin * unitsPerPoint;
   const padding = POINTS.padding * unitsPerPoint;
@@ -209,17 +235,37 @@ export function drawPdfTable(doc: jsPDF, rows: string[][], onRowDrawn?: (index: 
     padding,
     slack: POINTS.slack * unitsPerPoint,
   });
-  autoTable(doc, {
-    didDrawCell: (cell) => {
-      if (cell.section === 'body' && cell.column.index === 0) onRowDrawn?.(cell.row.index);
-    },
-    startY: 35,
-    margin,
-    head: [PDF_HEADER],
-    body: rows,
-    theme: 'striped',
-    styles: { fontSize: PDF_FONT_SIZE, textColor: 80, overflow: 'linebreak', cellPadding: padding },
-    headStyles: { fillColor: [0, 120, 215], textColor: 255, fontStyle: 'bold', fontSize: PDF_FONT_SIZE },
-    columnStyles: Object.fromEntries(widths.map((cellWidth, column) => [column, { cellWidth }])),
-  });
+  let top = TABLE_TOP;
+  let start = 0;
+  do {
+    const first = start === 0;
+    autoTable(doc, {
+      // A slice that goes on from the last one shows the header only on the
+      // pages it starts: at the top of a page, never part-way down.
+      willDrawPage: (data) => {
+        if (!first) data.settings.showHead = data.cursor && data.cursor.y <= margin ? 'everyPage' : 'never';
+      },
+      // The rest of a row split over two pages comes as a row of index -1.
+      didDrawCell: (cell) => {
+        if (cell.section === 'body' && cell.column.index === 0 && cell.row.index >= 0) {
+          onRowDrawn?.(start + cell.row.index);
+        }
+      },
+      // Heard last at the end of the slice, where the next one begins.
+      didDrawPage: (data) => {
+        if (data.cursor) top = data.cursor.y;
+      },
+      startY: top,
+      margin,
+      head: [PDF_HEADER],
+      body: rows.slice(start, start + rowsPerSlice),
+      theme: 'striped',
+      styles: { fontSize: PDF_FONT_SIZE, textColor: 80, overflow: 'linebreak', cellPadding: padding },
+      headStyles: { fillColor: [0, 120, 215], textColor: 255, fontStyle: 'bold', fontSize: PDF_FONT_SIZE },
+      columnStyles: Object.fromEntries(widths.map((cellWidth, column) => [column, { cellWidth }])),
+    });
+    packPages(doc, doc.getCurrentPageInfo().pageNumber);
+    start += rowsPerSlice;
+  } while (start < rows.length);
+  packPages(doc);
 }
