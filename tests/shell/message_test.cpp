@@ -72,6 +72,22 @@ TEST(CallMessage, RefusesDeepNestingBeforeBuildingIt) {
     }
 }
 
+TEST(CallMessage, CountsNoBracketInsideAString) {
+    // A report's text may hold any number of brackets, quotes and backslashes.
+    const std::string text = std::string(100'000, '[') + "\"]{\\" + std::string(100'000, '{') + "\\\"";
+    shell::Json message{{"kind", "service"}, {"id", 1}, {"name", "fs:write_text_file"}, {"args", {{"contents", text}}}};
+    auto parsed = shell::parse_call_message(message.dump());
+    ASSERT_TRUE(parsed) << parsed.error().message;
+    EXPECT_EQ(parsed->args["contents"], text);
+
+    for (const char* broken : {R"({"kind":"invoke","id":1,"name":"a","args":{"x":"[\"}})",
+                               R"({"kind":"invoke","id":1,"name":"a","args":{"x":"\\"}}})"}) {
+        auto refused = shell::parse_call_message(broken);
+        ASSERT_FALSE(refused) << broken;
+        EXPECT_EQ(refused.error().message, "invalid message: not a JSON object") << broken;
+    }
+}
+
 TEST(ArgumentReader, AcceptsKnownKeysAndLeavesAbsentOptionalOnes) {
     const auto args = shell::Json::parse(R"({"path":"/a","recursive":true,"title":null})");
     shell::ArgumentReader reader(args, "fs:mkdir");

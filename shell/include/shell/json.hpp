@@ -19,46 +19,50 @@ inline std::string to_json_text(const Json& value) {
 
 enum class JsonShape { fits, too_deep, invalid };
 
-// Reads the text without building anything, only to learn whether it is JSON
-// nested at most max_depth deep: building or copying a value recurses once per
-// level, so untrusted text is measured first. The reader keeps its own stack.
+// Reads the text without building anything, only to learn how deep it nests:
+// building or copying a value recurses once per level, so untrusted text is
+// measured first. Brackets are counted outside strings, and a string is
+// skipped by looking for its closing quote alone, which keeps a message of
+// megabytes cheap. `invalid` means unbalanced brackets or an unclosed string;
+// whether the rest is JSON is for the parser that follows to say.
 inline JsonShape json_shape(std::string_view text, std::size_t max_depth) {
-    class DepthScan final : public nlohmann::json_sax<Json> {
-    public:
-        explicit DepthScan(std::size_t limit) : m_limit(limit) {}
-        bool null() override { return true; }
-        bool boolean(bool /*value*/) override { return true; }
-        bool number_integer(number_integer_t /*value*/) override { return true; }
-        bool number_unsigned(number_unsigned_t /*value*/) override { return true; }
-        bool number_float(number_float_t /*value*/, const string_t& /*text*/) override { return true; }
-        bool string(string_t& /*value*/) override { return true; }
-        bool binary(binary_t& /*value*/) override { return true; }
-        bool key(string_t& /*value*/) override { return true; }
-        bool start_object(std::size_t /*size*/) override { return enter(); }
-        bool end_object() override { return leave(); }
-        bool start_array(std::size_t /*size*/) override { return enter(); }
-        bool end_array() override { return leave(); }
-        bool parse_error(std::size_t /*position*/, const std::string& /*token*/,
-                         const nlohmann::detail::exception& /*error*/) override {
-            return false;
+    std::size_t depth = 0;
+    for (std::size_t at = 0; at < text.size(); ++at) {
+        switch (text[at]) {
+            case '"':
+                // The closing quote is the first one after an even run of backslashes.
+                for (;;) {
+                    at = text.find('"', at + 1);
+                    if (at == std::string_view::npos) {
+                        return JsonShape::invalid;
+                    }
+                    std::size_t backslashes = 0;
+                    while (text[at - 1 - backslashes] == '\\') {
+                        ++backslashes;
+                    }
+                    if (backslashes % 2 == 0) {
+                        break;
+                    }
+                }
+                break;
+            case '[':
+            case '{':
+                if (++depth > max_depth) {
+                    return JsonShape::too_deep;
+                }
+                break;
+            case ']':
+            case '}':
+                if (depth == 0) {
+                    return JsonShape::invalid;
+                }
+                --depth;
+                break;
+            default:
+                break;
         }
-        bool too_deep = false;
-
-    private:
-        bool enter() {
-            too_deep = ++m_depth > m_limit;
-            return !too_deep;
-        }
-        bool leave() {
-            --m_depth;
-            return true;
-        }
-        std::size_t m_limit;
-        std::size_t m_depth = 0;
-    };
-    DepthScan scan(max_depth);
-    if (Json::sax_parse(text, &scan, Json::input_format_t::json, true, false)) return JsonShape::fits;
-    return scan.too_deep ? JsonShape::too_deep : JsonShape::invalid;
+    }
+    return depth == 0 ? JsonShape::fits : JsonShape::invalid;
 }
 
 }  // namespace shell
