@@ -44,7 +44,8 @@ test('move_files_to_folder without targetDir is rejected and touches nothing', a
 test('malformed messages are refused before any dispatch', async () => {
   const answers = await session.executeAsync(`
     const done = arguments[0];
-    const post = (message) => window.webkit.messageHandlers.shell
+    const handler = window.webkit.messageHandlers.shell;
+    const post = (message) => handler
       .postMessage(typeof message === 'string' ? message : JSON.stringify(message))
       .then((reply) => JSON.parse(reply));
     Promise.all([
@@ -53,14 +54,19 @@ test('malformed messages are refused before any dispatch', async () => {
       post({ kind: 'invoke', id: -3, name: 'get_home_dir', args: {} }),
       post({ kind: 'other', id: 4, name: 'get_home_dir', args: {} }),
       post('not json'),
+      // Texts beside the JSON: only strings, only into arguments left null.
+      handler.postMessage({ message: JSON.stringify({ kind: 'invoke', id: 6, name: 'get_home_dir', args: { a: null } }), texts: { a: 5 } }).then(JSON.parse),
+      handler.postMessage({ message: JSON.stringify({ kind: 'invoke', id: 7, name: 'get_home_dir', args: {} }), texts: { a: 'x' } }).then(JSON.parse),
+      handler.postMessage({ message: '{}', texts: {}, more: 1 }).then(JSON.parse),
+      handler.postMessage([1]).then(JSON.parse),
       post({ kind: 'invoke', id: 5, name: 'get_home_dir', args: {} }),
     ]).then(done);`);
-  const refusals = answers.slice(0, 5);
+  const refusals = answers.slice(0, 9);
   for (const answer of refusals) {
     assert.equal(answer.ok, false);
     assert.match(answer.error, /^invalid message: /);
   }
-  assert.deepEqual(answers[5], { ok: true, value: process.env.HOME });
+  assert.deepEqual(answers[9], { ok: true, value: process.env.HOME });
 });
 
 test('events a command emits reach the page, tagged with the id of the call', async () => {

@@ -36,6 +36,14 @@ test('below the home folder: recursive mkdir, UTF-8 text and exact binary bytes'
   const text = 'name,size\nÅngström ✓,12\n';
   assert.equal((await callFromPage(session, 'fs:write_text_file', { path: join(folder, 'r.csv'), contents: text })).ok, true);
   assert.equal(readFileSync(join(folder, 'r.csv'), 'utf8'), text);
+  // Long enough to travel beside the message's JSON; quotes, a NUL and
+  // characters outside ASCII arrive unchanged, and appending works as well.
+  const long = `"a\u0000b"\\,✓\n`.repeat(10000);
+  for (const [contents, append] of [[long, false], [long, true]]) {
+    const answer = await callFromPage(session, 'fs:write_text_file', { path: join(folder, 'long.csv'), contents, append });
+    assert.deepEqual(answer, { ok: true, value: null });
+  }
+  assert.equal(readFileSync(join(folder, 'long.csv'), 'utf8'), long + long);
 
   const bytes = await session.executeAsync(`
     const done = arguments[1];

@@ -12,7 +12,7 @@ namespace {
 Error refused(const std::string& text) { return Error{ErrorCode::invalid_message, "invalid message: " + text}; }
 }  // namespace
 
-Result<CallMessage> parse_call_message(std::string_view text) {
+Result<CallMessage> parse_call_message(std::string_view text, std::vector<SideText> side_texts) {
     // Copying or walking a parsed value recurses once per level: a message
     // nested deep enough would overflow the stack, so it is refused before
     // anything is built.
@@ -63,6 +63,13 @@ Result<CallMessage> parse_call_message(std::string_view text) {
         return refused("`args` must be an object");
     }
     call.args = args;
+    for (SideText& side : side_texts) {
+        const auto slot = call.args.find(side.key);
+        if (slot == call.args.end() || !slot->is_null()) {
+            return refused(std::string("text `").append(side.key).append("` has no null argument to fill"));
+        }
+        *slot = std::move(side.text);
+    }
     return call;
 }
 

@@ -1,8 +1,8 @@
 #pragma once
 // The script the shell injects at the start of every page: the one doorway
 // from the page to the native side (window.__shell), which shell/js wraps
-// with types. It posts JSON text through the "shell" message handler and
-// receives event envelopes through dispatch().
+// with types. It posts JSON text through the "shell" message handler, long
+// argument strings beside it, and receives event envelopes through dispatch().
 
 #include <string_view>
 
@@ -15,10 +15,25 @@ inline constexpr std::string_view bootstrap_script = R"js((() => {
   const handler = window.webkit.messageHandlers.shell;
   const listeners = new Map();
   let nextId = 1;
+  // Argument strings this long go beside the JSON, not inside it.
+  const longText = 1 << 16;
   const post = (kind, name, args) => {
     const id = nextId++;
-    const text = JSON.stringify({ kind, id, name, args: args === undefined ? {} : args });
-    const result = handler.postMessage(text).then((reply) => {
+    let plain = args === undefined ? {} : args;
+    let texts = null;
+    if (plain !== null && typeof plain === 'object' && !Array.isArray(plain)) {
+      for (const [key, value] of Object.entries(plain)) {
+        if (typeof value !== 'string' || value.length < longText) continue;
+        if (texts === null) {
+          texts = {};
+          plain = { ...plain };
+        }
+        texts[key] = value;
+        plain[key] = null;
+      }
+    }
+    const text = JSON.stringify({ kind, id, name, args: plain });
+    const result = handler.postMessage(texts === null ? text : { message: text, texts }).then((reply) => {
       const answer = JSON.parse(reply);
       if (answer.ok) return answer.value;
       throw answer.error;

@@ -8,8 +8,11 @@
 
 #include "shell/message.hpp"
 
+#include <algorithm>
 #include <atomic>
+#include <string>
 #include <utility>
+#include <vector>
 
 namespace shell::gtk {
 
@@ -76,6 +79,56 @@ Responder make_responder(WebKitScriptMessageReply* reply, JSCValue* message,
     };
 }
 
+// A string is a message's JSON; an object {message, texts} is the JSON with
+// its long texts beside it, each a string named after the argument it fills.
+struct PageMessage {
+    std::string text;
+    std::vector<SideText> side_texts;
+};
+
+std::string string_value(JSCValue* value) {
+    // As bytes: a text may hold NUL characters.
+    const glib::GBytesPtr bytes(jsc_value_to_string_as_bytes(value));
+    gsize size = 0;
+    const auto* data = static_cast<const char*>(g_bytes_get_data(bytes.get(), &size));
+    return {data, size};
+}
+
+std::vector<std::string> property_names(JSCValue* object) {
+    std::vector<std::string> names;
+    const glib::GStrvPtr found(jsc_value_object_enumerate_properties(object));
+    for (gchar** name = found.get(); name != nullptr && *name != nullptr; ++name) {
+        names.emplace_back(*name);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+Result<PageMessage> read_page_message(JSCValue* message) {
+    const Error refused{ErrorCode::invalid_message, "invalid message: not a string or {message, texts}"};
+    if (jsc_value_is_string(message)) {
+        return PageMessage{string_value(message), {}};
+    }
+    if (!jsc_value_is_object(message) || jsc_value_is_array(message) ||
+        property_names(message) != std::vector<std::string>{"message", "texts"}) {
+        return refused;
+    }
+    const auto text = glib::adopt(jsc_value_object_get_property(message, "message"));
+    const auto texts = glib::adopt(jsc_value_object_get_property(message, "texts"));
+    if (!jsc_value_is_string(text.get()) || !jsc_value_is_object(texts.get()) || jsc_value_is_array(texts.get())) {
+        return refused;
+    }
+    PageMessage read{string_value(text.get()), {}};
+    for (std::string& key : property_names(texts.get())) {
+        const auto side = glib::adopt(jsc_value_object_get_property(texts.get(), key.c_str()));
+        if (!jsc_value_is_string(side.get())) {
+            return refused;
+        }
+        read.side_texts.push_back(SideText{std::move(key), string_value(side.get())});
+    }
+    return read;
+}
+
 gboolean on_script_message(WebKitUserContentManager* /*manager*/, JSCValue* message, WebKitScriptMessageReply* reply,
                            gpointer data) {
     auto& window = *static_cast<WindowState*>(data);
@@ -86,12 +139,12 @@ gboolean on_script_message(WebKitUserContentManager* /*manager*/, JSCValue* mess
         respond(Error{ErrorCode::not_allowed, "calls are accepted only from the application's own pages"});
         return TRUE;
     }
-    if (!jsc_value_is_string(message)) {
-        respond(Error{ErrorCode::invalid_message, "invalid message: not a string"});
+    auto read = read_page_message(message);
+    if (!read) {
+        respond(read.error());
         return TRUE;
     }
-    const glib::GCharPtr text(jsc_value_to_string(message));
-    auto call = parse_call_message(text.get());
+    auto call = parse_call_message(read->text, std::move(read->side_texts));
     if (!call) {
         respond(call.error());
         return TRUE;

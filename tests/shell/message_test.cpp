@@ -88,6 +88,29 @@ TEST(CallMessage, CountsNoBracketInsideAString) {
     }
 }
 
+TEST(CallMessage, TakesSideTextsOnlyIntoNullArguments) {
+    const std::string envelope = R"({"kind":"service","id":3,"name":"fs:write_text_file","args":{"path":"/r.csv",)";
+    const std::string text = std::string("a\0\"b\n", 5) + std::string(70'000, 'x');
+    auto filled = shell::parse_call_message(envelope + R"("contents":null}})", {{"contents", text}});
+    ASSERT_TRUE(filled) << filled.error().message;
+    EXPECT_EQ(filled->args["contents"], text);
+    EXPECT_EQ(filled->args["path"], "/r.csv");
+
+    const std::pair<const char*, std::vector<shell::SideText>> refused[] = {
+        {R"("contents":null}})", {{"data", "x"}}},
+        {R"("contents":"inline"}})", {{"contents", "x"}}},
+        {R"("contents":null}})", {{"contents", "x"}, {"contents", "y"}}},
+        {R"("contents":null}})", {{"path", "/elsewhere"}}},
+    };
+    for (const auto& [args, side] : refused) {
+        auto parsed = shell::parse_call_message(envelope + args, side);
+        ASSERT_FALSE(parsed) << args;
+        EXPECT_EQ(parsed.error().message,
+                  "invalid message: text `" + side.back().key + "` has no null argument to fill")
+            << args;
+    }
+}
+
 TEST(ArgumentReader, AcceptsKnownKeysAndLeavesAbsentOptionalOnes) {
     const auto args = shell::Json::parse(R"({"path":"/a","recursive":true,"title":null})");
     shell::ArgumentReader reader(args, "fs:mkdir");

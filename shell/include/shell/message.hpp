@@ -29,8 +29,17 @@ struct CallMessage {
 // included; deeper messages are refused as "message nested too deeply".
 inline constexpr std::size_t max_message_depth = 64;
 
-// The message, or why it was refused (ErrorCode::invalid_message).
-Result<CallMessage> parse_call_message(std::string_view text);
+// A long text sent beside a message's JSON rather than inside it: the
+// argument `key` is null in the JSON and takes `text` as its string. A report
+// of megabytes is then neither escaped into JSON nor read back out of it.
+struct SideText {
+    std::string key;
+    std::string text;
+};
+
+// The message, or why it was refused (ErrorCode::invalid_message). Each side
+// text must fill an argument that is null in the JSON, once.
+Result<CallMessage> parse_call_message(std::string_view text, std::vector<SideText> side_texts = {});
 
 // Strict reading of a service call's argument object: every key must be one
 // the operation knows, and of the right type.
