@@ -167,8 +167,11 @@ const exportCall = (name, reply) => {
   }
 };
 
-const wrapped = function (text) {
-  const reply = original.call(this, text);
+// A message is its JSON text, or {message, texts} when long argument texts
+// travel beside it.
+const wrapped = function (posted) {
+  const reply = original.call(this, posted);
+  const text = typeof posted === 'string' ? posted : posted?.message;
   if (typeof text === 'string' && (text.includes('"dialog:save"') || text.includes('"fs:write_'))) {
     exportCall(JSON.parse(text).name, reply);
   }
