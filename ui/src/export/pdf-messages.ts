@@ -1,15 +1,14 @@
-import type { DuplicateGroup } from '../shared/scan-records';
-
-// What the page and the PDF worker say to each other. The list goes over in
-// parts, so no single copy holds up the page; the built file comes back one
-// base64 piece at a time, when the page asks for it, to be written as it is.
+// What the page and the PDF worker say to each other. The page sends the
+// table's rows in parts, so no single copy holds it up, and only the texts
+// the table shows; the built file comes back one base64 piece at a time, when
+// the page asks for it, to be written as it is.
 export type PdfRequest =
-  | { kind: 'groups'; groups: DuplicateGroup[] }
+  | { kind: 'rows'; rows: string[][] }
   | { kind: 'build'; generatedAt: number; total: number }
   | { kind: 'piece'; index: number };
 
 export type PdfReply =
-  | { kind: 'progress'; stage: 'rows' | 'table'; done: number; total: number }
+  | { kind: 'progress'; done: number; total: number }
   | { kind: 'done'; pieces: number }
   | { kind: 'piece'; index: number; data: string }
   | { kind: 'failed'; message: string };

@@ -2,10 +2,11 @@ import { vi } from 'vitest';
 import { dupFile, dupGroup } from '../test/duplicate-groups';
 import { pdfContent } from '../test/pdf-content';
 import type { PdfReply, PdfRequest } from './pdf-messages';
+import { pdfRows } from './report';
 
 // The worker's script run in the test's own global scope: messages go in
 // through onmessage and come out through postMessage.
-it('builds the PDF from the groups sent in parts, telling its progress, and hands it over in base64 pieces', async () => {
+it('builds the PDF from the rows sent in parts, telling its progress, and hands it over in base64 pieces', async () => {
   const replies: PdfReply[] = [];
   let answered: (() => void) | null = null;
   vi.spyOn(window, 'postMessage').mockImplementation((message: unknown) => {
@@ -29,8 +30,8 @@ it('builds the PDF from the groups sent in parts, telling its progress, and hand
     const folder = `/w/${index}/${noise(2000)}`;
     return dupGroup(String(index + 1), [dupFile(`${folder}/a.bin`), dupFile(`${folder}/b.bin`)]);
   });
-  void send({ kind: 'groups', groups: groups.slice(0, 200) });
-  void send({ kind: 'groups', groups: groups.slice(200) });
+  void send({ kind: 'rows', rows: pdfRows(groups.slice(0, 200)) });
+  void send({ kind: 'rows', rows: pdfRows(groups.slice(200)) });
   const done = await send({ kind: 'build', generatedAt: Date.UTC(2026, 0, 2), total: 600 });
 
   // More than one piece.
@@ -49,10 +50,5 @@ it('builds the PDF from the groups sent in parts, telling its progress, and hand
   for (const path of ['/w/0/', '/w/299/']) expect(content).toContain(`(${path}`);
   expect(content).toContain('/a.bin) Tj');
   const progress = replies.filter((reply) => reply.kind === 'progress');
-  expect(progress.map((reply) => [reply.stage, reply.done])).toEqual([
-    ['rows', 500],
-    ['rows', 600],
-    ['table', 500],
-    ['table', 600],
-  ]);
+  expect(progress.map((reply) => reply.done)).toEqual([500, 600]);
 });

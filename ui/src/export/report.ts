@@ -109,6 +109,11 @@ export function collectPdfRows(groups: readonly DuplicateGroup[], onProgress: Ro
   return mapRows(groups, pdfRow, onProgress);
 }
 
+// The rows of a few groups at once, for a page that sends them on in parts.
+export function pdfRows(groups: readonly DuplicateGroup[]): string[][] {
+  return groups.flatMap((group) => group.files.map((file) => pdfRow(group, file)));
+}
+
 // A4 portrait in millimetres with Helvetica: jsPDF's defaults. Page contents
 // are compressed, and coordinates written to a thousandth of a point instead
 // of sixteen decimals: a long list's file is some fifteen times smaller.
@@ -199,9 +204,11 @@ const POINTS = { margin: 40, padding: 5, slack: 1.5 };
 const TABLE_TOP = 35;
 
 // Rows laid out by one table call. The table keeps an object for every cell
-// of a call until the next one, so a long list is drawn in slices; an even
-// number, so the stripes run on unbroken from one slice to the next.
-export const ROWS_PER_SLICE = 1000;
+// of a call until the next one, so a long list is drawn in slices: with
+// JavaScriptCore, the larger the slice the longer its garbage outlives it
+// (25,000 groups: 357 MB at the end with 200 rows, 530 MB with 1,000). An
+// even number, so the stripes run on unbroken from one slice to the next.
+export const ROWS_PER_SLICE = 200;
 
 // jsPDF keeps each page as a list of operator texts until the file is
 // written, when it joins them with line feeds. Joining a page early gives the

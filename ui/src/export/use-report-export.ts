@@ -6,6 +6,7 @@ import {
   csvPieces,
   collectPdfRows,
   drawPdfTable,
+  pdfRows,
   reportRowCount,
   startPdf,
   type ExportFormat,
@@ -18,7 +19,7 @@ const pause = (ms: number) => new Promise<void>((resolve) => setTimeout(resolve,
 // The page is given a moment to draw the progress at most this often: a
 // pause for every 50 rows would make a list of 100,000 files take seconds.
 const PROGRESS_INTERVAL_MS = 40;
-// Groups handed to the PDF worker in one message.
+// Groups whose rows go to the PDF worker in one message.
 const GROUPS_PER_MESSAGE = 2000;
 // Long enough for the page to draw the export dialog before the work starts.
 const FRAME_MS = 16;
@@ -150,7 +151,6 @@ async function buildPdf(
   let failure: Error | null = null;
   try {
     const built = new Promise<number>((resolve, reject) => {
-      const preparing = rowProgress('Preparing PDF');
       const fail = (error: Error) => {
         failure = error;
         reject(error);
@@ -164,7 +164,6 @@ async function buildPdf(
           waiting.get(reply.index)?.resolve(reply.data);
           waiting.delete(reply.index);
         } else if (reply.kind === 'failed') fail(new Error(reply.message));
-        else if (reply.stage === 'rows') void preparing(reply.done, reply.total);
         else {
           update({
             progress: (reply.done / reply.total) * 100,
@@ -175,11 +174,17 @@ async function buildPdf(
       worker.onerror = (event) => fail(new Error(`the PDF worker failed: ${event.message}`));
     });
     const send = (request: PdfRequest) => worker.postMessage(request);
+    const preparing = rowProgress('Preparing PDF');
+    const total = reportRowCount(groups);
+    let sent = 0;
     for (let start = 0; start < groups.length; start += GROUPS_PER_MESSAGE) {
-      send({ kind: 'groups', groups: groups.slice(start, start + GROUPS_PER_MESSAGE) });
+      const rows = pdfRows(groups.slice(start, start + GROUPS_PER_MESSAGE));
+      send({ kind: 'rows', rows });
+      sent += rows.length;
+      await preparing(sent, total);
       await pause(0);
     }
-    send({ kind: 'build', generatedAt: Date.now(), total: reportRowCount(groups) });
+    send({ kind: 'build', generatedAt: Date.now(), total });
     const count = await built;
     const read = (index: number) =>
       new Promise<string>((resolve, reject) => {
