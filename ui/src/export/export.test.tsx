@@ -6,8 +6,17 @@ import { dialog, fs } from '../test/fake-shell';
 import { dupFile, dupGroup } from '../test/duplicate-groups';
 import { ExportMenu } from './export-menu';
 import { ExportProgressDialog } from './export-progress-dialog';
+import { inflateSync } from 'node:zlib';
 import { pdfContent, pdfPageMarks } from '../test/pdf-content';
-import { buildCsv, CSV_HEADER, drawPdfTable, packPages, pdfColumnWidths, startPdf } from './report';
+import {
+  buildCsv,
+  compressPagesInPieces,
+  CSV_HEADER,
+  drawPdfTable,
+  packPages,
+  pdfColumnWidths,
+  startPdf,
+} from './report';
 import { useReportExport } from './use-report-export';
 
 const noProgress = () => Promise.resolve();
@@ -104,6 +113,32 @@ describe('PDF table', () => {
       expect(sliced.seen).toEqual(whole.seen);
     }
     expect(whole.seen).toEqual([...rows.keys()]);
+  });
+
+  it('compresses a page in pieces that inflate back to it, and leaves other filters to jsPDF', () => {
+    // 200,000 bytes that hardly compress: several pieces of text once compressed.
+    let seed = 7;
+    const page = Array.from({ length: 200_000 }, () => {
+      seed ^= seed << 13;
+      seed ^= seed >>> 17;
+      seed ^= seed << 5;
+      return String.fromCharCode(seed & 0xff);
+    }).join('');
+    const jspdfFilters = vi.fn((data: string, chain: string[]) => ({
+      data: `${chain.join()}:${data}`,
+      reverseChain: '/Other',
+    }));
+    const api = { processDataByFilters: jspdfFilters };
+    compressPagesInPieces(api);
+    expect(api.processDataByFilters('x', ['ASCIIHexEncode', 'FlateEncode'])).toEqual({
+      data: 'ASCIIHexEncode,FlateEncode:x',
+      reverseChain: '/Other',
+    });
+    const packed = api.processDataByFilters(page, ['FlateEncode']);
+    expect(packed.reverseChain).toBe('/FlateDecode');
+    expect(packed.data.length).toBeGreaterThan(3 * 0x8000);
+    expect(inflateSync(Buffer.from(packed.data, 'latin1')).toString('latin1')).toBe(page);
+    expect(jspdfFilters).toHaveBeenCalledOnce();
   });
 
   it('writes the same file whether its pages were packed early or not', () => {

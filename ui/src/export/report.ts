@@ -1,3 +1,4 @@
+import { zlibSync } from 'fflate';
 import { jsPDF } from 'jspdf';
 import { autoTable } from 'jspdf-autotable';
 import { formatFileSize } from '../shared/format-file-size';
@@ -113,6 +114,30 @@ export function collectPdfRows(groups: readonly DuplicateGroup[], onProgress: Ro
 export function pdfRows(groups: readonly DuplicateGroup[]): string[][] {
   return groups.flatMap((group) => group.files.map((file) => pdfRow(group, file)));
 }
+
+type FilterChain = (data: string, filters: string[]) => { data: string; reverseChain: string };
+
+// jsPDF compresses a page with fflate, then turns the bytes back into text by
+// adding one character at a time to a growing string: for the thousands of
+// pages of a long list, millions of short-lived strings that JavaScriptCore
+// reclaims late. The same compression, turned into text in large pieces,
+// gives the same bytes; other filters are left to jsPDF.
+export function compressPagesInPieces(api: { processDataByFilters: FilterChain }): void {
+  const jspdfFilters = api.processDataByFilters;
+  api.processDataByFilters = (data, filters) => {
+    if (filters.length !== 1 || filters[0] !== 'FlateEncode') return jspdfFilters(data, filters);
+    const bytes = new Uint8Array(data.length);
+    for (let index = 0; index < data.length; index++) bytes[index] = data.charCodeAt(index);
+    const packed = zlibSync(bytes);
+    let text = '';
+    // In slices: one call with a million arguments would overflow the stack.
+    for (let start = 0; start < packed.length; start += 0x8000) {
+      text += String.fromCharCode(...packed.subarray(start, start + 0x8000));
+    }
+    return { data: text, reverseChain: '/FlateDecode' };
+  };
+}
+compressPagesInPieces(jsPDF.API as unknown as { processDataByFilters: FilterChain });
 
 // A4 portrait in millimetres with Helvetica: jsPDF's defaults. Page contents
 // are compressed, and coordinates written to a thousandth of a point instead
