@@ -3,6 +3,7 @@ import { jsPDF } from 'jspdf';
 import { autoTable } from 'jspdf-autotable';
 import { formatFileSize } from '../shared/format-file-size';
 import type { DuplicateFile, DuplicateGroup } from '../shared/scan-records';
+import { binaryText } from './write-pieces';
 
 export type ExportFormat = 'csv' | 'pdf';
 
@@ -19,22 +20,6 @@ export function reportRowCount(groups: readonly DuplicateGroup[]): number {
 
 function isProgressStep(done: number, total: number): boolean {
   return done % PROGRESS_STEP === 0 || done === total;
-}
-
-async function mapRows<T>(
-  groups: readonly DuplicateGroup[],
-  toRow: (group: DuplicateGroup, file: DuplicateFile) => T,
-  onProgress: RowProgress,
-): Promise<T[]> {
-  const total = reportRowCount(groups);
-  const rows: T[] = [];
-  for (const group of groups) {
-    for (const file of group.files) {
-      rows.push(toRow(group, file));
-      if (isProgressStep(rows.length, total)) await onProgress(rows.length, total);
-    }
-  }
-  return rows;
 }
 
 export const CSV_HEADER = 'Group ID,Filename,Path,Size,Match Percentage,Method';
@@ -106,11 +91,7 @@ export function pdfRow(group: DuplicateGroup, file: DuplicateFile): string[] {
   return [group.id, file.name, file.full_path, size, group.match_percentage, group.comparison_method];
 }
 
-export function collectPdfRows(groups: readonly DuplicateGroup[], onProgress: RowProgress): Promise<string[][]> {
-  return mapRows(groups, pdfRow, onProgress);
-}
-
-// The rows of a few groups at once, for a page that sends them on in parts.
+// The rows of a few groups at once: the page makes the table's rows in parts.
 export function pdfRows(groups: readonly DuplicateGroup[]): string[][] {
   return groups.flatMap((group) => group.files.map((file) => pdfRow(group, file)));
 }
@@ -128,13 +109,7 @@ export function compressPagesInPieces(api: { processDataByFilters: FilterChain }
     if (filters.length !== 1 || filters[0] !== 'FlateEncode') return jspdfFilters(data, filters);
     const bytes = new Uint8Array(data.length);
     for (let index = 0; index < data.length; index++) bytes[index] = data.charCodeAt(index);
-    const packed = zlibSync(bytes);
-    let text = '';
-    // In slices: one call with a million arguments would overflow the stack.
-    for (let start = 0; start < packed.length; start += 0x8000) {
-      text += String.fromCharCode(...packed.subarray(start, start + 0x8000));
-    }
-    return { data: text, reverseChain: '/FlateDecode' };
+    return { data: binaryText(zlibSync(bytes)), reverseChain: '/FlateDecode' };
   };
 }
 compressPagesInPieces(jsPDF.API as unknown as { processDataByFilters: FilterChain });

@@ -4,7 +4,6 @@ import type { DuplicateGroup } from '../shared/scan-records';
 import type { PdfReply, PdfRequest } from './pdf-messages';
 import {
   csvPieces,
-  collectPdfRows,
   drawPdfTable,
   pdfRows,
   reportRowCount,
@@ -19,8 +18,8 @@ const pause = (ms: number) => new Promise<void>((resolve) => setTimeout(resolve,
 // The page is given a moment to draw the progress at most this often: a
 // pause for every 50 rows would make a list of 100,000 files take seconds.
 const PROGRESS_INTERVAL_MS = 40;
-// Groups whose rows go to the PDF worker in one message.
-const GROUPS_PER_MESSAGE = 2000;
+// Groups whose rows are made at once, and go to the PDF worker in one message.
+const GROUPS_PER_PART = 2000;
 // Long enough for the page to draw the export dialog before the work starts.
 const FRAME_MS = 16;
 
@@ -127,6 +126,20 @@ interface BuiltPdf {
   close(): void;
 }
 
+// The table's rows, made GROUPS_PER_PART groups at a time, the progress shown
+// and the page given a turn between parts.
+async function* pdfRowParts(groups: readonly DuplicateGroup[], preparing: RowProgress) {
+  const total = reportRowCount(groups);
+  let made = 0;
+  for (let start = 0; start < groups.length; start += GROUPS_PER_PART) {
+    const rows = pdfRows(groups.slice(start, start + GROUPS_PER_PART));
+    yield rows;
+    made += rows.length;
+    await preparing(made, total);
+    await pause(0);
+  }
+}
+
 // The PDF, built in a worker where the page has workers (the application),
 // else on the page's own thread (tests). The worker keeps the file and hands
 // it over a piece at a time, so the page never holds or encodes all of it.
@@ -136,9 +149,11 @@ async function buildPdf(
   update: Update,
 ): Promise<BuiltPdf> {
   update({ status: 'Organizing PDF Data...' });
+  const rowParts = pdfRowParts(groups, rowProgress('Preparing PDF'));
   if (typeof Worker === 'undefined') {
     const doc = startPdf(new Date());
-    const rows = await collectPdfRows(groups, rowProgress('Preparing PDF'));
+    const rows: string[][] = [];
+    for await (const part of rowParts) for (const row of part) rows.push(row);
     update({ status: 'Building PDF Table (This may take a moment)...' });
     await pause(100);
     drawPdfTable(doc, rows);
@@ -174,17 +189,8 @@ async function buildPdf(
       worker.onerror = (event) => fail(new Error(`the PDF worker failed: ${event.message}`));
     });
     const send = (request: PdfRequest) => worker.postMessage(request);
-    const preparing = rowProgress('Preparing PDF');
-    const total = reportRowCount(groups);
-    let sent = 0;
-    for (let start = 0; start < groups.length; start += GROUPS_PER_MESSAGE) {
-      const rows = pdfRows(groups.slice(start, start + GROUPS_PER_MESSAGE));
-      send({ kind: 'rows', rows });
-      sent += rows.length;
-      await preparing(sent, total);
-      await pause(0);
-    }
-    send({ kind: 'build', generatedAt: Date.now(), total });
+    for await (const rows of rowParts) send({ kind: 'rows', rows });
+    send({ kind: 'build', generatedAt: Date.now(), total: reportRowCount(groups) });
     const count = await built;
     const read = (index: number) =>
       new Promise<string>((resolve, reject) => {

@@ -54,15 +54,19 @@ export function base64PieceCount(size: number): number {
   return Math.max(1, Math.ceil(size / BASE64_PIECE_BYTES));
 }
 
-export function base64Piece(bytes: Uint8Array, index: number): string {
-  const piece = bytes.subarray(index * BASE64_PIECE_BYTES, (index + 1) * BASE64_PIECE_BYTES);
-  let binary = '';
-  // In slices: one call with a million arguments would overflow the stack.
-  const slice = 0x8000;
-  for (let start = 0; start < piece.length; start += slice) {
-    binary += String.fromCharCode(...piece.subarray(start, start + slice));
+// Bytes as a string of one character per byte, built 32 KiB at a time: one
+// call with a million arguments would overflow the stack, and one character
+// at a time would make a string per byte.
+export function binaryText(bytes: Uint8Array): string {
+  let text = '';
+  for (let start = 0; start < bytes.length; start += 0x8000) {
+    text += String.fromCharCode(...bytes.subarray(start, start + 0x8000));
   }
-  return btoa(binary);
+  return text;
+}
+
+export function base64Piece(bytes: Uint8Array, index: number): string {
+  return btoa(binaryText(bytes.subarray(index * BASE64_PIECE_BYTES, (index + 1) * BASE64_PIECE_BYTES)));
 }
 
 export function* base64Pieces(bytes: Uint8Array): Generator<string, void, undefined> {
