@@ -4,11 +4,14 @@
 #include "core/system.hpp"
 #include "os/file_status.hpp"
 #include "scan/sha256.hpp"
+#include "scan/worker_pool.hpp"
 
 #include <algorithm>
+#include <atomic>
 #include <functional>
 #include <iterator>
 #include <limits>
+#include <mutex>
 #include <optional>
 #include <span>
 
@@ -79,11 +82,53 @@ struct HeadEntry {
     State state = State::not_wanted;
 };
 
+// Why sizing passed a file over; the reason's text is made once the
+// threads are done, in the order the files were collected.
+struct SizingSkip {
+    enum class Why : unsigned char { invalid_name, unreadable, link, vanished };
+    std::size_t index;
+    Why why;
+    int error;
+};
+
+struct HashFailure {
+    std::size_t index;
+    FileHasher::Failure failure;
+};
+
+// What each thread of the pool keeps for itself: its folder handles, its
+// hashing context and buffer, and what it found wrong.
+struct Worker {
+    os::SiblingStatus status_reader;
+    std::optional<FileHasher> hasher;  // made on first use: a quick scan opens no file
+    std::string path;                  // where a path is assembled
+    std::size_t checked_folder = std::numeric_limits<std::size_t>::max();
+    bool folder_valid = false;
+    std::uint64_t last_device = 0;
+    std::uint32_t last_device_slot = std::numeric_limits<std::uint32_t>::max();
+    std::vector<SizingSkip> sizing_skips;
+    std::vector<HashFailure> hash_failures;
+    std::atomic<std::uint64_t> bytes_hashed{0};  // read by the caller for its progress
+
+    FileHasher& file_hasher() {
+        if (!hasher) {
+            hasher.emplace();
+        }
+        return *hasher;
+    }
+};
+
 class Detector {
 public:
     Detector(const CollectedFiles& files, std::vector<SkippedItem> skipped, Comparison comparison,
              std::uint64_t min_size, Progress& progress, const ScanSeams& seams)
-        : m_files(files), m_comparison(comparison), m_min_size(min_size), m_progress(progress), m_seams(seams) {
+        : m_files(files),
+          m_comparison(comparison),
+          m_min_size(min_size),
+          m_progress(progress),
+          m_seams(seams),
+          m_pool(seams.scan_threads),
+          m_workers(m_pool.size()) {
         m_result.skipped_items = std::move(skipped);
     }
 
@@ -135,19 +180,11 @@ public:
     }
 
 private:
-    FileHasher& hasher() {
-        if (!m_hasher) {
-            m_hasher.emplace();
-        }
-        return *m_hasher;
-    }
-
     void skip(std::size_t index, std::string reason) {
         m_result.skipped_items.push_back(SkippedItem{path_text(m_files.path(index, m_path)), std::move(reason)});
     }
 
-    std::string hash_failure_reason() {
-        const FileHasher::Failure& failure = hasher().last_failure();
+    static std::string hash_failure_reason(const FileHasher::Failure& failure) {
         if (failure.changed) {
             return std::string(skip_reason::read_error) + ": it changed while it was compared";
         }
@@ -157,50 +194,96 @@ private:
         return skip_reason_for_error(failure.error);
     }
 
+    // The failures the threads met, reported in the order of the files.
+    void skip_hash_failures() {
+        std::vector<HashFailure> failures;
+        for (Worker& worker : m_workers) {
+            failures.insert(failures.end(), worker.hash_failures.begin(), worker.hash_failures.end());
+            worker.hash_failures.clear();
+        }
+        std::sort(failures.begin(), failures.end(),
+                  [](const HashFailure& a, const HashFailure& b) { return a.index < b.index; });
+        for (const HashFailure& failed : failures) {
+            skip(failed.index, hash_failure_reason(failed.failure));
+        }
+    }
+
+    // What the threads have hashed since the last call, for the progress counters.
+    void count_bytes_hashed() {
+        for (Worker& worker : m_workers) {
+            m_progress.add_bytes_hashed(worker.bytes_hashed.exchange(0, std::memory_order_relaxed));
+        }
+    }
+
+    void size_file(Worker& worker, std::size_t k) {
+        const std::string_view file = m_files.path(k, worker.path);
+        // A name that cannot be written exactly could lead an action to
+        // another file. Split at a slash, the path is valid if both parts
+        // are: each folder is checked once.
+        const std::size_t folder = m_files.folder_number(k);
+        if (folder != worker.checked_folder) {
+            worker.checked_folder = folder;
+            worker.folder_valid = is_valid_utf8(m_files.folder(k));
+        }
+        if (!worker.folder_valid || !is_valid_utf8(m_files.name(k))) {
+            worker.sizing_skips.push_back(SizingSkip{k, SizingSkip::Why::invalid_name, 0});
+            return;
+        }
+        // Collection took no link; one here was swapped in since and is not followed.
+        const auto status = worker.status_reader.status_of(file);
+        if (!status) {
+            worker.sizing_skips.push_back(SizingSkip{k, SizingSkip::Why::unreadable, os::last_error()});
+            return;
+        }
+        if (status->kind != os::FileKind::regular) {
+            worker.sizing_skips.push_back(SizingSkip{
+                k, status->kind == os::FileKind::link ? SizingSkip::Why::link : SizingSkip::Why::vanished, 0});
+            return;
+        }
+        if (status->size < m_min_size) {
+            return;
+        }
+        m_sizes[k] = status->size;
+        m_stamps[k] = Stamp{status->inode, status->modified_seconds, status->modified_nanoseconds,
+                            device_slot(worker, status->device)};
+    }
+
     void size_files() {
         const std::size_t n = m_files.size();
         m_sizes.assign(n, 0);
         m_stamps.assign(n, Stamp{});
         m_grouped.assign(n, false);
-        os::SiblingStatus status_reader;
-        std::size_t checked_folder = std::numeric_limits<std::size_t>::max();
-        bool folder_valid = false;
-        for (std::size_t k = 0; k < n; ++k) {
-            const std::string_view file = m_files.path(k, m_path);
-            if (m_progress.due()) {
-                m_progress.send(10 + 30 * (static_cast<double>(k) / static_cast<double>(n)),
-                                path_text(file_name(file)));
-                m_progress.restart_timer();
+        m_pool.run(
+            n, [this](std::size_t worker, std::size_t k) { size_file(m_workers[worker], k); },
+            [this, n](std::size_t k) {
+                if (m_progress.due()) {
+                    m_progress.send(10 + 30 * (static_cast<double>(k) / static_cast<double>(n)),
+                                    path_text(m_files.name(k)));
+                    m_progress.restart_timer();
+                }
+            });
+        std::vector<SizingSkip> skips;
+        for (Worker& worker : m_workers) {
+            skips.insert(skips.end(), worker.sizing_skips.begin(), worker.sizing_skips.end());
+            worker.sizing_skips = {};
+        }
+        std::sort(skips.begin(), skips.end(),
+                  [](const SizingSkip& a, const SizingSkip& b) { return a.index < b.index; });
+        for (const SizingSkip& skipped : skips) {
+            switch (skipped.why) {
+                case SizingSkip::Why::invalid_name:
+                    skip(skipped.index, std::string(skip_reason::invalid_name));
+                    break;
+                case SizingSkip::Why::unreadable:
+                    skip(skipped.index, skip_reason_for_error(skipped.error));
+                    break;
+                case SizingSkip::Why::link:
+                    skip(skipped.index, std::string(skip_reason::symbolic_link));
+                    break;
+                case SizingSkip::Why::vanished:
+                    skip(skipped.index, std::string(skip_reason::vanished));
+                    break;
             }
-            // A name that cannot be written exactly could lead an action to
-            // another file. Split at a slash, the path is valid if both parts
-            // are: each folder is checked once.
-            const std::size_t folder = m_files.folder_number(k);
-            if (folder != checked_folder) {
-                checked_folder = folder;
-                folder_valid = is_valid_utf8(m_files.folder(k));
-            }
-            if (!folder_valid || !is_valid_utf8(m_files.name(k))) {
-                skip(k, std::string(skip_reason::invalid_name));
-                continue;
-            }
-            // Collection took no link; one here was swapped in since and is not followed.
-            const auto status = status_reader.status_of(file);
-            if (!status) {
-                skip(k, skip_reason_for_error(os::last_error()));
-                continue;
-            }
-            if (status->kind != os::FileKind::regular) {
-                skip(k, std::string(status->kind == os::FileKind::link ? skip_reason::symbolic_link
-                                                                       : skip_reason::vanished));
-                continue;
-            }
-            if (status->size < m_min_size) {
-                continue;
-            }
-            m_sizes[k] = status->size;
-            m_stamps[k] = Stamp{status->inode, status->modified_seconds, status->modified_nanoseconds,
-                                device_slot(status->device)};
         }
         // One file reached by several paths (overlapping roots, hard links)
         // would be its own duplicate: the first path met stands for it.
@@ -226,15 +309,18 @@ private:
         }
     }
 
-    std::uint32_t device_slot(std::uint64_t device) {
-        if (m_devices.empty() || m_devices[m_last_device_slot] != device) {
+    // A slot in the table of devices met; each thread remembers its last.
+    std::uint32_t device_slot(Worker& worker, std::uint64_t device) {
+        if (worker.last_device_slot == std::numeric_limits<std::uint32_t>::max() || worker.last_device != device) {
+            const std::lock_guard lock(m_devices_mutex);
             const auto found = std::find(m_devices.begin(), m_devices.end(), device);
-            m_last_device_slot = static_cast<std::uint32_t>(found - m_devices.begin());
+            worker.last_device_slot = static_cast<std::uint32_t>(found - m_devices.begin());
+            worker.last_device = device;
             if (found == m_devices.end()) {
                 m_devices.push_back(device);
             }
         }
-        return m_last_device_slot;
+        return worker.last_device_slot;
     }
 
     os::FileStatus stamp(std::size_t index) const {
@@ -252,34 +338,44 @@ private:
     // The head digest of every file of a size group, in collection order.
     void read_heads(const std::vector<std::pair<std::size_t, std::size_t>>& size_groups) {
         m_heads.assign(m_files.size(), HeadEntry{});
-        std::size_t wanted = 0;
         for (const auto& [begin, end] : size_groups) {
             for (std::size_t i = begin; i < end; ++i) {
                 m_heads[m_by_size[i]].state = HeadEntry::State::wanted;
             }
-            wanted += end - begin;
         }
-        std::size_t done = 0;
+        std::vector<std::size_t> wanted;
         for (std::size_t k = 0; k < m_heads.size(); ++k) {
-            HeadEntry& entry = m_heads[k];
-            if (entry.state != HeadEntry::State::wanted) {
-                continue;
+            if (m_heads[k].state == HeadEntry::State::wanted) {
+                wanted.push_back(k);
             }
-            if (m_progress.due()) {
-                m_progress.send(40 + 40 * (static_cast<double>(done) / static_cast<double>(wanted)),
-                                path_text(m_files.name(k)));
-                m_progress.restart_timer();
-            }
-            ++done;
-            if (const auto head = hasher().head(m_files.path(k, m_path), stamp(k))) {
-                entry.digest = head->digest;
-                entry.state = head->whole_file ? HeadEntry::State::whole_file : HeadEntry::State::read;
-                m_progress.add_bytes_hashed(entry.state == HeadEntry::State::whole_file ? m_sizes[k] : head_part(k));
-            } else {
-                entry.state = HeadEntry::State::failed;
-                m_progress.add_bytes_hashed(m_sizes[k]);
-                skip(k, hash_failure_reason());
-            }
+        }
+        m_pool.run(
+            wanted.size(),
+            [this, &wanted](std::size_t worker, std::size_t item) { read_head(m_workers[worker], wanted[item]); },
+            [this, &wanted](std::size_t item) {
+                if (m_progress.due()) {
+                    count_bytes_hashed();
+                    m_progress.send(40 + 40 * (static_cast<double>(item) / static_cast<double>(wanted.size())),
+                                    path_text(m_files.name(wanted[item])));
+                    m_progress.restart_timer();
+                }
+            });
+        count_bytes_hashed();
+        skip_hash_failures();
+    }
+
+    void read_head(Worker& worker, std::size_t k) {
+        HeadEntry& entry = m_heads[k];
+        FileHasher& hasher = worker.file_hasher();
+        if (const auto head = hasher.head(m_files.path(k, worker.path), stamp(k))) {
+            entry.digest = head->digest;
+            entry.state = head->whole_file ? HeadEntry::State::whole_file : HeadEntry::State::read;
+            worker.bytes_hashed.fetch_add(entry.state == HeadEntry::State::whole_file ? m_sizes[k] : head_part(k),
+                                          std::memory_order_relaxed);
+        } else {
+            entry.state = HeadEntry::State::failed;
+            worker.bytes_hashed.fetch_add(m_sizes[k], std::memory_order_relaxed);
+            worker.hash_failures.push_back(HashFailure{k, hasher.last_failure()});
         }
     }
 
@@ -323,22 +419,46 @@ private:
         const auto by_digest = [](const Hashed& a, const Hashed& b) { return a.digest < b.digest; };
         const auto same_digest = [](const Hashed& a, const Hashed& b) { return a.digest == b.digest; };
         std::stable_sort(heads.begin(), heads.end(), by_digest);
+        // Files whose heads match others' are read whole, by the threads at
+        // once; a head that met the end of its file is the whole file's digest.
+        std::vector<std::size_t> to_read;  // places in heads
+        for_each_run(heads, same_digest, [&](std::size_t begin, std::size_t end) {
+            for (std::size_t i = begin; i < end; ++i) {
+                if (!heads[i].whole_file) {
+                    to_read.push_back(i);
+                }
+            }
+        });
+        std::vector<std::optional<Digest>> read(to_read.size());
+        std::vector<FileHasher::Failure> failures(to_read.size());
+        m_pool.run(
+            to_read.size(),
+            [&](std::size_t worker, std::size_t item) {
+                const std::size_t index = heads[to_read[item]].index;
+                Worker& own = m_workers[worker];
+                FileHasher& hasher = own.file_hasher();
+                read[item] = hasher.whole(m_files.path(index, own.path), stamp(index));
+                failures[item] = hasher.last_failure();
+            },
+            [&](std::size_t item) {
+                if (m_progress.due()) {
+                    m_progress.send(m_group_progress, path_text(m_files.name(heads[to_read[item]].index)));
+                    m_progress.restart_timer();
+                }
+            });
+        std::size_t next_read = 0;
         for_each_run(heads, same_digest, [&](std::size_t begin, std::size_t end) {
             std::vector<Hashed> wholes;
             for (std::size_t i = begin; i < end; ++i) {
-                // A head that met the end of the file already is the whole file's digest.
                 if (heads[i].whole_file) {
                     wholes.push_back(heads[i]);
                     continue;
                 }
-                if (m_progress.due()) {
-                    m_progress.send(m_group_progress, path_text(m_files.name(heads[i].index)));
-                    m_progress.restart_timer();
-                }
-                if (const auto digest = hasher().whole(m_files.path(heads[i].index, m_path), stamp(heads[i].index))) {
-                    wholes.push_back(Hashed{*digest, heads[i].index, true});
+                const std::size_t item = next_read++;
+                if (read[item]) {
+                    wholes.push_back(Hashed{*read[item], heads[i].index, true});
                 } else {
-                    skip(heads[i].index, hash_failure_reason());
+                    skip(heads[i].index, hash_failure_reason(failures[item]));
                 }
                 const std::uint64_t rest = size - head_part(heads[i].index);
                 m_progress.add_bytes_hashed(rest);
@@ -471,13 +591,14 @@ private:
     Progress& m_progress;
     double m_group_progress = 0;  // the progress point of the size group at hand
     const ScanSeams& m_seams;
-    std::optional<FileHasher> m_hasher;  // made on first use: a quick scan opens no file
+    WorkerPool m_pool;
+    std::vector<Worker> m_workers;       // one for each thread of the pool
+    std::mutex m_devices_mutex;          // guards m_devices while files are sized
     std::vector<std::uint64_t> m_sizes;  // 0: not taking part (empty, skipped, a repeated path)
     std::vector<std::size_t> m_by_size;
     std::vector<Stamp> m_stamps;           // by index; valid where m_sizes is not 0
     std::vector<std::uint64_t> m_devices;  // the devices Stamp::device_slot names
-    std::uint32_t m_last_device_slot = 0;
-    std::vector<HeadEntry> m_heads;  // by index; deep scan only
+    std::vector<HeadEntry> m_heads;        // by index; deep scan only
     std::vector<bool> m_grouped;
     ScanResult m_result;
     std::size_t m_flushed = 0;

@@ -20,6 +20,9 @@ struct ScanSeams {
     // Before each size group is compared (its index, largest size first),
     // ahead of that group's progress point.
     std::function<void(std::size_t)> before_size_group;
+    // The threads that size and read files, the scan's own counted; 0: one
+    // for each processor.
+    std::size_t scan_threads = 0;
 };
 
 }  // namespace tws

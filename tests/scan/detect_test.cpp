@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <functional>
 #include <map>
 
@@ -323,6 +324,78 @@ TEST(Scan, UnreadableFileIsSkippedByTheDeepScanOnly) {
                           {"deep groups", Json::array({Json::array({"a", "b", "sub/locked"})})},
                           {"quick skipped", Json::array()},
                           {"quick groups", Json::array({Json::array({"locked", "sub/locked"})})}}));
+}
+
+// The files are sized and read by several threads at once; the answer, the
+// order of the skipped files and the batches are those of one thread. Heads
+// recur across folders with differing tails, so many files are read whole;
+// files vanish before sizing and change before they are read whole, so
+// several threads meet failures.
+TEST(DeepScan, SameAnswerWhateverTheNumberOfThreads) {
+    TempTree tree;
+    const auto write_files = [&] {
+        for (int folder = 0; folder < 4; ++folder) {
+            for (int i = 0; i < 24; ++i) {
+                const std::string name = "f" + std::to_string(folder) + "/n" + std::to_string(i);
+                const auto letter = [](int n) { return static_cast<char>('a' + n); };
+                switch (i % 3) {
+                    case 0:
+                        tree.write(name, std::string(100, letter((i + folder) % 4)));
+                        break;
+                    case 1:  // the largest size, compared first
+                        tree.write(name, std::string(4096, 'h') + std::string(1904, letter((i * folder) % 3)));
+                        break;
+                    default:
+                        tree.write(name, std::string(3000 + static_cast<std::size_t>(i), letter(folder % 2)));
+                        break;
+                }
+            }
+        }
+    };
+    Json answers;
+    for (const std::size_t threads : {1, 3}) {
+        for (const std::string type : {"deep", "quick"}) {
+            write_files();
+            ScanSeams seams;
+            seams.scan_threads = threads;
+            seams.after_collection = [&] {
+                for (const char* gone : {"f0/n3", "f0/n20", "f1/n8", "f2/n0", "f3/n11", "f3/n23"}) {
+                    std::filesystem::remove(tree.path(gone));
+                }
+            };
+            seams.before_size_group = [&](std::size_t group) {
+                if (group != 0) return;
+                for (const char* changed : {"f0/n22", "f1/n1", "f2/n10", "f3/n4", "f3/n19"}) {
+                    tree.write(changed, std::string(6001, 'c'));
+                }
+            };
+            RecordingSink events;
+            const ScanResult result = run_scan(request_for({tree.root()}, type), events, seams);
+            // Each run rewrites the files: their times and identities are new.
+            const auto forget_times = [](Json groups) {
+                for (Json& group : groups) {
+                    for (Json& file : group["files"]) {
+                        file.erase("modified");
+                        file.erase("file_id");
+                    }
+                }
+                return groups;
+            };
+            Json answer = {{"groups", forget_times(Json(result)["groups"])},
+                           {"skipped", skipped_with_reasons(tree, result.skipped_items)},
+                           {"batches", Json::array()}};
+            for (const Json& batch : payloads(events, "duplicates-batch")) {
+                answer["batches"].push_back(forget_times(batch));
+            }
+            answers[type][std::to_string(threads)] = std::move(answer);
+        }
+    }
+    for (const std::string type : {"deep", "quick"}) {
+        EXPECT_EQ(answers[type]["3"], answers[type]["1"]) << type;
+    }
+    const Json& deep = answers["deep"]["1"];
+    EXPECT_EQ(deep["skipped"].size(), 11U) << deep["skipped"].dump();
+    EXPECT_GE(deep["groups"].size(), 15U);
 }
 
 TEST(Scan, GroupsSortedByReclaimableBytesStably) {

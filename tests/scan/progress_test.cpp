@@ -41,6 +41,7 @@ TEST(ScanProgress, ScheduleInOrderWhenEveryPointIsDue) {
     RecordingSink events;
     ScanSeams seams;
     seams.clock = SteppingClock{};
+    seams.scan_threads = 1;  // with more, only the files sized on the scan's own thread are points
     const ScanResult result = run_scan(request_for({tree.root()}, "quick"), events, seams);
     ASSERT_EQ(result.groups.size(), 1U);
 

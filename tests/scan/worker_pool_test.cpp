@@ -1,0 +1,56 @@
+#include "scan/worker_pool.hpp"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <stdexcept>
+#include <vector>
+
+namespace tws::scan {
+namespace {
+
+// Every item is done once, by a thread of the pool; the caller alone sees
+// between(), for its own items, in rising order; a pool runs job after job.
+TEST(WorkerPool, EveryItemOnceAndBetweenOnTheCallersItems) {
+    for (const std::size_t threads : {1, 2, 5}) {
+        WorkerPool pool(threads);
+        ASSERT_EQ(pool.size(), threads);
+        for (const std::size_t count : {0, 1, 3, 2000}) {
+            std::vector<std::atomic<int>> done(count);
+            std::vector<std::size_t> ran_by(count, 99);
+            std::vector<std::size_t> seen_between;
+            pool.run(
+                count,
+                [&](std::size_t worker, std::size_t item) {
+                    done[item].fetch_add(1);
+                    ran_by[item] = worker;
+                },
+                [&](std::size_t item) { seen_between.push_back(item); });
+            std::vector<std::size_t> callers_items;
+            for (std::size_t item = 0; item < count; ++item) {
+                EXPECT_EQ(done[item].load(), 1) << threads << " threads, item " << item;
+                EXPECT_LT(ran_by[item], threads);
+                if (ran_by[item] == 0) callers_items.push_back(item);
+            }
+            EXPECT_EQ(seen_between, callers_items) << threads << " threads, " << count << " items";
+        }
+    }
+}
+
+TEST(WorkerPool, AFailureOnAnyThreadReachesTheCallerAndThePoolGoesOn) {
+    WorkerPool pool(3);
+    std::atomic<int> started{0};
+    EXPECT_THROW(pool.run(1000,
+                          [&](std::size_t, std::size_t item) {
+                              started.fetch_add(1);
+                              if (item == 500) throw std::runtime_error("item 500");
+                          }),
+                 std::runtime_error);
+    EXPECT_LT(started.load(), 1000);  // the items after the failure are not started
+    std::atomic<int> done{0};
+    pool.run(100, [&](std::size_t, std::size_t) { done.fetch_add(1); });
+    EXPECT_EQ(done.load(), 100);
+}
+
+}  // namespace
+}  // namespace tws::scan
