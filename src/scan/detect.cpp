@@ -343,20 +343,21 @@ private:
                 m_heads[m_by_size[i]].state = HeadEntry::State::wanted;
             }
         }
-        std::vector<std::size_t> wanted;
-        for (std::size_t k = 0; k < m_heads.size(); ++k) {
-            if (m_heads[k].state == HeadEntry::State::wanted) {
-                wanted.push_back(k);
-            }
-        }
+        // Over every file, not a list of the wanted ones: on a large tree that
+        // list would add to the scan's peak memory.
+        const std::size_t n = m_heads.size();
         m_pool.run(
-            wanted.size(),
-            [this, &wanted](std::size_t worker, std::size_t item) { read_head(m_workers[worker], wanted[item]); },
-            [this, &wanted](std::size_t item) {
+            n,
+            [this](std::size_t worker, std::size_t k) {
+                if (m_heads[k].state == HeadEntry::State::wanted) {
+                    read_head(m_workers[worker], k);
+                }
+            },
+            [this, n](std::size_t k) {
                 if (m_progress.due()) {
                     count_bytes_hashed();
-                    m_progress.send(40 + 40 * (static_cast<double>(item) / static_cast<double>(wanted.size())),
-                                    path_text(m_files.name(wanted[item])));
+                    m_progress.send(40 + 40 * (static_cast<double>(k) / static_cast<double>(n)),
+                                    path_text(m_files.name(k)));
                     m_progress.restart_timer();
                 }
             });
