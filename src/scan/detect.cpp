@@ -55,15 +55,62 @@ void for_each_run(const Items& items, Equal equal, Form form) {
     }
 }
 
-// The first eight bytes of a name as a number that orders as the bytes do
-// (names hold no NUL, so a shorter name's zero padding sorts first).
-std::uint64_t name_prefix(std::string_view name) {
-    std::uint64_t prefix = 0;
-    for (std::size_t i = 0; i < 8; ++i) {
-        prefix = (prefix << 8) | (i < name.size() ? static_cast<unsigned char>(name[i]) : 0U);
+// A file's name as two numbers that order as its first sixteen bytes do
+// (names hold no NUL, so a shorter name's zero padding sorts first): most
+// names are told apart, or found equal, without reading them again.
+struct NameKey {
+    std::uint64_t head = 0;  // bytes 0 to 7
+    std::uint64_t next = 0;  // bytes 8 to 15
+    std::uint64_t index : 63 = 0;
+    std::uint64_t is_long : 1 = 0;  // longer than sixteen bytes: the rest decides
+
+    NameKey(std::string_view name, std::size_t file_index)
+        : head(bytes_as_number(name, 0)),
+          next(bytes_as_number(name, 8)),
+          index(file_index),
+          is_long(name.size() > 16) {}
+
+    static std::uint64_t bytes_as_number(std::string_view name, std::size_t from) {
+        std::uint64_t number = 0;
+        for (std::size_t i = from; i < from + 8; ++i) {
+            number = (number << 8) | (i < name.size() ? static_cast<unsigned char>(name[i]) : 0U);
+        }
+        return number;
     }
-    return prefix;
-}
+};
+
+// Name byte order, then the order the files were collected in.
+class NameOrder {
+public:
+    explicit NameOrder(const CollectedFiles& files) : m_files(files) {}
+
+    bool operator()(const NameKey& a, const NameKey& b) const {
+        if (a.head != b.head) {
+            return a.head < b.head;
+        }
+        if (a.next != b.next) {
+            return a.next < b.next;
+        }
+        if (a.is_long != b.is_long) {
+            return b.is_long == 1;  // the other has exactly these sixteen bytes
+        }
+        if (a.is_long == 1) {
+            const int order = rest(a).compare(rest(b));
+            if (order != 0) {
+                return order < 0;
+            }
+        }
+        return a.index < b.index;
+    }
+
+    [[nodiscard]] bool same_name(const NameKey& a, const NameKey& b) const {
+        return a.head == b.head && a.next == b.next && a.is_long == b.is_long && (a.is_long == 0 || rest(a) == rest(b));
+    }
+
+private:
+    [[nodiscard]] std::string_view rest(const NameKey& key) const { return m_files.name(key.index).substr(16); }
+    const CollectedFiles& m_files;
+};
 
 // What sizing saw of one file, kept until the records are built, so that an
 // action later finds the file as it was compared. The device is a slot in a
@@ -482,18 +529,20 @@ private:
     }
 
     void compare_names(std::span<const std::size_t> group, std::uint64_t size) {
-        std::vector<std::pair<std::string_view, std::size_t>> names;
+        std::vector<NameKey> names;
         names.reserve(group.size());
         for (const std::size_t index : group) {
             names.emplace_back(m_files.name(index), index);
         }
-        std::stable_sort(names.begin(), names.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+        // The group is in collection order, which the order keeps among equal names.
+        const NameOrder order(m_files);
+        std::sort(names.begin(), names.end(), order);
         for_each_run(
-            names, [](const auto& a, const auto& b) { return a.first == b.first; },
+            names, [&](const NameKey& a, const NameKey& b) { return order.same_name(a, b); },
             [&](std::size_t begin, std::size_t end) {
                 std::vector<std::size_t> members;
                 for (std::size_t i = begin; i < end; ++i) {
-                    members.push_back(names[i].second);
+                    members.push_back(names[i].index);
                 }
                 form_group(members, size, size_and_name_match);
             });
@@ -501,31 +550,17 @@ private:
 
     // Files of equal name that no group holds yet, whatever their size.
     void match_names_only() {
-        // On a large tree nearly every file can be here: each is sorted by
-        // the first bytes of its name held as a number, and only where those
-        // are equal by the whole name, which lives elsewhere.
-        struct NameKey {
-            std::uint64_t prefix;
-            std::size_t index;
-        };
+        // On a large tree nearly every file can be here.
         std::vector<NameKey> names;
         for (std::size_t k = 0; k < m_sizes.size(); ++k) {
             if (m_sizes[k] != 0 && !m_grouped[k]) {
-                names.push_back(NameKey{name_prefix(m_files.name(k)), k});
+                names.emplace_back(m_files.name(k), k);
             }
         }
-        std::sort(names.begin(), names.end(), [this](const NameKey& a, const NameKey& b) {
-            if (a.prefix != b.prefix) {
-                return a.prefix < b.prefix;
-            }
-            const int order = m_files.name(a.index).compare(m_files.name(b.index));
-            return order != 0 ? order < 0 : a.index < b.index;
-        });
+        const NameOrder order(m_files);
+        std::sort(names.begin(), names.end(), order);
         for_each_run(
-            names,
-            [this](const NameKey& a, const NameKey& b) {
-                return a.prefix == b.prefix && m_files.name(a.index) == m_files.name(b.index);
-            },
+            names, [&](const NameKey& a, const NameKey& b) { return order.same_name(a, b); },
             [&](std::size_t begin, std::size_t end) {
                 DuplicateGroup group = new_group(m_files.name(names[begin].index), end - begin, name_only_match);
                 group.files.reserve(end - begin);

@@ -84,21 +84,44 @@ TEST(QuickScan, SizeAndNameThenNameOnly) {
     for (const auto& file : by_name.files) EXPECT_EQ(file.formatted_size(), format_size(file.size));
 }
 
-// Name-only groups are formed in byte order of their names, which their ids
-// and, among equal reclaimable sizes, their order show: names that share a
-// long start, a name that starts another, bytes above ASCII.
-TEST(QuickScan, NameOnlyGroupsInByteOrderOfTheirNames) {
-    const std::vector<std::string> names{"\xC3\xA9t\xC3\xA9", "abcdefgh2", "abcdefgh", "abcdefgh1", "Z", "abcdefgi"};
+// Groups of one size are formed in byte order of their names, and so are
+// name-only groups, which their ids and, among equal reclaimable sizes, their
+// order show: names that share a long start (up to and past sixteen bytes),
+// a name that starts another, bytes above ASCII.
+TEST(QuickScan, GroupsInByteOrderOfTheirNames) {
+    const std::vector<std::string> names{
+        "\xC3\xA9t\xC3\xA9", "abcdefghijklmnop2", "abcdefgh2", "abcdefghijklmnop", "abcdefghijklmnop12", "abcdefgh",
+        "abcdefghijklmnoq",  "abcdefgh1",         "Z",         "abcdefghijklmno",  "abcdefghijklmnop1",  "abcdefgi"};
     TempTree tree;
     for (const auto& name : names) {
+        tree.write("p/" + name, "333");  // equal size and name: a pair that frees 3 bytes
+        tree.write("q/" + name, "333");
         tree.write("x/" + name, "1");  // sizes 1 and 2: a name-only pair that frees 1 byte
         tree.write("y/" + name, "22");
     }
     const ScanResult result = scan(tree, "quick");
     std::vector<std::string> order;
     for (const auto& group : result.groups) order.push_back(group.id + " " + group.group_name);
-    EXPECT_EQ(order, (std::vector<std::string>{"1 Z", "2 abcdefgh", "3 abcdefgh1", "4 abcdefgh2", "5 abcdefgi",
-                                               "6 \xC3\xA9t\xC3\xA9"}));
+    const std::vector<std::string> in_byte_order{"Z",
+                                                 "abcdefgh",
+                                                 "abcdefgh1",
+                                                 "abcdefgh2",
+                                                 "abcdefghijklmno",
+                                                 "abcdefghijklmnop",
+                                                 "abcdefghijklmnop1",
+                                                 "abcdefghijklmnop12",
+                                                 "abcdefghijklmnop2",
+                                                 "abcdefghijklmnoq",
+                                                 "abcdefgi",
+                                                 "\xC3\xA9t\xC3\xA9"};
+    std::vector<std::string> expected;
+    for (std::size_t round = 0; round < 2; ++round) {
+        for (std::size_t i = 0; i < in_byte_order.size(); ++i) {
+            expected.push_back(std::to_string(round * in_byte_order.size() + i + 1) + " " + in_byte_order[i]);
+        }
+    }
+    EXPECT_EQ(order, expected);
+    for (const auto& group : result.groups) EXPECT_EQ(group.files.size(), 2U) << group.group_name;
 }
 
 void expect_no_group(const TempTree& tree, const std::vector<std::vector<std::string>>& root_sets) {
