@@ -24,6 +24,9 @@ const home = process.env.HOME;
 // g_file_trash uses the home trash below the data folder (run.sh keeps it in the fresh HOME).
 const trash = join(process.env.XDG_DATA_HOME ?? join(home, '.local', 'share'), 'Trash');
 const photo = Buffer.alloc(8192, 7);
+// Quotes, a backslash and a line separator in a name: event payloads reach the
+// page as text inside a string literal, which none of them may end or bend.
+const oddCopy = 'photo copy \'o\' "q" \\ \u2028.jpg';
 const note = Buffer.alloc(1024, 'n');
 let root;
 let app;
@@ -33,7 +36,7 @@ before(async () => {
   assert.ok(trash.startsWith(`${home}/`), `the trash ${trash} must lie in the test's own HOME`);
   root = mkdtempSync(join(home, 'road-'));
   mkdirSync(join(root, 'sub'));
-  for (const name of ['photo.jpg', 'photo copy.jpg', 'sub/photo.jpg']) writeFileSync(join(root, name), photo);
+  for (const name of ['photo.jpg', oddCopy, 'sub/photo.jpg']) writeFileSync(join(root, name), photo);
   for (const name of ['note.txt', 'sub/note.txt']) writeFileSync(join(root, name), note);
   writeFileSync(join(root, 'alone.txt'), 'nothing like it');
   // Same bytes as the photos, but a name that is not UTF-8 cannot be named
@@ -53,7 +56,7 @@ test('deep scan of a picked folder, automatic marks to the trash', async () => {
   const groups = await resultList(session);
   const paths = (group) => group.map((file) => file.path).sort();
   assert.deepEqual(groups.map(paths), [
-    ['photo copy.jpg', 'photo.jpg', 'sub/photo.jpg'].map((name) => join(root, name)),
+    [oddCopy, 'photo.jpg', 'sub/photo.jpg'].map((name) => join(root, name)),
     ['note.txt', 'sub/note.txt'].map((name) => join(root, name)),
   ]);
   // All but the first copy of each group.

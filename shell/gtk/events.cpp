@@ -3,9 +3,11 @@
 
 #include "app_impl.hpp"
 
+#include "shell/json.hpp"
 #include "shell/message.hpp"
 
 #include <memory>
+#include <string_view>
 #include <utility>
 
 namespace shell::gtk {
@@ -44,24 +46,31 @@ void on_script_done(GObject* view, GAsyncResult* result, gpointer data) {
     send_next_script(*outbox);
 }
 
+// The page's script for envelopes joined as a JSON array: the page parses the
+// text rather than compiling it as code.
+std::string dispatch_script(std::string_view envelopes) {
+    std::string script = "window.__shell && JSON.parse(";
+    shell::append_js_string_literal(script, envelopes);
+    script.append(").forEach((e) => window.__shell.dispatch(e));");
+    return script;
+}
+
 // One evaluation per window for all the events queued, in their order, split
 // where a script would grow past its budget.
 void deliver_queued(WindowState& window, const std::vector<App::Impl::QueuedEvent>& events) {
-    static constexpr std::string_view open = "window.__shell && [";
-    static constexpr std::string_view close = "].forEach((e) => window.__shell.dispatch(e));";
-    std::string script;
+    std::string envelopes;
     for (const auto& queued : events) {
         if (!window.listened.contains(queued.event)) {
             continue;
         }
-        if (!script.empty() && script.size() + queued.envelope.size() > script_budget) {
-            run_script(window, std::move(script.append(close)));
-            script.clear();
+        if (!envelopes.empty() && envelopes.size() + queued.envelope.size() > script_budget) {
+            run_script(window, dispatch_script(envelopes.append("]")));
+            envelopes.clear();
         }
-        script.append(script.empty() ? open : std::string_view(",")).append(queued.envelope);
+        envelopes.append(envelopes.empty() ? "[" : ",").append(queued.envelope);
     }
-    if (!script.empty()) {
-        run_script(window, std::move(script.append(close)));
+    if (!envelopes.empty()) {
+        run_script(window, dispatch_script(envelopes.append("]")));
     }
 }
 

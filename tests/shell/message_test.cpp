@@ -2,8 +2,13 @@
 // is refused, and a service call's arguments may hold only known keys.
 
 #include "shell/message.hpp"
+#include "shell/json.hpp"
 
 #include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -160,6 +165,26 @@ TEST(ArgumentReader, RefusesUnknownMissingAndMistypedKeys) {
     const shell::Status read = list_reader.finish();
     ASSERT_FALSE(read);
     EXPECT_EQ(read.error().message, "invalid args for `path:join`: `parts` must be an array of strings");
+}
+
+// Event envelopes reach the page as JSON text inside a string literal: what
+// would end or bend the literal is escaped, everything else is kept as it is.
+TEST(JsStringLiteral, EscapesWhatWouldEndOrBendTheLiteral) {
+    const std::vector<std::pair<std::string, std::string>> cases{
+        {"", "''"},
+        {R"({"name":"plain"})", R"('{"name":"plain"}')"},
+        {"it's", R"('it\'s')"},
+        {R"(a\b "\"")", R"('a\\b "\\""')"},
+        {"line\nbreak\r", R"('line\nbreak\r')"},
+        {"\xE2\x80\xA8 and \xE2\x80\xA9", R"('\u2028 and \u2029')"},
+        {"\xE2\x82\xAC \xC3\xA9 \xE2\x80\x94", "'\xE2\x82\xAC \xC3\xA9 \xE2\x80\x94'"},  // other text kept
+        {"ends on \xE2", "'ends on \xE2'"},
+    };
+    for (const auto& [text, literal] : cases) {
+        std::string out = "x=";
+        shell::append_js_string_literal(out, text);
+        EXPECT_EQ(out, "x=" + literal) << text;
+    }
 }
 
 }  // namespace

@@ -17,6 +17,49 @@ inline std::string to_json_text(const Json& value) {
     return value.dump(-1, ' ', false, Json::error_handler_t::replace);
 }
 
+// Appends text as a single-quoted JavaScript string literal. A script that
+// hands the page JSON.parse('...') of a large value runs several times faster
+// than one that spells the value out as an object literal, which the page
+// would have to compile. Line terminators are escaped as well: older engines
+// end a string at U+2028 and U+2029.
+inline void append_js_string_literal(std::string& out, std::string_view text) {
+    out.reserve(out.size() + text.size() + text.size() / 64 + 2);
+    out.push_back('\'');
+    std::size_t from = 0;
+    while (from < text.size()) {
+        const std::size_t special = text.find_first_of("\\'\n\r\xE2", from);
+        if (special == std::string_view::npos) {
+            out.append(text.substr(from));
+            break;
+        }
+        out.append(text.substr(from, special - from));
+        from = special + 1;
+        switch (text[special]) {
+            case '\\':
+                out.append("\\\\");
+                break;
+            case '\'':
+                out.append("\\'");
+                break;
+            case '\n':
+                out.append("\\n");
+                break;
+            case '\r':
+                out.append("\\r");
+                break;
+            default:  // U+2028 and U+2029 are E2 80 A8 and E2 80 A9
+                if (text.substr(special, 3) == "\xE2\x80\xA8" || text.substr(special, 3) == "\xE2\x80\xA9") {
+                    out.append(text[special + 2] == '\xA8' ? "\\u2028" : "\\u2029");
+                    from = special + 3;
+                } else {
+                    out.push_back(text[special]);
+                }
+                break;
+        }
+    }
+    out.push_back('\'');
+}
+
 enum class JsonShape { fits, too_deep, invalid };
 
 // Reads the text without building anything, only to learn how deep it nests:
