@@ -7,13 +7,14 @@ import { dupFile, dupGroup } from '../test/duplicate-groups';
 import { ExportMenu } from './export-menu';
 import { ExportProgressDialog } from './export-progress-dialog';
 import { inflateSync } from 'node:zlib';
-import { pdfContent, pdfPageMarks } from '../test/pdf-content';
+import { pdfContent, pdfPageMarks, pdfStreams } from '../test/pdf-content';
 import {
   buildCsv,
   compressPagesInPieces,
   CSV_HEADER,
   drawPdfTable,
   packPages,
+  pdfBytes,
   pdfColumnWidths,
   startPdf,
 } from './report';
@@ -88,8 +89,7 @@ describe('PDF column widths', () => {
 });
 
 describe('PDF table', () => {
-  const pageTexts = (doc: ReturnType<typeof startPdf>) =>
-    (doc.internal as unknown as { pages: (string[] | undefined)[] }).pages.slice(1).map((page) => page!.join('\n'));
+  const pageTexts = (doc: ReturnType<typeof startPdf>) => pdfStreams(doc.output());
 
   it('lays out a list drawn in slices exactly as one table: header atop every page, stripes unbroken', () => {
     // 130 rows over four pages; some paths wrap onto two or three lines, one
@@ -157,6 +157,16 @@ describe('PDF table', () => {
       return doc.output();
     };
     expect(build(true)).toBe(build(false));
+  });
+
+  it('writes packed pages once, and fails rather than write a stand-in again', () => {
+    const doc = startPdf(new Date(0));
+    doc.text('first page', 20, 40);
+    doc.addPage();
+    packPages(doc);
+    expect(pdfStreams(doc.output())[0]).toContain('(first page) Tj');
+    vi.spyOn(console, 'error').mockImplementation(() => {});
+    expect(() => pdfBytes(doc)).toThrow('the PDF could not be written');
   });
 });
 

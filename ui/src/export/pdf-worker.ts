@@ -1,7 +1,7 @@
 // Builds the PDF report off the page's thread: the table of a large list
 // takes minutes, during which the page must stay responsive.
 import type { PdfReply, PdfRequest } from './pdf-messages';
-import { drawPdfTable, startPdf } from './report';
+import { drawPdfTable, pdfBytes, startPdf } from './report';
 import { base64Piece, base64PieceCount } from './write-pieces';
 
 // Rows between two progress messages: the page redraws on each.
@@ -22,7 +22,7 @@ function build(generatedAt: number, total: number): void {
     if (done % PROGRESS_STEP === 0 || done === total) scope.postMessage({ kind: 'progress', done, total });
   });
   rows.length = 0;
-  built = new Uint8Array(doc.output('arraybuffer'));
+  built = pdfBytes(doc);
   scope.postMessage({ kind: 'done', pieces: base64PieceCount(built.length) });
 }
 

@@ -1,4 +1,4 @@
-import { zlibSync } from 'fflate';
+import { unzlibSync, zlibSync } from 'fflate';
 import { jsPDF } from 'jspdf';
 import { autoTable } from 'jspdf-autotable';
 import { formatFileSize } from '../shared/format-file-size';
@@ -98,18 +98,53 @@ export function pdfRows(groups: readonly DuplicateGroup[]): string[][] {
 
 type FilterChain = (data: string, filters: string[]) => { data: string; reverseChain: string };
 
+function latin1Bytes(text: string): Uint8Array {
+  const bytes = new Uint8Array(text.length);
+  for (let index = 0; index < text.length; index++) bytes[index] = text.charCodeAt(index);
+  return bytes;
+}
+
+// Pages packed before the file is written are kept compressed, each under a
+// stand-in that is all the page holds until then; a stand-in starts with a
+// NUL, which no drawing operator writes. A long list's pages would otherwise
+// stay as text (hundreds of megabytes at 100,000 groups) until the end.
+const PACKED_PAGE = '\u0000packed page ';
+const packedPages = new Map<string, string>();
+let packedCount = 0;
+
+function packPage(text: string): string {
+  const standIn = `${PACKED_PAGE}${packedCount++}`;
+  packedPages.set(standIn, binaryText(zlibSync(latin1Bytes(text))));
+  return standIn;
+}
+
+// The stand-in's compressed page, taken: each is written once.
+function takePacked(standIn: string): string {
+  const compressed = packedPages.get(standIn);
+  if (compressed === undefined) throw new Error('a packed page of the report was lost');
+  packedPages.delete(standIn);
+  return compressed;
+}
+
 // jsPDF compresses a page with fflate, then turns the bytes back into text by
 // adding one character at a time to a growing string: for the thousands of
 // pages of a long list, millions of short-lived strings that JavaScriptCore
 // reclaims late. The same compression, turned into text in large pieces,
-// gives the same bytes; other filters are left to jsPDF.
+// gives the same bytes; other filters are left to jsPDF. A packed page comes
+// as it was compressed, or, with anything drawn on it since or another
+// filter, back as text first.
 export function compressPagesInPieces(api: { processDataByFilters: FilterChain }): void {
   const jspdfFilters = api.processDataByFilters;
   api.processDataByFilters = (data, filters) => {
-    if (filters.length !== 1 || filters[0] !== 'FlateEncode') return jspdfFilters(data, filters);
-    const bytes = new Uint8Array(data.length);
-    for (let index = 0; index < data.length; index++) bytes[index] = data.charCodeAt(index);
-    return { data: binaryText(zlibSync(bytes)), reverseChain: '/FlateDecode' };
+    const flate = filters.length === 1 && filters[0] === 'FlateEncode';
+    if (data.startsWith(PACKED_PAGE)) {
+      const end = data.indexOf('\n');
+      const standIn = end < 0 ? data : data.slice(0, end);
+      if (flate && end < 0) return { data: takePacked(standIn), reverseChain: '/FlateDecode' };
+      data = binaryText(unzlibSync(latin1Bytes(takePacked(standIn)))) + (end < 0 ? '' : data.slice(end));
+    }
+    if (!flate) return jspdfFilters(data, filters);
+    return { data: binaryText(zlibSync(latin1Bytes(data))), reverseChain: '/FlateDecode' };
   };
 }
 compressPagesInPieces(jsPDF.API as unknown as { processDataByFilters: FilterChain });
@@ -126,6 +161,14 @@ export function startPdf(generatedAt: Date): jsPDF {
   doc.setTextColor(100);
   doc.text(`Report generated on: ${generatedAt.toLocaleString()}`, 14, 30);
   return doc;
+}
+
+// The written file. jsPDF reports a failure inside output() on the console
+// and answers nothing; that must not pass for an empty report.
+export function pdfBytes(doc: jsPDF): Uint8Array<ArrayBuffer> {
+  const written: unknown = doc.output('arraybuffer');
+  if (!(written instanceof ArrayBuffer) || written.byteLength === 0) throw new Error('the PDF could not be written');
+  return new Uint8Array(written);
 }
 
 // Columns sized to their text: ID, size, match and method as wide as their
@@ -211,15 +254,18 @@ const TABLE_TOP = 35;
 export const ROWS_PER_SLICE = 200;
 
 // jsPDF keeps each page as a list of operator texts until the file is
-// written, when it joins them with line feeds. Joining a page early gives the
-// same file from one string instead of tens of thousands; anything drawn on
+// written, when it joins them with line feeds and compresses the result.
+// Doing both early for the pages done with gives the same file from a few
+// kilobytes a page instead of tens of thousands of texts; anything drawn on
 // the page later is still added after it.
 export function packPages(doc: jsPDF, below = Infinity): void {
   const pages = (doc.internal as unknown as { pages: (string[] | undefined)[] }).pages;
   const end = Math.min(pages.length, below);
   for (let page = 1; page < end; page++) {
     const content = pages[page];
-    if (content && content.length > 1) content.splice(0, content.length, content.join('\n'));
+    if (!content || content.length === 0) continue;
+    if (content.length === 1 && content[0]!.startsWith(PACKED_PAGE)) continue;
+    content.splice(0, content.length, packPage(content.join('\n')));
   }
 }
 

@@ -5,6 +5,7 @@ import type { PdfReply, PdfRequest } from './pdf-messages';
 import {
   csvPieces,
   drawPdfTable,
+  pdfBytes,
   pdfRows,
   reportRowCount,
   startPdf,
@@ -157,7 +158,7 @@ async function buildPdf(
     update({ status: 'Building PDF Table (This may take a moment)...' });
     await pause(100);
     drawPdfTable(doc, rows);
-    const bytes = new Uint8Array(doc.output('arraybuffer'));
+    const bytes = pdfBytes(doc);
     return { count: base64PieceCount(bytes.length), pieces: base64Pieces(bytes), close: () => {} };
   }
   const worker = new Worker(new URL('./pdf-worker.ts', import.meta.url), { type: 'module' });

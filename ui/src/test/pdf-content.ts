@@ -2,8 +2,10 @@
 // everything else as written.
 import { inflateSync } from 'node:zlib';
 
+const COMPRESSED_STREAM = /<<\n\/Length (\d+)\n\/Filter \/FlateDecode\n>>\nstream\n/g;
+
 export function pdfContent(pdf: string): string {
-  const stream = /<<\n\/Length (\d+)\n\/Filter \/FlateDecode\n>>\nstream\n/g;
+  const stream = new RegExp(COMPRESSED_STREAM);
   let text = '';
   let at = 0;
   for (let found = stream.exec(pdf); found; found = stream.exec(pdf)) {
@@ -14,6 +16,18 @@ export function pdfContent(pdf: string): string {
     stream.lastIndex = end;
   }
   return text + pdf.slice(at);
+}
+
+// Every compressed stream inflated, in the order written: with the standard
+// fonts a report uses, its pages' contents.
+export function pdfStreams(pdf: string): string[] {
+  const stream = new RegExp(COMPRESSED_STREAM);
+  const streams: string[] = [];
+  for (let found = stream.exec(pdf); found; found = stream.exec(pdf)) {
+    const start = found.index + found[0].length;
+    streams.push(inflateSync(Buffer.from(pdf.slice(start, start + Number(found[1])), 'latin1')).toString('latin1'));
+  }
+  return streams;
 }
 
 // Each page's drawn texts, filled boxes and fill colours in order, with their
