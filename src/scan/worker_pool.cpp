@@ -91,7 +91,7 @@ void WorkerPool::serve(std::size_t worker) {
 std::size_t WorkerPool::claim(std::size_t& end) {
     const std::lock_guard lock(m_mutex);
     if (m_failure) {
-        m_next = m_count;  // a failed job stops at the items under way
+        m_next = m_count;  // once a failure is known, no thread takes more items
     }
     const std::size_t begin = m_next;
     const std::size_t left = m_count - begin;

@@ -28,7 +28,8 @@ public:
     // the number (below size()) of the thread that runs it; the caller is
     // worker 0 and calls between(item) after each item it finishes. Items are
     // taken in rising order, in runs of neighbours. Returns when every item
-    // is done; an exception thrown by work is thrown again here.
+    // is done. An exception thrown by work is thrown again here, once every
+    // thread has stopped; the items no thread had taken by then are skipped.
     using Work = std::function<void(std::size_t worker, std::size_t item)>;
     using Between = std::function<void(std::size_t item)>;
     void run(std::size_t count, const Work& work, const Between& between = {});

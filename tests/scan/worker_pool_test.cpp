@@ -37,19 +37,26 @@ TEST(WorkerPool, EveryItemOnceAndBetweenOnTheCallersItems) {
     }
 }
 
+// A failure on any thread, not only the caller's, reaches the caller once
+// every thread has stopped, and the pool takes the next job.
 TEST(WorkerPool, AFailureOnAnyThreadReachesTheCallerAndThePoolGoesOn) {
     WorkerPool pool(3);
-    std::atomic<int> started{0};
-    EXPECT_THROW(pool.run(1000,
-                          [&](std::size_t, std::size_t item) {
-                              started.fetch_add(1);
-                              if (item == 500) throw std::runtime_error("item 500");
-                          }),
-                 std::runtime_error);
-    EXPECT_LT(started.load(), 1000);  // the items after the failure are not started
-    std::atomic<int> done{0};
-    pool.run(100, [&](std::size_t, std::size_t) { done.fetch_add(1); });
-    EXPECT_EQ(done.load(), 100);
+    for (const std::size_t failing : {0, 500, 9999}) {
+        std::atomic<int> running{0};
+        EXPECT_THROW(pool.run(10000,
+                              [&](std::size_t, std::size_t item) {
+                                  running.fetch_add(1);
+                                  const bool fail = item == failing;
+                                  running.fetch_sub(1);
+                                  if (fail) throw std::runtime_error("item failed");
+                              }),
+                     std::runtime_error)
+            << failing;
+        EXPECT_EQ(running.load(), 0) << failing;  // no thread is still at work
+        std::atomic<int> done{0};
+        pool.run(100, [&](std::size_t, std::size_t) { done.fetch_add(1); });
+        EXPECT_EQ(done.load(), 100) << failing;
+    }
 }
 
 }  // namespace
