@@ -165,8 +165,14 @@ describe('PDF table', () => {
     doc.addPage();
     packPages(doc);
     expect(pdfStreams(doc.output())[0]).toContain('(first page) Tj');
-    vi.spyOn(console, 'error').mockImplementation(() => {});
+    // jsPDF logs the failure itself.
+    const logged = vi.spyOn(console, 'error').mockImplementation(() => {});
     expect(() => pdfBytes(doc)).toThrow('the PDF could not be written');
+    expect(logged).toHaveBeenCalledWith(
+      expect.stringContaining('a packed page of the report was lost'),
+      expect.anything(),
+    );
+    logged.mockRestore();
   });
 });
 
