@@ -241,16 +241,23 @@ private:
         return skip_reason_for_error(failure.error);
     }
 
+    // What the threads noted in `found` (records with a file index), taken
+    // from them and put in the order of the files.
+    template <typename Found>
+    std::vector<Found> take_in_file_order(std::vector<Found> Worker::*found) {
+        std::vector<Found> all;
+        for (Worker& worker : m_workers) {
+            auto& own = worker.*found;
+            all.insert(all.end(), own.begin(), own.end());
+            own = {};
+        }
+        std::sort(all.begin(), all.end(), [](const Found& a, const Found& b) { return a.index < b.index; });
+        return all;
+    }
+
     // The failures the threads met, reported in the order of the files.
     void skip_hash_failures() {
-        std::vector<HashFailure> failures;
-        for (Worker& worker : m_workers) {
-            failures.insert(failures.end(), worker.hash_failures.begin(), worker.hash_failures.end());
-            worker.hash_failures.clear();
-        }
-        std::sort(failures.begin(), failures.end(),
-                  [](const HashFailure& a, const HashFailure& b) { return a.index < b.index; });
-        for (const HashFailure& failed : failures) {
+        for (const HashFailure& failed : take_in_file_order(&Worker::hash_failures)) {
             skip(failed.index, hash_failure_reason(failed.failure));
         }
     }
@@ -309,14 +316,7 @@ private:
                     m_progress.restart_timer();
                 }
             });
-        std::vector<SizingSkip> skips;
-        for (Worker& worker : m_workers) {
-            skips.insert(skips.end(), worker.sizing_skips.begin(), worker.sizing_skips.end());
-            worker.sizing_skips = {};
-        }
-        std::sort(skips.begin(), skips.end(),
-                  [](const SizingSkip& a, const SizingSkip& b) { return a.index < b.index; });
-        for (const SizingSkip& skipped : skips) {
+        for (const SizingSkip& skipped : take_in_file_order(&Worker::sizing_skips)) {
             switch (skipped.why) {
                 case SizingSkip::Why::invalid_name:
                     skip(skipped.index, std::string(skip_reason::invalid_name));

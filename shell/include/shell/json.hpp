@@ -3,9 +3,12 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
+#include <array>
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace shell {
 
@@ -17,11 +20,16 @@ inline std::string to_json_text(const Json& value) {
     return value.dump(-1, ' ', false, Json::error_handler_t::replace);
 }
 
+// The characters escaped inside a single-quoted JavaScript string literal,
+// beside the line separators, and their escapes.
+inline constexpr std::array<std::pair<char, std::string_view>, 4> js_escapes{
+    {{'\\', "\\\\"}, {'\'', "\\'"}, {'\n', "\\n"}, {'\r', "\\r"}}};
+
 // Appends text as a single-quoted JavaScript string literal. A script that
 // hands the page JSON.parse('...') of a large value runs several times faster
 // than one that spells the value out as an object literal, which the page
 // would have to compile. Line terminators are escaped as well: older engines
-// end a string at U+2028 and U+2029.
+// end a string at U+2028 and U+2029 (E2 80 A8 and E2 80 A9).
 inline void append_js_string_literal(std::string& out, std::string_view text) {
     out.reserve(out.size() + text.size() + text.size() / 64 + 2);
     out.push_back('\'');
@@ -33,29 +41,20 @@ inline void append_js_string_literal(std::string& out, std::string_view text) {
             break;
         }
         out.append(text.substr(from, special - from));
-        from = special + 1;
-        switch (text[special]) {
-            case '\\':
-                out.append("\\\\");
-                break;
-            case '\'':
-                out.append("\\'");
-                break;
-            case '\n':
-                out.append("\\n");
-                break;
-            case '\r':
-                out.append("\\r");
-                break;
-            default:  // U+2028 and U+2029 are E2 80 A8 and E2 80 A9
-                if (text.substr(special, 3) == "\xE2\x80\xA8" || text.substr(special, 3) == "\xE2\x80\xA9") {
-                    out.append(text[special + 2] == '\xA8' ? "\\u2028" : "\\u2029");
-                    from = special + 3;
-                } else {
-                    out.push_back(text[special]);
-                }
-                break;
+        const std::string_view rest = text.substr(special);
+        if (rest.starts_with("\xE2\x80\xA8") || rest.starts_with("\xE2\x80\xA9")) {
+            out.append(rest[2] == '\xA8' ? "\\u2028" : "\\u2029");
+            from = special + 3;
+            continue;
         }
+        const auto escape = std::find_if(js_escapes.begin(), js_escapes.end(),
+                                         [&](const auto& entry) { return entry.first == text[special]; });
+        if (escape == js_escapes.end()) {
+            out.push_back(text[special]);  // an E2 that starts another character
+        } else {
+            out.append(escape->second);
+        }
+        from = special + 1;
     }
     out.push_back('\'');
 }

@@ -1,9 +1,8 @@
-import { unzlibSync, zlibSync } from 'fflate';
+import { strFromU8, strToU8, unzlibSync, zlibSync } from 'fflate';
 import { jsPDF } from 'jspdf';
 import { autoTable } from 'jspdf-autotable';
 import { formatFileSize } from '../shared/format-file-size';
 import type { DuplicateFile, DuplicateGroup } from '../shared/scan-records';
-import { binaryText } from './write-pieces';
 
 export type ExportFormat = 'csv' | 'pdf';
 
@@ -98,11 +97,10 @@ export function pdfRows(groups: readonly DuplicateGroup[]): string[][] {
 
 type FilterChain = (data: string, filters: string[]) => { data: string; reverseChain: string };
 
-function latin1Bytes(text: string): Uint8Array {
-  const bytes = new Uint8Array(text.length);
-  for (let index = 0; index < text.length; index++) bytes[index] = text.charCodeAt(index);
-  return bytes;
-}
+// A page's text holds one byte per character; fflate turns it into bytes and
+// back (latin1), the text 16 KiB at a time.
+const pageBytes = (text: string) => strToU8(text, true);
+const pageText = (bytes: Uint8Array) => strFromU8(bytes, true);
 
 // Pages packed before the file is written are kept compressed, each under a
 // stand-in that is all the page holds until then; a stand-in starts with a
@@ -114,7 +112,7 @@ let packedCount = 0;
 
 function packPage(text: string): string {
   const standIn = `${PACKED_PAGE}${packedCount++}`;
-  packedPages.set(standIn, binaryText(zlibSync(latin1Bytes(text))));
+  packedPages.set(standIn, pageText(zlibSync(pageBytes(text))));
   return standIn;
 }
 
@@ -141,10 +139,10 @@ export function compressPagesInPieces(api: { processDataByFilters: FilterChain }
       const end = data.indexOf('\n');
       const standIn = end < 0 ? data : data.slice(0, end);
       if (flate && end < 0) return { data: takePacked(standIn), reverseChain: '/FlateDecode' };
-      data = binaryText(unzlibSync(latin1Bytes(takePacked(standIn)))) + (end < 0 ? '' : data.slice(end));
+      data = pageText(unzlibSync(pageBytes(takePacked(standIn)))) + (end < 0 ? '' : data.slice(end));
     }
     if (!flate) return jspdfFilters(data, filters);
-    return { data: binaryText(zlibSync(latin1Bytes(data))), reverseChain: '/FlateDecode' };
+    return { data: pageText(zlibSync(pageBytes(data))), reverseChain: '/FlateDecode' };
   };
 }
 compressPagesInPieces(jsPDF.API as unknown as { processDataByFilters: FilterChain });

@@ -1,6 +1,7 @@
 // A report too large for one message to the shell goes in pieces of about a
 // megabyte, each awaited: no single message, and no single task of the page,
 // is long. Free of the shell's module, so the PDF worker can cut its pieces.
+import { strFromU8 } from 'fflate';
 
 export type Pieces = Iterable<string> | AsyncIterable<string>;
 
@@ -54,19 +55,9 @@ export function base64PieceCount(size: number): number {
   return Math.max(1, Math.ceil(size / BASE64_PIECE_BYTES));
 }
 
-// Bytes as a string of one character per byte, built 32 KiB at a time: one
-// call with a million arguments would overflow the stack, and one character
-// at a time would make a string per byte.
-export function binaryText(bytes: Uint8Array): string {
-  let text = '';
-  for (let start = 0; start < bytes.length; start += 0x8000) {
-    text += String.fromCharCode(...bytes.subarray(start, start + 0x8000));
-  }
-  return text;
-}
-
+// btoa takes one character per byte; fflate makes that text 16 KiB at a time.
 export function base64Piece(bytes: Uint8Array, index: number): string {
-  return btoa(binaryText(bytes.subarray(index * BASE64_PIECE_BYTES, (index + 1) * BASE64_PIECE_BYTES)));
+  return btoa(strFromU8(bytes.subarray(index * BASE64_PIECE_BYTES, (index + 1) * BASE64_PIECE_BYTES), true));
 }
 
 export function* base64Pieces(bytes: Uint8Array): Generator<string, void, undefined> {
