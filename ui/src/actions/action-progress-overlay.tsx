@@ -2,6 +2,7 @@ import { useId } from 'react';
 import { ModalCard } from '../shared/modal-card';
 import type { ActionProgressRecord } from './use-file-actions';
 import { ProgressBar } from '../shared/progress-bar';
+import { usePulseStyle } from '../shared/stepped-motion';
 import './file-actions.css';
 
 export interface ActionProgressOverlayProps {
@@ -12,6 +13,7 @@ export interface ActionProgressOverlayProps {
 
 export function ActionProgressOverlay({ isOpen, progressData, onCancel }: ActionProgressOverlayProps) {
   const titleId = useId();
+  const pulse = usePulseStyle(isOpen);
   if (!isOpen) return null;
   const progress = progressData?.progress ?? 0;
   const cancelling = progressData?.cancelling === true;
@@ -28,7 +30,7 @@ export function ActionProgressOverlay({ isOpen, progressData, onCancel }: Action
     >
       <div className="action-overlay-body">
         <div className="action-overlay-top">
-          <img className="action-overlay-logo" src="/logo.png" alt="" width={32} height={32} />
+          <img className="action-overlay-logo" src="/logo.png" alt="" width={32} height={32} style={pulse} />
           <div className="action-overlay-texts">
             <h2 className="action-overlay-title" id={titleId}>
               {title}
@@ -41,7 +43,9 @@ export function ActionProgressOverlay({ isOpen, progressData, onCancel }: Action
         <ProgressBar label="Action progress" value={progress} minimum={2} className="action-overlay" />
         <div className="action-overlay-status">
           <span>{`${Math.floor(progress)}% Complete`}</span>
-          <span className="action-overlay-wait">{cancelling ? 'Cancelling…' : 'Please wait...'}</span>
+          <span className="action-overlay-wait" style={pulse}>
+            {cancelling ? 'Cancelling…' : 'Please wait...'}
+          </span>
         </div>
         <div className="action-overlay-actions">
           <button type="button" className="action-overlay-cancel" onClick={onCancel} disabled={cancelling}>

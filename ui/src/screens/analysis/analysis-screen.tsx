@@ -16,6 +16,7 @@ import { FileIcon } from '../../shared/file-icon';
 import { formatFileSize } from '../../shared/format-file-size';
 import type { DuplicateFile, DuplicateGroup, PathWithReason, SkippedItem } from '../../shared/scan-records';
 import { protectedFoldersExample } from '../../shared/settings';
+import { usePulseStyle, useSpinStyle } from '../../shared/stepped-motion';
 import type { MarkedFiles } from '../../shared/selection';
 import { ImagePreview, RowTools, useFileReview, type FileReview, type PreviewAnchor } from './file-review';
 import { orderFiles, orderGroups, type FileOrder, type GroupOrder } from './result-order';
@@ -45,6 +46,24 @@ export interface AnalysisScreenProps {
   scanFigures?: ProgressFigures | null;
   // The user stopped the scan before its end.
   scanStopped?: boolean;
+}
+
+// Shown while a scan runs and has found no group yet. A component of its own,
+// so that each step of its motion redraws only itself.
+function WaitingIndicator({ deep }: { deep: boolean }) {
+  const spin = useSpinStyle(true);
+  const pulse = usePulseStyle(true);
+  return (
+    <div className="results-waiting" role="status">
+      <div className="waiting-rings" aria-hidden="true">
+        <span className="waiting-ring" />
+        <span className="waiting-ring waiting-ring-spin" style={spin} />
+      </div>
+      <p className="waiting-text" style={pulse}>
+        {deep ? 'Deep Analyzing Data Payload...' : 'Analyzing Name & Size Patterns...'}
+      </p>
+    </div>
+  );
 }
 
 export function AnalysisScreen({
@@ -132,15 +151,7 @@ export function AnalysisScreen({
               review={review}
             />
           ) : scanning ? (
-            <div className="results-waiting" role="status">
-              <div className="waiting-rings" aria-hidden="true">
-                <span className="waiting-ring" />
-                <span className="waiting-ring waiting-ring-spin" />
-              </div>
-              <p className="waiting-text">
-                {deep ? 'Deep Analyzing Data Payload...' : 'Analyzing Name & Size Patterns...'}
-              </p>
-            </div>
+            <WaitingIndicator deep={deep} />
           ) : (
             <p className="results-empty">No duplicates found.</p>
           )}

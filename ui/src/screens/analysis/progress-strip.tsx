@@ -1,6 +1,7 @@
 import { formatCount } from '../../shared/format-count';
 import { formatFileSize } from '../../shared/format-file-size';
 import { ProgressBar } from '../../shared/progress-bar';
+import { usePulseStyle } from '../../shared/stepped-motion';
 import './progress-strip.css';
 
 // What a running scan has done so far; the scan controller's figures.
@@ -38,10 +39,11 @@ export interface ProgressStripProps {
 }
 
 export function ProgressStrip({ scanning, progress, deep, figures = null }: ProgressStripProps) {
+  const pulse = usePulseStyle(scanning);
   return (
     <div className={`progress-strip${scanning ? ' progress-strip-open' : ''}`} aria-hidden={!scanning}>
       <div className="progress-strip-line">
-        <span className="progress-strip-method">
+        <span className="progress-strip-method" style={pulse}>
           {deep ? 'Deep Scanning — Byte-by-Byte' : 'Quick Scanning — Name & Size'}
         </span>
         <span className="progress-strip-value">{`${progress.toFixed(1)}%`}</span>
