@@ -265,6 +265,13 @@ async function oneRun(root, index, mode, cliMs) {
       console.log(`batches: ${spread(state.batchTimes)}`);
       console.log(`listed count changes [ms, count]: ${JSON.stringify(state.listedTimes)}`);
       console.log(`timer gaps over 100 ms [phase, start ms, length ms]: ${JSON.stringify(state.gaps)}`);
+      const moments = Object.entries(state.exports).map(([format, moment]) => [
+        format,
+        ...[moment.clickAt, moment.saveAskedAt, moment.saveAnsweredAt, moment.writtenAt].map((t) =>
+          t == null ? null : Math.round(t - state.sentAt),
+        ),
+      ]);
+      console.log(`exports [format, menu choice, save asked, save answered, written ms]: ${JSON.stringify(moments)}`);
     }
     if (figures.topToBottom.lastPosition !== pairs) {
       throw new Error(`the scroll ended at group ${figures.topToBottom.lastPosition}, not ${pairs}`);
