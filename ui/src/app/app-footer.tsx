@@ -1,4 +1,5 @@
 import type { ReactNode } from 'react';
+import { usePulseStyle } from '../shared/stepped-motion';
 
 interface AppFooterProps {
   onBack: () => void;
@@ -10,6 +11,11 @@ interface AppFooterProps {
   rightExtras?: ReactNode;
   errorMessage: string;
   primary: ReactNode;
+}
+
+// Pulses for as long as the message stays, which may be long: in steps.
+function ErrorDot() {
+  return <span className="footer-error-dot" aria-hidden="true" style={usePulseStyle(true, 0.3)} />;
 }
 
 export function AppFooter({
@@ -33,7 +39,7 @@ export function AppFooter({
       <div className="footer-group">
         {errorMessage !== '' && (
           <p className="footer-error" role="alert">
-            <span className="footer-error-dot" aria-hidden="true" />
+            <ErrorDot />
             {errorMessage}
           </p>
         )}
