@@ -154,6 +154,32 @@ TEST(DirectoryWalker, DeepTreeKeepsAtMostTenFoldersOpen) {
     EXPECT_EQ(open_descriptors(), before);
 }
 
+// A listing of a thousand long names takes several reads of the folder; with
+// two folders open at most, this one is read into memory part way through,
+// when its subfolder's own subfolder is entered.
+TEST(DirectoryWalker, LongListingIsReadWholeAlsoWhenSetAsideHalfWay) {
+    TempTree tree;
+    const std::string padding(80, 'n');
+    std::vector<std::string> expected{"", "big", "big/sub", "big/sub/deeper", "big/sub/deeper/file"};
+    for (int index = 0; index < 1500; ++index) {
+        const std::string name = "big/" + padding + std::to_string(index);
+        tree.write(name, "x");
+        expected.push_back(name);
+    }
+    tree.write("big/sub/deeper/file", "x");
+    for (const std::size_t most_open : {2U, 10U}) {
+        Recorder recorder(tree.root());
+        os::WalkOptions options;
+        options.max_open_folders = most_open;
+        os::walk_directory(tree.root(), options, recorder);
+        expect_pre_order(recorder.items);
+        auto seen = paths_of(recorder.items);
+        std::sort(seen.begin(), seen.end());
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(seen, expected) << most_open << " open at most";
+    }
+}
+
 TEST(DirectoryWalker, UnreadableFolderIsOneErrorAndTheWalkGoesOn) {
     const TempTree tree("a/locked/x.txt = 1\na/open/y.txt = 1\nz.txt = 1\n");
     open_to_others(tree.root());

@@ -8,6 +8,11 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstddef>
+#include <cstring>
+#include <memory>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 namespace tws::os {
@@ -19,10 +24,75 @@ struct BufferedEntry {
     unsigned char type = DT_UNKNOWN;
 };
 
+// An open folder's entries, read with getdents64 straight from the handle the
+// walk opened. fdopendir() would look at the handle again (its metadata and
+// flags: three more system calls for every folder) to learn what the walk
+// knows already.
+class FolderListing {
+public:
+    FolderListing() = default;
+    explicit FolderListing(int fd) : m_fd(fd), m_buffer(std::make_unique_for_overwrite<std::byte[]>(buffer_size)) {}
+    ~FolderListing() { close(); }
+    FolderListing(FolderListing&& other) noexcept { *this = std::move(other); }
+    FolderListing& operator=(FolderListing&& other) noexcept {
+        if (this != &other) {
+            close();
+            m_fd = std::exchange(other.m_fd, -1);
+            m_buffer = std::move(other.m_buffer);
+            m_next = std::exchange(other.m_next, 0);
+            m_end = std::exchange(other.m_end, 0);
+        }
+        return *this;
+    }
+    FolderListing(const FolderListing&) = delete;
+    FolderListing& operator=(const FolderListing&) = delete;
+
+    [[nodiscard]] bool is_open() const { return m_fd >= 0; }
+    [[nodiscard]] int fd() const { return m_fd; }
+
+    // The next entry, "." and ".." included; false at the end, or on an error
+    // (then `error` holds it, else 0).
+    bool next(std::string_view& name, unsigned char& type, int& error) {
+        error = 0;
+        if (m_next == m_end) {
+            const ssize_t read = ::getdents64(m_fd, m_buffer.get(), buffer_size);
+            if (read <= 0) {
+                error = read < 0 ? errno : 0;
+                return false;
+            }
+            m_next = 0;
+            m_end = static_cast<std::size_t>(read);
+        }
+        const std::byte* record = m_buffer.get() + m_next;
+        unsigned short length = 0;
+        std::memcpy(&length, record + offsetof(dirent64, d_reclen), sizeof length);
+        std::memcpy(&type, record + offsetof(dirent64, d_type), sizeof type);
+        // NUL-terminated within the record.
+        name = std::string_view(reinterpret_cast<const char*>(record + offsetof(dirent64, d_name)));
+        m_next += length;
+        return true;
+    }
+
+    void close() {
+        if (m_fd >= 0) {
+            ::close(m_fd);
+            m_fd = -1;
+        }
+        m_buffer.reset();
+    }
+
+private:
+    static constexpr std::size_t buffer_size = std::size_t{32} * 1024;
+    int m_fd = -1;
+    std::unique_ptr<std::byte[]> m_buffer;
+    std::size_t m_next = 0;
+    std::size_t m_end = 0;
+};
+
 // One folder being listed: open, or (when too many are open) its remaining
 // entries read into memory and the handle closed.
 struct Frame {
-    DIR* dir = nullptr;
+    FolderListing listing;
     std::vector<BufferedEntry> buffered;
     std::size_t next_buffered = 0;
     std::size_t path_length = 0;  // this folder's path is m_path[0, path_length)
@@ -95,8 +165,8 @@ void Walker::run(const std::string& root) {
             continue;
         }
         const std::size_t depth = frame.depth + 1;
-        const bool listed_open = frame.dir != nullptr;
-        const int at_fd = listed_open ? ::dirfd(frame.dir) : AT_FDCWD;
+        const bool listed_open = frame.listing.is_open();
+        const int at_fd = listed_open ? frame.listing.fd() : AT_FDCWD;
         m_path.resize(frame.path_length);
         if (m_path.empty() || m_path.back() != '/') {
             m_path += '/';
@@ -143,8 +213,8 @@ bool Walker::enter(std::size_t depth, std::optional<FileStatus> status) {
     } else {
         const Frame& parent = m_frames.back();
         constexpr int flags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
-        fd = parent.dir != nullptr
-                 ? ::openat(::dirfd(parent.dir),
+        fd = parent.listing.is_open()
+                 ? ::openat(parent.listing.fd(),
                             m_path.c_str() + parent.path_length + (m_path[parent.path_length] == '/' ? 1 : 0), flags)
                  : ::open(m_path.c_str(), flags);
     }
@@ -161,16 +231,10 @@ bool Walker::enter(std::size_t depth, std::optional<FileStatus> status) {
         }
         status = to_file_status(st);
     }
-    DIR* dir = ::fdopendir(fd);
-    if (dir == nullptr) {
-        const int error = errno;
-        ::close(fd);
-        report_error(error);
-        return false;
-    }
     ++m_open;
     const bool searchable = ::faccessat(fd, ".", X_OK, AT_EACCESS) == 0;
-    m_frames.push_back(Frame{dir, {}, 0, m_path.size(), depth, status->device, status->inode, searchable});
+    m_frames.push_back(
+        Frame{FolderListing(fd), {}, 0, m_path.size(), depth, status->device, status->inode, searchable});
     return true;
 }
 
@@ -183,7 +247,7 @@ bool Walker::is_ancestor(const FileStatus& folder) const {
 }
 
 bool Walker::next_entry(Frame& frame, std::string& name, unsigned char& type) {
-    if (frame.dir == nullptr) {
+    if (!frame.listing.is_open()) {
         if (frame.next_buffered == frame.buffered.size()) {
             return false;
         }
@@ -192,29 +256,24 @@ bool Walker::next_entry(Frame& frame, std::string& name, unsigned char& type) {
         type = entry.type;
         return true;
     }
-    for (;;) {
-        errno = 0;
-        const dirent* entry = ::readdir(frame.dir);
-        if (entry == nullptr) {
-            if (errno != 0) {
-                m_path.resize(frame.path_length);
-                report_error(errno);
-            }
-            return false;
+    std::string_view entry_name;
+    int error = 0;
+    while (frame.listing.next(entry_name, type, error)) {
+        if (entry_name != "." && entry_name != "..") {
+            name.assign(entry_name);
+            return true;
         }
-        const std::string_view entry_name(entry->d_name);
-        if (entry_name == "." || entry_name == "..") {
-            continue;
-        }
-        name.assign(entry_name);
-        type = entry->d_type;
-        return true;
     }
+    if (error != 0) {
+        m_path.resize(frame.path_length);
+        report_error(error);
+    }
+    return false;
 }
 
 void Walker::drain_oldest_open() {
     for (Frame& frame : m_frames) {
-        if (frame.dir == nullptr) {
+        if (!frame.listing.is_open()) {
             continue;
         }
         std::string name;
@@ -225,8 +284,7 @@ void Walker::drain_oldest_open() {
             rest.push_back(BufferedEntry{name, type});
         }
         m_path = path;
-        ::closedir(frame.dir);
-        frame.dir = nullptr;
+        frame.listing.close();
         frame.buffered = std::move(rest);
         frame.next_buffered = 0;
         --m_open;
@@ -235,8 +293,8 @@ void Walker::drain_oldest_open() {
 }
 
 void Walker::pop() {
-    if (m_frames.back().dir != nullptr) {
-        ::closedir(m_frames.back().dir);
+    if (m_frames.back().listing.is_open()) {
+        m_frames.back().listing.close();
         --m_open;
     }
     m_frames.pop_back();
