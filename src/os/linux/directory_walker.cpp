@@ -1,4 +1,5 @@
 #include "os/directory_walker.hpp"
+#include "os/linux/descriptor.hpp"
 #include "os/linux/status_conversion.hpp"
 
 #include <dirent.h>
@@ -31,31 +32,17 @@ struct BufferedEntry {
 class FolderListing {
 public:
     FolderListing() = default;
-    explicit FolderListing(int fd) : m_fd(fd), m_buffer(std::make_unique_for_overwrite<std::byte[]>(buffer_size)) {}
-    ~FolderListing() { close(); }
-    FolderListing(FolderListing&& other) noexcept { *this = std::move(other); }
-    FolderListing& operator=(FolderListing&& other) noexcept {
-        if (this != &other) {
-            close();
-            m_fd = std::exchange(other.m_fd, -1);
-            m_buffer = std::move(other.m_buffer);
-            m_next = std::exchange(other.m_next, 0);
-            m_end = std::exchange(other.m_end, 0);
-        }
-        return *this;
-    }
-    FolderListing(const FolderListing&) = delete;
-    FolderListing& operator=(const FolderListing&) = delete;
+    explicit FolderListing(int fd) : m_folder(fd), m_buffer(std::make_unique_for_overwrite<std::byte[]>(buffer_size)) {}
 
-    [[nodiscard]] bool is_open() const { return m_fd >= 0; }
-    [[nodiscard]] int fd() const { return m_fd; }
+    [[nodiscard]] bool is_open() const { return m_folder.valid(); }
+    [[nodiscard]] int fd() const { return m_folder.get(); }
 
     // The next entry, "." and ".." included; false at the end, or on an error
     // (then `error` holds it, else 0).
     bool next(std::string_view& name, unsigned char& type, int& error) {
         error = 0;
         if (m_next == m_end) {
-            const ssize_t read = ::getdents64(m_fd, m_buffer.get(), buffer_size);
+            const ssize_t read = ::getdents64(m_folder.get(), m_buffer.get(), buffer_size);
             if (read <= 0) {
                 error = read < 0 ? errno : 0;
                 return false;
@@ -73,24 +60,16 @@ public:
         return true;
     }
 
-    void close() {
-        if (m_fd >= 0) {
-            ::close(m_fd);
-            m_fd = -1;
-        }
-        m_buffer.reset();
-    }
+    void close() { *this = FolderListing(); }
 
 private:
     static constexpr std::size_t buffer_size = std::size_t{32} * 1024;
-    int m_fd = -1;
+    Descriptor m_folder;
     std::unique_ptr<std::byte[]> m_buffer;
     std::size_t m_next = 0;
     std::size_t m_end = 0;
 };
 
-// One folder being listed: open, or (when too many are open) its remaining
-// entries read into memory and the handle closed.
 struct Frame {
     FolderListing listing;
     std::vector<BufferedEntry> buffered;

@@ -2,6 +2,7 @@
 
 #include "core/path_text.hpp"
 #include "os/home.hpp"
+#include "os/linux/descriptor.hpp"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -18,27 +19,6 @@ namespace tws::os {
 namespace {
 
 constexpr unsigned max_name_attempts = 10000;
-
-class Descriptor {
-public:
-    Descriptor() = default;
-    explicit Descriptor(int fd) : m_fd(fd) {}
-    ~Descriptor() {
-        if (m_fd >= 0) ::close(m_fd);
-    }
-    Descriptor(Descriptor&& other) noexcept : m_fd(std::exchange(other.m_fd, -1)) {}
-    Descriptor& operator=(Descriptor&& other) noexcept {
-        std::swap(m_fd, other.m_fd);
-        return *this;
-    }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    [[nodiscard]] int get() const { return m_fd; }
-    [[nodiscard]] bool valid() const { return m_fd >= 0; }
-
-private:
-    int m_fd = -1;
-};
 
 // A trash folder, opened: its files/ and info/ folders, and how the original
 // path is written into the restore records.
