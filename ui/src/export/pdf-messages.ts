@@ -12,3 +12,11 @@ export type PdfReply =
   | { kind: 'done'; pieces: number }
   | { kind: 'piece'; index: number; data: string }
   | { kind: 'failed'; message: string };
+
+// Each progress shown redraws the export dialog. Where WebKit composites on a
+// software GL (no GPU), a redraw of its blurred backdrop costs over half a
+// second of processor time, which the PDF's own work then lacks: at 100,000
+// groups, progress every 500 rows or every 500 ms kept the GL threads busy
+// all along the build. So the progress of the build, and of the writing, is
+// shown at most this often.
+export const PDF_PROGRESS_INTERVAL_MS = 1500;

@@ -1,12 +1,17 @@
 import { vi } from 'vitest';
 import { dupFile, dupGroup } from '../test/duplicate-groups';
 import { pdfContent } from '../test/pdf-content';
-import type { PdfReply, PdfRequest } from './pdf-messages';
+import { PDF_PROGRESS_INTERVAL_MS, type PdfReply, type PdfRequest } from './pdf-messages';
 import { pdfRows } from './report';
 
 // The worker's script run in the test's own global scope: messages go in
 // through onmessage and come out through postMessage.
 it('builds the PDF from the rows sent in parts, telling its progress, and hands it over in base64 pieces', async () => {
+  // A clock that moves 60 % of the interval each time it is read (at the start
+  // and every 100 rows): progress goes out at every second reading, and at
+  // the last row.
+  let clock = 0;
+  vi.spyOn(performance, 'now').mockImplementation(() => (clock += PDF_PROGRESS_INTERVAL_MS * 0.6));
   const replies: PdfReply[] = [];
   let answered: (() => void) | null = null;
   vi.spyOn(window, 'postMessage').mockImplementation((message: unknown) => {
@@ -50,5 +55,5 @@ it('builds the PDF from the rows sent in parts, telling its progress, and hands 
   for (const path of ['/w/0/', '/w/299/']) expect(content).toContain(`(${path}`);
   expect(content).toContain('/a.bin) Tj');
   const progress = replies.filter((reply) => reply.kind === 'progress');
-  expect(progress.map((reply) => reply.done)).toEqual([500, 600]);
+  expect(progress.map((reply) => reply.done)).toEqual([200, 400, 600]);
 });

@@ -1,7 +1,7 @@
 import { useCallback, useState } from 'react';
 import { dialog, fs } from '@shell';
 import type { DuplicateGroup } from '../shared/scan-records';
-import type { PdfReply, PdfRequest } from './pdf-messages';
+import { PDF_PROGRESS_INTERVAL_MS, type PdfReply, type PdfRequest } from './pdf-messages';
 import {
   csvPieces,
   drawPdfTable,
@@ -226,12 +226,17 @@ async function exportPdf(
     });
     if (!target) return false;
     update({ progress: 0, status: 'Finalizing PDF File...' });
+    let shownAt = performance.now();
     await writeInPieces(
       target,
       pdf.pieces,
       (path, piece, options) => fs.writeBase64File(path, piece, options),
-      (done) =>
-        update({ progress: (done / pdf.count) * 100, status: `Writing PDF File: ${done} of ${pdf.count} parts...` }),
+      (done) => {
+        const now = performance.now();
+        if (done < pdf.count && now - shownAt < PDF_PROGRESS_INTERVAL_MS) return;
+        shownAt = now;
+        update({ progress: (done / pdf.count) * 100, status: `Writing PDF File: ${done} of ${pdf.count} parts...` });
+      },
     );
     console.log('PDF exported successfully to', target);
     return true;
