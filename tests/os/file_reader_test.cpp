@@ -5,8 +5,12 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
+#include <filesystem>
+#include <string>
+#include <vector>
 
 namespace tws::test {
 namespace {
@@ -36,6 +40,42 @@ TEST(SiblingReaderOpener, EachPathReachesItsOwnFile) {
         ASSERT_TRUE(reader.has_value()) << name;
         EXPECT_EQ(read_all(*reader), tree.read(name)) << name;
     }
+}
+
+std::size_t open_descriptors() {
+    const std::filesystem::directory_iterator listing("/proc/self/fd");
+    return static_cast<std::size_t>(std::distance(begin(listing), end(listing)));
+}
+
+// More folders than the opener keeps handles for, met in turns and again
+// after others pushed them out: each open still reaches the file of its own
+// folder, the opener never holds more than its few handles, and it closes
+// them all when it goes.
+TEST(SiblingReaderOpener, ManyFoldersInTurnsEachReachTheirOwnFileOnFewHandles) {
+    constexpr std::size_t folders = os::FolderHandleCache::capacity + 4;
+    TempTree tree;
+    for (std::size_t k = 0; k < folders; ++k) {
+        tree.write("f" + std::to_string(k) + "/x", "x of folder " + std::to_string(k));
+    }
+    std::vector<std::size_t> order;
+    for (std::size_t k = 0; k < folders; ++k) {
+        order.insert(order.end(), {k, 0, k, folders - 1 - k});
+    }
+    const std::size_t before = open_descriptors();
+    std::size_t most = before;
+    {
+        os::SiblingReaderOpener opener;
+        for (const std::size_t k : order) {
+            const std::string name = "f" + std::to_string(k) + "/x";
+            auto reader = opener.open_regular(tree.path(name));
+            ASSERT_TRUE(reader.has_value()) << name;
+            EXPECT_EQ(read_all(*reader), tree.read(name)) << name;
+            most = std::max(most, open_descriptors());
+        }
+    }
+    // The folders' handles, the file being read and the listing of /proc/self/fd.
+    EXPECT_LE(most, before + os::FolderHandleCache::capacity + 2);
+    EXPECT_EQ(open_descriptors(), before);
 }
 
 TEST(SiblingReaderOpener, RefusesWhatIsNotARegularFileAndFollowsNoLink) {

@@ -90,24 +90,43 @@ bool on_pseudo_file_system(const std::string& path) {
     return is_pseudo_file_system_magic(static_cast<unsigned long>(fs.f_type));
 }
 
-FolderHandleCache::~FolderHandleCache() { close_folder(); }
-
-void FolderHandleCache::close_folder() {
-    if (m_folder_fd >= 0) {
-        ::close(m_folder_fd);
-        m_folder_fd = -1;
+FolderHandleCache::~FolderHandleCache() {
+    for (std::size_t i = 0; i < m_used; ++i) {
+        if (m_entries[i].fd >= 0) {
+            ::close(m_entries[i].fd);
+        }
     }
 }
 
 int FolderHandleCache::handle_for(std::string_view folder) {
-    if (!m_folder_tried || folder != m_folder) {
-        close_folder();
-        m_folder.assign(folder);
-        m_folder_tried = true;
-        // O_PATH: a folder that can be searched but not listed still serves.
-        m_folder_fd = ::open(m_folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    ++m_uses;
+    if (m_used > 0 && m_entries[m_last].folder == folder) {
+        m_entries[m_last].last_use = m_uses;
+        return m_entries[m_last].fd;
     }
-    return m_folder_fd;
+    std::size_t slot = m_used;
+    for (std::size_t i = 0; i < m_used; ++i) {
+        if (m_entries[i].folder == folder) {
+            m_last = i;
+            m_entries[i].last_use = m_uses;
+            return m_entries[i].fd;
+        }
+        if (slot == m_used || m_entries[i].last_use < m_entries[slot].last_use) {
+            slot = i;  // the least recently used, should every entry be taken
+        }
+    }
+    if (m_used < capacity) {
+        slot = m_used++;
+    } else if (m_entries[slot].fd >= 0) {
+        ::close(m_entries[slot].fd);
+    }
+    Entry& entry = m_entries[slot];
+    entry.folder.assign(folder);
+    // O_PATH: a folder that can be searched but not listed still serves.
+    entry.fd = ::open(entry.folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    entry.last_use = m_uses;
+    m_last = slot;
+    return entry.fd;
 }
 
 std::optional<FileStatus> SiblingStatus::status_of(std::string_view path) {

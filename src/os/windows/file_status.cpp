@@ -57,8 +57,6 @@ bool on_pseudo_file_system(const std::string& /*path*/) { return false; }
 // API): no folder is held, and every path goes by itself.
 FolderHandleCache::~FolderHandleCache() = default;
 
-void FolderHandleCache::close_folder() {}
-
 int FolderHandleCache::handle_for(std::string_view /*folder*/) { return -1; }
 
 std::optional<FileStatus> SiblingStatus::status_of(std::string_view path) { return link_status_of(std::string(path)); }
