@@ -20,3 +20,16 @@ export type PdfReply =
 // all along the build. So the progress of the build, and of the writing, is
 // shown at most this often.
 export const PDF_PROGRESS_INTERVAL_MS = 1500;
+
+// Tells, at each step, whether its progress is due: always at the last step,
+// else once PDF_PROGRESS_INTERVAL_MS has passed since the progress last shown
+// (or since the pace was made).
+export function pdfProgressPace(): (last: boolean) => boolean {
+  let shownAt = performance.now();
+  return (last) => {
+    const now = performance.now();
+    if (!last && now - shownAt < PDF_PROGRESS_INTERVAL_MS) return false;
+    shownAt = now;
+    return true;
+  };
+}

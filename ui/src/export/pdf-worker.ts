@@ -1,11 +1,11 @@
 // Builds the PDF report off the page's thread: the table of a large list
 // takes minutes, during which the page must stay responsive.
-import { PDF_PROGRESS_INTERVAL_MS, type PdfReply, type PdfRequest } from './pdf-messages';
+import { pdfProgressPace, type PdfReply, type PdfRequest } from './pdf-messages';
 import { drawPdfTable, pdfBytes, startPdf } from './report';
 import { base64Piece, base64PieceCount } from './write-pieces';
 
-// Progress goes out at most every PDF_PROGRESS_INTERVAL_MS, whatever the
-// speed of the build; the clock is read every few rows.
+// Progress goes out at the pace of pdfProgressPace, whatever the speed of the
+// build; the clock is read every few rows.
 const ROWS_PER_CLOCK_CHECK = 100;
 
 const scope = self as unknown as {
@@ -18,15 +18,12 @@ let built = new Uint8Array(0);
 
 function build(generatedAt: number, total: number): void {
   const doc = startPdf(new Date(generatedAt));
-  let reportedAt = performance.now();
+  const due = pdfProgressPace();
   drawPdfTable(doc, rows, (index) => {
     const done = index + 1;
     const last = done === total;
     if (!last && done % ROWS_PER_CLOCK_CHECK !== 0) return;
-    const now = performance.now();
-    if (!last && now - reportedAt < PDF_PROGRESS_INTERVAL_MS) return;
-    reportedAt = now;
-    scope.postMessage({ kind: 'progress', done, total });
+    if (due(last)) scope.postMessage({ kind: 'progress', done, total });
   });
   rows.length = 0;
   built = pdfBytes(doc);

@@ -1,7 +1,7 @@
 import { useCallback, useState } from 'react';
 import { dialog, fs } from '@shell';
 import type { DuplicateGroup } from '../shared/scan-records';
-import { PDF_PROGRESS_INTERVAL_MS, type PdfReply, type PdfRequest } from './pdf-messages';
+import { pdfProgressPace, type PdfReply, type PdfRequest } from './pdf-messages';
 import {
   csvPieces,
   drawPdfTable,
@@ -226,15 +226,13 @@ async function exportPdf(
     });
     if (!target) return false;
     update({ progress: 0, status: 'Finalizing PDF File...' });
-    let shownAt = performance.now();
+    const due = pdfProgressPace();
     await writeInPieces(
       target,
       pdf.pieces,
       (path, piece, options) => fs.writeBase64File(path, piece, options),
       (done) => {
-        const now = performance.now();
-        if (done < pdf.count && now - shownAt < PDF_PROGRESS_INTERVAL_MS) return;
-        shownAt = now;
+        if (!due(done >= pdf.count)) return;
         update({ progress: (done / pdf.count) * 100, status: `Writing PDF File: ${done} of ${pdf.count} parts...` });
       },
     );
