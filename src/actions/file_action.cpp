@@ -65,6 +65,7 @@ bool matches(const FileStamp& stamp, const os::FileStatus& status) {
     if (stamp.size && *stamp.size != status.size) return false;
     if (stamp.modified && *stamp.modified != os::modification_seconds(status)) return false;
     if (stamp.file_id && *stamp.file_id != os::file_id_text(status)) return false;
+    if (stamp.status_changed && *stamp.status_changed != os::status_change_seconds(status)) return false;
     return true;
 }
 

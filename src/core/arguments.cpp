@@ -122,11 +122,16 @@ std::optional<std::string> read_stamped_path(const Json& object, std::string& pa
         if (!file_id->is_string()) return std::string("\"fileId\" of a file must be a string");
         stamp.file_id = file_id->get<std::string>();
     }
+    if (const auto changed = object.find("statusChanged"); changed != object.end() && !changed->is_null()) {
+        if (!changed->is_number()) return std::string("\"statusChanged\" of a file must be a number");
+        stamp.status_changed = changed->get<double>();
+    }
     return std::nullopt;
 }
 
 std::optional<std::string> read_file_item(const Json& element, FileItem& item) {
     if (element.is_string()) {
+        item.bare = true;
         item.path = element.get<std::string>();
         return has_nul(item.path) ? std::optional<std::string>(nul_in_path) : std::nullopt;
     }
@@ -135,6 +140,10 @@ std::optional<std::string> read_file_item(const Json& element, FileItem& item) {
                std::string(element.type_name());
     }
     if (auto failure = read_stamped_path(element, item.path, item.stamp)) return failure;
+    if (const auto compare = element.find("compareContent"); compare != element.end() && !compare->is_null()) {
+        if (!compare->is_boolean()) return std::string("\"compareContent\" of a file must be a boolean");
+        item.compare_content = compare->get<bool>();
+    }
     if (!element.contains("keptCopies")) return std::nullopt;
     const Json& kept = element.at("keptCopies");
     if (kept.is_null()) return std::nullopt;
@@ -170,7 +179,9 @@ Expected<std::vector<std::string>> path_list_argument(const Json& args, std::str
 std::vector<FileItem> file_items(const std::vector<std::string>& paths) {
     std::vector<FileItem> items;
     items.reserve(paths.size());
-    for (const std::string& path : paths) items.push_back(FileItem{.path = path, .stamp = {}, .kept_copies = {}});
+    for (const std::string& path : paths) {
+        items.push_back(FileItem{.path = path, .stamp = {}, .kept_copies = {}, .compare_content = true, .bare = true});
+    }
     return items;
 }
 

@@ -53,8 +53,9 @@ struct FileStamp {
     std::optional<std::uint64_t> size;
     std::optional<double> modified;      // seconds since the epoch, as the scan records them
     std::optional<std::string> file_id;  // opaque identity, as the scan records it
+    std::optional<double> status_changed;  // the status-change time, as modified
 
-    [[nodiscard]] bool empty() const { return !size && !modified && !file_id; }
+    [[nodiscard]] bool empty() const { return !size && !modified && !file_id && !status_changed; }
 };
 
 struct KeptCopy {
@@ -67,16 +68,24 @@ struct KeptCopy {
 struct FileItem {
     std::string path;
     FileStamp stamp;
-    // Given: the file may go only when its content equals one of these.
+    // The copies of its group that stay. A removal goes ahead only while one
+    // of them is still the file the scan recorded.
     std::optional<std::vector<KeptCopy>> kept_copies;
+    // Whether the content must equal a kept copy's as well: the scan did not
+    // compare contents (a name and size match).
+    bool compare_content = true;
+    // A bare path string: no stamp to check, so only a regular file or a link
+    // is acted on, never a folder or a special file.
+    bool bare = false;
 };
 
 // Bare paths as file items, without checks.
 std::vector<FileItem> file_items(const std::vector<std::string>& paths);
 
 // An array whose elements are path strings or objects {"path", "size",
-// "modified", "fileId", "keptCopies": [{"path", "size", "modified", "fileId"}]}
-// where only "path" is required (a null counts as not given).
+// "modified", "fileId", "keptCopies": [{"path", "size", "modified", "fileId",
+// "statusChanged"}], "statusChanged", "compareContent"} where only "path" is
+// required (a null counts as not given; compareContent defaults to true).
 Expected<std::vector<FileItem>> file_list_argument(const Json& args, std::string_view command, std::string_view key);
 
 }  // namespace tws

@@ -1,5 +1,6 @@
 #pragma once
-// Metadata of a path: its kind, identity, size and modification time.
+// Metadata of a path: its kind, identity, size, modification time and
+// status-change time.
 
 #include "os/folder_handle_cache.hpp"
 
@@ -20,6 +21,11 @@ struct FileStatus {
     std::uint64_t size = 0;
     std::int64_t modified_seconds = 0;  // since the Unix epoch
     std::uint32_t modified_nanoseconds = 0;
+    // The last change of content or metadata (ctime on Linux, ChangeTime on
+    // Windows). No program can set it back, so an edit that restores the
+    // modification time still shows here.
+    std::int64_t changed_seconds = 0;  // since the Unix epoch
+    std::uint32_t changed_nanoseconds = 0;
 };
 
 // The error code of this thread's last failed query of this interface: errno
@@ -41,6 +47,9 @@ std::optional<std::string> real_path(const std::string& path);
 // records and every later check against a record use this one conversion, so
 // a value that went through JSON (and JavaScript) compares exactly equal.
 double modification_seconds(const FileStatus& status);
+
+// The status-change time, converted as modification_seconds.
+double status_change_seconds(const FileStatus& status);
 
 // The file's identity as opaque text, "<device>:<inode>" in decimal. Two
 // paths with the same text name one file.

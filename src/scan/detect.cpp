@@ -22,6 +22,7 @@ DuplicateFile describe_file(std::string_view path, const os::FileStatus& status)
     file.full_path = path;
     file.size = status.size;
     file.modified = os::modification_seconds(status);
+    file.status_changed = os::status_change_seconds(status);
     file.device = status.device;
     file.inode = status.inode;
     return file;
@@ -112,15 +113,41 @@ private:
     const CollectedFiles& m_files;
 };
 
+// A time as nanoseconds since the epoch, which holds the years 1678 to 2262.
+// A time outside them is kept as the nearest end: the record then differs
+// from the file, and an action refuses it as changed, which is safe.
+std::int64_t nanoseconds_since_epoch(std::int64_t seconds, std::uint32_t nanoseconds) {
+    constexpr std::int64_t per_second = 1'000'000'000;
+    constexpr std::int64_t limit = std::numeric_limits<std::int64_t>::max() / per_second - 1;
+    if (seconds > limit) return std::numeric_limits<std::int64_t>::max();
+    if (seconds < -limit) return std::numeric_limits<std::int64_t>::min();
+    return seconds * per_second + static_cast<std::int64_t>(nanoseconds);
+}
+
+void split_nanoseconds(std::int64_t time, std::int64_t& seconds, std::uint32_t& nanoseconds) {
+    constexpr std::int64_t per_second = 1'000'000'000;
+    seconds = time / per_second;
+    std::int64_t rest = time % per_second;
+    if (rest < 0) {
+        rest += per_second;
+        --seconds;
+    }
+    nanoseconds = static_cast<std::uint32_t>(rest);
+}
+
 // What sizing saw of one file, kept until the records are built, so that an
 // action later finds the file as it was compared. The device is a slot in a
-// table of the few devices met.
+// table of the few devices met. A million of these stay for the whole scan:
+// packed to 28 bytes, with the times as single numbers.
+#pragma pack(push, 4)
 struct Stamp {
     std::uint64_t inode = 0;
-    std::int64_t modified_seconds = 0;
-    std::uint32_t modified_nanoseconds = 0;
+    std::int64_t modified = 0;  // nanoseconds_since_epoch
+    std::int64_t changed = 0;   // the status-change time, likewise
     std::uint32_t device_slot = 0;
 };
+#pragma pack(pop)
+static_assert(sizeof(Stamp) == 28);
 
 // The digest of a file's head, read before the size groups are compared.
 struct HeadEntry {
@@ -298,7 +325,8 @@ private:
             return;
         }
         m_sizes[k] = status->size;
-        m_stamps[k] = Stamp{status->inode, status->modified_seconds, status->modified_nanoseconds,
+        m_stamps[k] = Stamp{status->inode, nanoseconds_since_epoch(status->modified_seconds, status->modified_nanoseconds),
+                            nanoseconds_since_epoch(status->changed_seconds, status->changed_nanoseconds),
                             device_slot(worker, status->device)};
     }
 
@@ -377,8 +405,8 @@ private:
         status.device = m_devices[kept.device_slot];
         status.inode = kept.inode;
         status.size = m_sizes[index];
-        status.modified_seconds = kept.modified_seconds;
-        status.modified_nanoseconds = kept.modified_nanoseconds;
+        split_nanoseconds(kept.modified, status.modified_seconds, status.modified_nanoseconds);
+        split_nanoseconds(kept.changed, status.changed_seconds, status.changed_nanoseconds);
         return status;
     }
 

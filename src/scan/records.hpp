@@ -46,6 +46,7 @@ struct DuplicateFile {
     std::string full_path;
     std::uint64_t size = 0;
     double modified = 0;       // os::modification_seconds of the file as the scan saw it
+    double status_changed = 0;  // os::status_change_seconds, likewise
     std::uint64_t device = 0;  // the identity the scan saw
     std::uint64_t inode = 0;
 

@@ -35,7 +35,7 @@ FileStamp shown(const std::string& path) {
     std::error_code ec;
     const auto size = std::filesystem::file_size(platform::fs_path(path), ec);
     EXPECT_FALSE(ec) << path;
-    return FileStamp{static_cast<std::uint64_t>(size), shown_modified, platform::file_identity(path)};
+    return FileStamp{static_cast<std::uint64_t>(size), shown_modified, platform::file_identity(path), std::nullopt};
 }
 
 using Action = std::function<ActionResult(const std::vector<FileItem>&, const TempTree&)>;

@@ -157,7 +157,7 @@ TEST(Trash, AFolderSwappedForALinkAfterTheScanIsNotFollowed) {
     ASSERT_EQ(::stat(marked.c_str(), &shown), 0);
     const FileItem item{marked,
                         {static_cast<std::uint64_t>(shown.st_size), std::nullopt,
-                         std::to_string(shown.st_dev) + ":" + std::to_string(shown.st_ino)},
+                         std::to_string(shown.st_dev) + ":" + std::to_string(shown.st_ino), std::nullopt},
                         {}};
     ASSERT_EQ(::rename(tree.path("shared/sub").c_str(), tree.path("shared/sub-was").c_str()), 0);
     tree.symlink("shared/sub", "../victim");

@@ -400,6 +400,7 @@ TEST(DeepScan, SameAnswerWhateverTheNumberOfThreads) {
                     for (Json& file : group["files"]) {
                         file.erase("modified");
                         file.erase("file_id");
+                        file.erase("status_changed");
                     }
                 }
                 return groups;

@@ -1,6 +1,7 @@
 #include "os/file_operations.hpp"
 
 #include "core/path_text.hpp"
+#include "os/linux/rename.hpp"
 #include "os/linux/status_conversion.hpp"
 #include "os/partial_copy_name.hpp"
 
@@ -10,7 +11,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>  // renameat2, RENAME_NOREPLACE
 #include <string>
 #include <utility>
 #include <vector>
@@ -120,20 +120,20 @@ void PendingCopy::discard() {
 
 Status PendingCopy::publish(const std::string& name) {
     if (m_folder_fd < 0) return result(EBADF);
-    int rc = 0;
     if (!m_temp_name.empty()) {
-        rc = ::renameat2(m_folder_fd, m_temp_name.c_str(), m_folder_fd, name.c_str(), RENAME_NOREPLACE);
-        if (rc == 0) m_temp_name.clear();
+        const int error = rename_at_no_replace(m_folder_fd, m_temp_name.c_str(), m_folder_fd, name.c_str());
+        if (error != 0) return result(error);
+        m_temp_name.clear();
     } else {
         // linkat gives an O_TMPFILE file its name; through /proc it needs no
         // special privilege, unlike AT_EMPTY_PATH.
         const std::string self = "/proc/self/fd/" + std::to_string(m_file_fd);
-        rc = ::linkat(AT_FDCWD, self.c_str(), m_folder_fd, name.c_str(), AT_SYMLINK_FOLLOW);
+        int rc = ::linkat(AT_FDCWD, self.c_str(), m_folder_fd, name.c_str(), AT_SYMLINK_FOLLOW);
         if (rc != 0 && errno == ENOENT) {
             rc = ::linkat(m_file_fd, "", m_folder_fd, name.c_str(), AT_EMPTY_PATH);
         }
+        if (rc != 0) return result(errno);
     }
-    if (rc != 0) return result(errno);
     // The new name must be on disk before the caller removes the source.
     sync_folder(m_folder_fd);
     discard();
@@ -203,7 +203,7 @@ Status Folder::remove(const std::string& name) const {
 }
 
 Status Folder::rename_no_replace(const std::string& name, const Folder& target, const std::string& target_name) const {
-    return result(::renameat2(m_fd, name.c_str(), target.m_fd, target_name.c_str(), RENAME_NOREPLACE) == 0 ? 0 : errno);
+    return result(rename_at_no_replace(m_fd, name.c_str(), target.m_fd, target_name.c_str()));
 }
 
 Status Folder::copy_file(const std::string& name, const FileStatus& expected, const Folder& target,

@@ -21,6 +21,8 @@ inline FileStatus to_file_status(const struct stat& st) {
     status.size = static_cast<std::uint64_t>(st.st_size);
     status.modified_seconds = st.st_mtim.tv_sec;
     status.modified_nanoseconds = static_cast<std::uint32_t>(st.st_mtim.tv_nsec);
+    status.changed_seconds = st.st_ctim.tv_sec;
+    status.changed_nanoseconds = static_cast<std::uint32_t>(st.st_ctim.tv_nsec);
     return status;
 }
 

@@ -3,13 +3,13 @@
 #include "core/path_text.hpp"
 #include "os/home.hpp"
 #include "os/linux/descriptor.hpp"
+#include "os/linux/rename.hpp"
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>  // renameat2, RENAME_NOREPLACE
 #include <cstdlib>
 #include <ctime>
 #include <utility>
@@ -225,10 +225,8 @@ Status move_to_trash(const Folder& folder, const std::string& name, const std::s
             ::unlinkat(trash->info.get(), info_name.c_str(), 0);
             return os_error(write_error, shown);
         }
-        if (::renameat2(folder.fd(), name.c_str(), trash->files.get(), trashed.c_str(), RENAME_NOREPLACE) == 0) {
-            return Ok{};
-        }
-        const int rename_error = errno;
+        const int rename_error = rename_at_no_replace(folder.fd(), name.c_str(), trash->files.get(), trashed.c_str());
+        if (rename_error == 0) return Ok{};
         ::unlinkat(trash->info.get(), info_name.c_str(), 0);
         if (rename_error != EEXIST) return os_error(rename_error, shown);
     }

@@ -46,6 +46,10 @@ double modification_seconds(const FileStatus& status) {
     return static_cast<double>(status.modified_seconds) + static_cast<double>(status.modified_nanoseconds) / 1e9;
 }
 
+double status_change_seconds(const FileStatus& status) {
+    return static_cast<double>(status.changed_seconds) + static_cast<double>(status.changed_nanoseconds) / 1e9;
+}
+
 std::string file_id_text(const FileStatus& status) {
     return std::to_string(status.device) + ":" + std::to_string(status.inode);
 }

@@ -69,18 +69,25 @@ int remember_error(DWORD code) {
 
 int remember_last_error() { return remember_error(::GetLastError()); }
 
-void set_modified(FileStatus& status, const FILETIME& time) {
-    const std::int64_t steps =
-        static_cast<std::int64_t>((static_cast<std::uint64_t>(time.dwHighDateTime) << 32) | time.dwLowDateTime) -
-        unix_epoch_in_filetime;
-    std::int64_t seconds = steps / steps_per_second;
+namespace {
+
+// 100 ns steps since 1601 as seconds and nanoseconds since 1970.
+void unix_time(std::int64_t filetime_steps, std::int64_t& seconds, std::uint32_t& nanoseconds) {
+    const std::int64_t steps = filetime_steps - unix_epoch_in_filetime;
+    seconds = steps / steps_per_second;
     std::int64_t rest = steps % steps_per_second;
     if (rest < 0) {
         rest += steps_per_second;
         --seconds;
     }
-    status.modified_seconds = seconds;
-    status.modified_nanoseconds = static_cast<std::uint32_t>(rest * 100);
+    nanoseconds = static_cast<std::uint32_t>(rest * 100);
+}
+
+}  // namespace
+
+void set_modified(FileStatus& status, const FILETIME& time) {
+    unix_time(static_cast<std::int64_t>((static_cast<std::uint64_t>(time.dwHighDateTime) << 32) | time.dwLowDateTime),
+              status.modified_seconds, status.modified_nanoseconds);
 }
 
 bool status_of_handle(HANDLE handle, FileStatus& status, bool report_links) {
@@ -109,6 +116,12 @@ bool status_of_handle(HANDLE handle, FileStatus& status, bool report_links) {
                       ? (static_cast<std::uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow
                       : 0;
     set_modified(status, info.ftLastWriteTime);
+    // The change time is only in the basic information; where the file
+    // system keeps none it stays 0, and a check against it compares 0 to 0.
+    FILE_BASIC_INFO basic{};
+    if (::GetFileInformationByHandleEx(handle, FileBasicInfo, &basic, sizeof basic)) {
+        unix_time(basic.ChangeTime.QuadPart, status.changed_seconds, status.changed_nanoseconds);
+    }
     return true;
 }
 
