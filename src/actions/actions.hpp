@@ -10,10 +10,21 @@
 //
 // Each path is looked up once: its folder is opened (links in it followed)
 // and everything after acts relative to that folder, on the last component
-// itself, never on a link's target. An item that carries a stamp is touched
-// only while the entry still matches it (a regular file of that size,
-// modification time and identity); otherwise it fails with
+// itself, never on a link's target. Folders and special files are never
+// acted on (not_a_file_message). An item that carries a stamp is touched
+// only while the entry still matches it (a regular file of that identity,
+// size, modification time and status-change time); otherwise it fails with
 // changed_since_scan_message.
+//
+// Every file goes through check, move aside, check again, act: the stamp is
+// checked on the entry; the entry is renamed, never over anything, to a
+// private hidden name in its folder (a removal), straight into the trash,
+// or to its destination; the entry under its new name must still be the
+// same file (identity, size, modification time); only then does the action
+// complete. A failed check puts the entry back where it was, or, when its
+// name was taken meanwhile, beside it under a free numbered name that the
+// message reports. A process that swaps files at the name can so never make
+// an action touch a file the scan did not record.
 
 #include "core/arguments.hpp"
 #include "core/event_sink.hpp"
@@ -33,6 +44,10 @@ inline constexpr std::string_view content_differs_message = "not removed: its co
 inline constexpr std::string_view unreadable_content_message = "not removed: its content could not be read";
 inline constexpr std::string_view already_there_message = "already in the destination folder";
 inline constexpr std::string_view folder_not_made_message = "Could not create the destination folder: ";
+inline constexpr std::string_view not_a_file_message = "not a regular file";
+inline constexpr std::string_view kept_copy_gone_message = "not removed: the copy you keep is gone or changed";
+inline constexpr std::string_view no_kept_copy_message = "not removed: no copy of it would be kept";
+inline constexpr std::string_view changed_during_move_message = "changed during the move";
 
 struct ActionProgress {
     double progress = 0;       // percentage of the list already handled
@@ -51,19 +66,33 @@ struct ActionResult {
 void to_json(Json& json, const ActionProgress& progress);
 void to_json(Json& json, const ActionResult& result);
 
-// The two removals check the content of an item that lists kept copies: an
-// action-progress event labelled verifying_label comes first, and the file
-// goes only when its SHA-256 equals that of a kept copy that is a regular
-// file, another file than this one, and unchanged against its own stamp;
-// otherwise it stays, failed with content_differs_message (or
-// unreadable_content_message). Each kept copy is read at most once per call.
+struct ActionOptions {
+    // The person agreed that a group may lose every copy: only then does a
+    // removal take an item from the list that names no kept copy.
+    bool lose_every_copy = false;
+};
+
+// The two removals keep a copy of every file they remove. An item from the
+// list (not a bare path) goes only while one of its kept copies is, at that
+// moment, a regular file, another file than this one, and unchanged against
+// its own stamp (kept_copy_gone_message otherwise); that is checked before
+// and again after the file is moved aside. An item that names no kept copy
+// fails with no_kept_copy_message unless options.lose_every_copy.
+//
+// With compare_content the content is compared as well: an action-progress
+// event labelled verifying_label comes first, and the file goes only when
+// its SHA-256 equals that of such a kept copy; otherwise it stays, failed
+// with content_differs_message (or unreadable_content_message). Each kept
+// copy is read at most once per call.
 
 // Label "Moving to Trash..."; failures read "Failed to move to trash: " + reason.
-ActionResult delete_files(const std::vector<FileItem>& files, EventSink& events, std::atomic<bool>& cancel);
+ActionResult delete_files(const std::vector<FileItem>& files, EventSink& events, std::atomic<bool>& cancel,
+                          const ActionOptions& options = {});
 
-// Label "Permanently Deleting..."; unlink, so a folder fails; failures read
-// "OS Error: " + the OS error text.
-ActionResult permanently_delete_files(const std::vector<FileItem>& files, EventSink& events, std::atomic<bool>& cancel);
+// Label "Permanently Deleting..."; unlink; failures read "OS Error: " + the
+// OS error text.
+ActionResult permanently_delete_files(const std::vector<FileItem>& files, EventSink& events, std::atomic<bool>& cancel,
+                                      const ActionOptions& options = {});
 
 // Label "Moving...". A target folder that does not exist fails the whole
 // action with the one pair ("", "Target directory does not exist") and no
@@ -73,7 +102,10 @@ ActionResult permanently_delete_files(const std::vector<FileItem>& files, EventS
 // already in the target folder stays, failed with already_there_message.
 // Across file systems a file is copied under no name (or a hidden temporary
 // one, removed by the next move into that folder) and named only once
-// complete, and a link is moved as a link.
+// complete, and a link is moved as a link. The source stays under its name
+// while it is copied; it must then be unchanged (changed_during_move_message
+// otherwise, the copy dropped), is set aside and checked, and only then is
+// the copy named and the source removed.
 ActionResult move_files_to_folder(const std::vector<FileItem>& files, const std::string& target_dir, EventSink& events,
                                   std::atomic<bool>& cancel);
 

@@ -60,6 +60,8 @@ unsigned folder_permissions(const std::string& path);
 
 // The leftover copies of an interrupted move carry names of this form.
 inline constexpr std::string_view partial_copy_prefix = ".twinsweep-partial-";
+// A file set aside by an action while it is checked, for a moment.
+inline constexpr std::string_view held_entry_prefix = ".twinsweep-held-";
 
 // An open folder (a descriptor that only locates it).
 class Folder {
@@ -70,6 +72,9 @@ public:
     Folder& operator=(Folder&& other) noexcept;
     Folder(const Folder&) = delete;
     Folder& operator=(const Folder&) = delete;
+
+    // Takes over an open folder descriptor (one that locates a folder).
+    [[nodiscard]] static Folder adopt(int fd);
 
     // Opens a folder with links in its path followed.
     [[nodiscard]] Status open(const std::string& path);
@@ -93,9 +98,11 @@ public:
     // Copies a regular file into the target folder as a pending copy: the
     // content, the permission bits and the access and modification times,
     // flushed to disk. The entry must still be the file described by
-    // expected (changed_meanwhile otherwise); a folder fails.
+    // expected (changed_meanwhile otherwise); a folder fails. copied_from is
+    // the source's metadata once the content was read: what the copy holds
+    // belongs to that state.
     [[nodiscard]] Status copy_file(const std::string& name, const FileStatus& expected, const Folder& target,
-                                   PendingCopy& copy) const;
+                                   PendingCopy& copy, FileStatus& copied_from) const;
     // Makes a link in the target folder with the same target as the link
     // given; never replaces an existing entry (name_taken).
     [[nodiscard]] Status copy_link(const std::string& name, const Folder& target, const std::string& target_name) const;
@@ -108,6 +115,10 @@ public:
     // there (with mode, less the umask). A link there is never followed:
     // it fails, as does a name that is not one plain component.
     [[nodiscard]] Status open_or_make_subfolder(const Folder& parent, const std::string& name, unsigned mode);
+
+    // The folder's path as it is now, whatever happened to the path it was
+    // opened by; empty when the system cannot tell.
+    [[nodiscard]] std::string current_path() const;
 
     // A path that reaches the entry through this opened folder, whatever
     // happened to the folder's own path, for readers that take a path. They

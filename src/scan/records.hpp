@@ -45,9 +45,9 @@ struct ScanRequest {
 struct DuplicateFile {
     std::string full_path;
     std::uint64_t size = 0;
-    double modified = 0;       // os::modification_seconds of the file as the scan saw it
+    double modified = 0;        // os::modification_seconds of the file as the scan saw it
     double status_changed = 0;  // os::status_change_seconds, likewise
-    std::uint64_t device = 0;  // the identity the scan saw
+    std::uint64_t device = 0;   // the identity the scan saw
     std::uint64_t inode = 0;
 
     [[nodiscard]] const std::string& id() const { return full_path; }
@@ -57,6 +57,9 @@ struct DuplicateFile {
     [[nodiscard]] std::string extension() const;  // upper case, without the dot; empty when there is none
     [[nodiscard]] std::string file_id() const;    // os::file_id_text
 };
+
+// The comparison_method of a group whose files were found equal by content.
+inline constexpr std::string_view content_match_method = "Byte-by-Byte (SHA-256)";
 
 struct DuplicateGroup {
     std::string id;
@@ -109,6 +112,10 @@ struct ScanResult {
     // Every group went out in a "duplicates-batch" event before the answer.
     bool groups_streamed = false;
 };
+
+// Whether the group's files were compared by content (rather than by their
+// names and sizes).
+bool content_compared(const DuplicateGroup& group);
 
 void to_json(Json& json, const DuplicateFile& file);
 void to_json(Json& json, const DuplicateGroup& group);

@@ -36,9 +36,7 @@ TEST(MoveToFolder, CopiesAcrossFileSystemsKeepingContentModeAndTimes) {
     const ActionResult result = move_quietly({source, tree.path("folder")}, other->path("target"));
 
     EXPECT_EQ(result.successful, std::vector<std::string>{source});
-    EXPECT_EQ(result.failed, (std::vector<Failure>{{tree.path("folder"),
-                                                    "Rename error: Invalid cross-device link (os error 18), "
-                                                    "Copy error: Is a directory (os error 21)"}}));
+    EXPECT_EQ(result.failed, (std::vector<Failure>{{tree.path("folder"), "not a regular file"}}));
     EXPECT_FALSE(tree.exists("big.bin"));
     // Before reading it, which moves its access time.
     const struct stat copy = stat_of(other->path("target/big (2).bin"));

@@ -28,7 +28,7 @@ std::string read_text(const std::string& path) {
     return text.str();
 }
 
-TEST(Trash, MovesFilesAndFoldersToTheTrashWithRestoreInformation) {
+TEST(Trash, MovesFilesToTheTrashWithRestoreInformationButNeverAFolder) {
     TempTree tree("twinsweep-trash-file.txt = keep me\ntwinsweep-trash-folder/inner = 1\n");
     NullEventSink sink;
     std::atomic<bool> cancel{false};
@@ -36,12 +36,12 @@ TEST(Trash, MovesFilesAndFoldersToTheTrashWithRestoreInformation) {
 
     const ActionResult result = delete_files(file_items(files), sink, cancel);
 
-    EXPECT_EQ(result.successful, files);
-    EXPECT_TRUE(result.failed.empty());
+    EXPECT_EQ(result.successful, std::vector<std::string>{files[0]});
+    // A folder is no duplicate: a bare path to one is refused, whole.
+    EXPECT_EQ(result.failed, (std::vector<std::pair<std::string, std::string>>{{files[1], "not a regular file"}}));
     EXPECT_FALSE(tree.exists("twinsweep-trash-file.txt"));
-    EXPECT_FALSE(tree.exists("twinsweep-trash-folder"));
+    EXPECT_EQ(tree.read("twinsweep-trash-folder/inner"), "1");
     EXPECT_EQ(read_text(trash_folder() + "/files/twinsweep-trash-file.txt"), "keep me");
-    EXPECT_EQ(read_text(trash_folder() + "/files/twinsweep-trash-folder/inner"), "1");
     const std::string info = read_text(trash_folder() + "/info/twinsweep-trash-file.txt.trashinfo");
     EXPECT_NE(info.find("[Trash Info]"), std::string::npos);
     EXPECT_NE(info.find("Path=" + tree.path("twinsweep-trash-file.txt")), std::string::npos) << info;

@@ -1,4 +1,5 @@
 #include "host/command_registry.hpp"
+#include "scan/records.hpp"
 #include "support/recording_sink.hpp"
 #include "support/temp_tree.hpp"
 
@@ -215,6 +216,58 @@ TEST(CommandRegistry, AnAnswerWithoutTheStreamedGroupsNamesTheirFinalOrder) {
         EXPECT_TRUE(state.result_paths.check(tree.path("e/f56.txt"))) << type;
     }
     EXPECT_EQ(tree.read("n/solo.txt"), "aa");
+}
+
+// What the page sends of a file is never trusted in the application: the
+// host takes the stamp the scan recorded, kept copies only from the file's
+// own group, and compares contents wherever the scan did not.
+TEST(CommandRegistry, InTheApplicationTheActionsTakeOnlyListedFilesAsTheScanSawThem) {
+    TempTree tree("d/a.txt = same\nd/b.txt = same\nq/x.txt = one\nr/x.txt = two\nfree.txt = same\n");
+    test::RecordingSink sink;
+    AppState state;
+    state.actions_limited_to_results = true;
+    CommandContext context{sink, state};
+    for (const std::string type : {"deep", "quick"}) {
+        const std::vector<std::string> roots =
+            type == "deep" ? std::vector{tree.path("d")} : std::vector{tree.path("q"), tree.path("r")};
+        ASSERT_TRUE(invoke_command(
+            "scan_duplicates",
+            {{"paths", roots}, {"scanType", type}, {"scanDepth", "all"}, {"allowedExtensions", Json::array()}},
+            context));
+    }
+    // Only the last scan's files are listed now.
+    const auto remove = [&](const Json& files) {
+        auto answer = invoke_command("permanently_delete_files", {{"files", files}}, context);
+        EXPECT_TRUE(answer) << answer.error().message;
+        return answer ? (*answer)["failed"] : Json();
+    };
+    const auto refused = [](const std::string& path, const std::string& reason) {
+        return Json::array({Json::array({path, reason})});
+    };
+    const std::string a = tree.path("d/a.txt");
+    EXPECT_EQ(remove({a}), refused(a, "Refused: " + a + " is not in the current results list"));
+
+    // The quick group's contents differ; a page that says not to compare them is not heeded.
+    const std::string x = tree.path("q/x.txt");
+    EXPECT_EQ(remove({{{"path", x}, {"keptCopies", {{{"path", tree.path("r/x.txt")}}}}, {"compareContent", false}}}),
+              refused(x, "not removed: its content differs from the copy you keep"));
+    // A kept copy from outside the group does not count.
+    EXPECT_EQ(remove({{{"path", x}, {"keptCopies", {{{"path", tree.path("free.txt")}}}}}}),
+              refused(x, "not removed: the copy you keep is gone or changed"));
+    EXPECT_EQ(tree.read("q/x.txt"), "one");
+
+    // A late answer of a scan started before the last one changes nothing.
+    ResultPaths list;
+    const std::uint64_t early = list.start_scan();
+    const std::uint64_t late = list.start_scan();
+    ScanResult answer;
+    DuplicateGroup group;
+    group.files = {DuplicateFile{.full_path = a}, DuplicateFile{.full_path = x}};
+    answer.groups.push_back(group);
+    list.remember(answer, early);
+    EXPECT_FALSE(list.holds(a));
+    list.remember(answer, late);
+    EXPECT_TRUE(list.holds(a));
 }
 
 TEST(CommandRegistry, ChecksArgumentsWithoutDoingTheWork) {

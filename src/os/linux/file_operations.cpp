@@ -154,6 +154,12 @@ Folder& Folder::operator=(Folder&& other) noexcept {
     return *this;
 }
 
+Folder Folder::adopt(int fd) {
+    Folder folder;
+    folder.m_fd = fd;
+    return folder;
+}
+
 Status Folder::open(const std::string& path) {
     close_if_open(m_fd);
     m_fd = ::open(path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
@@ -206,8 +212,8 @@ Status Folder::rename_no_replace(const std::string& name, const Folder& target, 
     return result(rename_at_no_replace(m_fd, name.c_str(), target.m_fd, target_name.c_str()));
 }
 
-Status Folder::copy_file(const std::string& name, const FileStatus& expected, const Folder& target,
-                         PendingCopy& copy) const {
+Status Folder::copy_file(const std::string& name, const FileStatus& expected, const Folder& target, PendingCopy& copy,
+                         FileStatus& copied_from) const {
     // O_NONBLOCK so that a FIFO does not hang the open; it is refused below.
     FileDescriptor source(::openat(m_fd, name.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY));
     if (!source.valid()) return result(errno);
@@ -227,8 +233,11 @@ Status Folder::copy_file(const std::string& name, const FileStatus& expected, co
     pending.m_file_fd = created;
 
     int failure = copy_bytes(source.get(), pending.m_file_fd);
+    struct stat after {};
+    if (failure == 0 && ::fstat(source.get(), &after) != 0) failure = errno;
     if (failure == 0) failure = finish_copy(pending.m_file_fd, source_info);
     if (failure != 0) return result(failure);  // the pending copy goes with it
+    copied_from = to_file_status(after);
     copy = std::move(pending);
     return result(0);
 }
@@ -274,6 +283,16 @@ void Folder::remove_partial_copies() const {
             ::unlinkat(m_fd, name.c_str(), 0);
         }
     }
+}
+
+std::string Folder::current_path() const {
+    const std::string link = "/proc/self/fd/" + std::to_string(m_fd);
+    std::string path(4096, '\0');
+    const ssize_t length = ::readlink(link.c_str(), path.data(), path.size());
+    if (length <= 0 || static_cast<std::size_t>(length) >= path.size()) return {};
+    path.resize(static_cast<std::size_t>(length));
+    // A folder removed meanwhile reads "/old/path (deleted)", no path at all.
+    return path.starts_with('/') ? path : std::string();
 }
 
 std::string Folder::entry_path(const std::string& name) const {

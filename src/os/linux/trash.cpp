@@ -113,15 +113,6 @@ Expected<TrashFolder> open_volume_trash(const std::string& top, const std::strin
     return parts;
 }
 
-std::string folder_path_of(const Folder& folder) {
-    const std::string link = "/proc/self/fd/" + std::to_string(folder.fd());
-    std::string path(4096, '\0');
-    const ssize_t length = ::readlink(link.c_str(), path.data(), path.size());
-    if (length <= 0 || static_cast<std::size_t>(length) >= path.size()) return {};
-    path.resize(static_cast<std::size_t>(length));
-    return path.starts_with('/') ? path : std::string();
-}
-
 std::string deletion_date() {
     const std::time_t now = std::time(nullptr);
     std::tm local{};
@@ -176,12 +167,22 @@ std::string trash_path_text(std::string_view path) {
     return text;
 }
 
-Status move_to_trash(const Folder& folder, const std::string& name, const std::string& path) {
+Status TrashedEntry::put_back(const Folder& folder, const std::string& name) {
+    if (!located()) return Error{"the trash does not say where the file went"};
+    const int error = rename_at_no_replace(m_files.fd(), m_name.c_str(), folder.fd(), name.c_str());
+    if (error != 0) return os_error(error);
+    // The file is back: its record would now name nothing.
+    ::unlinkat(m_info.fd(), (m_name + ".trashinfo").c_str(), 0);
+    m_name.clear();
+    return Ok{};
+}
+
+Expected<TrashedEntry> move_to_trash(const Folder& folder, const std::string& name, const std::string& path) {
     const std::string shown = path_text(path);
     if (name.empty()) return os_error(EISDIR, shown);
     FileStatus entry;
     if (const Status looked = folder.status_of(name, entry); !looked) return error_at(looked.error(), shown);
-    const std::string folder_path = folder_path_of(folder);
+    const std::string folder_path = folder.current_path();
     if (folder_path.empty()) return os_error(ENOENT, shown);
     const std::string original = join_path(folder_path, name);
 
@@ -226,7 +227,13 @@ Status move_to_trash(const Folder& folder, const std::string& name, const std::s
             return os_error(write_error, shown);
         }
         const int rename_error = rename_at_no_replace(folder.fd(), name.c_str(), trash->files.get(), trashed.c_str());
-        if (rename_error == 0) return Ok{};
+        if (rename_error == 0) {
+            TrashedEntry in_trash;
+            in_trash.m_files = Folder::adopt(trash->files.release());
+            in_trash.m_info = Folder::adopt(trash->info.release());
+            in_trash.m_name = trashed;
+            return in_trash;
+        }
         ::unlinkat(trash->info.get(), info_name.c_str(), 0);
         if (rename_error != EEXIST) return os_error(rename_error, shown);
     }

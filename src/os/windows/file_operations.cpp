@@ -104,6 +104,12 @@ Folder& Folder::operator=(Folder&& other) noexcept {
     return *this;
 }
 
+Folder Folder::adopt(int fd) {
+    Folder folder;
+    folder.m_fd = fd;
+    return folder;
+}
+
 Status Folder::open(const std::string& path) {
     close_if_open(m_fd);
     Handle folder = open_folder_handle(windows::long_path(path));
@@ -159,8 +165,8 @@ Status Folder::rename_no_replace(const std::string& name, const Folder& target, 
     return ::MoveFileExW(from.c_str(), to.c_str(), 0) ? Status(Ok{}) : last_result();
 }
 
-Status Folder::copy_file(const std::string& name, const FileStatus& expected, const Folder& target,
-                         PendingCopy& copy) const {
+Status Folder::copy_file(const std::string& name, const FileStatus& expected, const Folder& target, PendingCopy& copy,
+                         FileStatus& copied_from) const {
     const std::wstring source_path = child_path(m_fd, name);
     // Held without write or delete sharing while it is copied: the file that
     // was checked is the file that is copied, unchanged.
@@ -197,6 +203,8 @@ Status Folder::copy_file(const std::string& name, const FileStatus& expected, co
     const Handle written(::CreateFileW(child_path(pending.m_folder_fd, pending.m_temp_name).c_str(), GENERIC_WRITE,
                                        FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
     if (!written.valid() || !::FlushFileBuffers(written.get())) return last_result();
+    // Held without write sharing: the source is as it was when opened.
+    copied_from = now;
     copy = std::move(pending);
     return Ok{};
 }
@@ -251,6 +259,8 @@ Status Folder::open_or_make_subfolder(const Folder& parent, const std::string& n
 // Windows folders carry no permission bits: a folder made here inherits the
 // rights of its parent, whatever mode is asked for.
 unsigned folder_permissions(const std::string& /*path*/) { return 0700; }
+
+std::string Folder::current_path() const { return windows::narrow(windows::without_long_prefix(folder_path(m_fd))); }
 
 std::string Folder::entry_path(const std::string& name) const { return windows::narrow(child_path(m_fd, name)); }
 
