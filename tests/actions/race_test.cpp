@@ -17,6 +17,7 @@
 
 #include "actions/safety_fixture.hpp"
 #include "support/mounts.hpp"
+#include "support/scoped_environment.hpp"
 #include "support/temp_tree.hpp"
 
 #include <fcntl.h>
@@ -67,6 +68,7 @@ void PrintTo(const RaceCase& race, std::ostream* out) { *out << race.name; }
 
 constexpr std::size_t header_size = 48;
 constexpr std::size_t page_size = 4096;
+constexpr std::size_t swaps_per_file = 8;
 
 std::string header(const std::string& tag) {
     std::string text = tag;
@@ -174,6 +176,15 @@ public:
           m_clock(clock),
           m_changes(changes),
           m_random(static_cast<unsigned>(setting.round * 7919 + static_cast<unsigned>(setting.kind))) {
+        if (m_setting.kind == Adversary::swap_newer) {
+            // Made beforehand, so that a swap is one call and the swaps come
+            // thick and fast, several while each file is handled.
+            for (std::size_t version = 0; version < swaps_per_file * m_setting.count; ++version) {
+                const std::string tag = "newer r" + std::to_string(m_setting.round) + " v" + std::to_string(version);
+                m_pool.push_back({"pool-" + std::to_string(version), header(tag)});
+                write_at(m_setting.own, m_pool.back().first, content(tag, m_setting.file_size));
+            }
+        }
         if (m_setting.kind == Adversary::write_during_copy) {
             // A writer that had the file open before the action came (a download, an editor).
             for (std::size_t item = 0; item < m_setting.count; ++item) {
@@ -247,11 +258,13 @@ private:
     // Swaps newer files into the path of the file being handled (now and
     // then the next one), at random moments of its handling, until it is done.
     void keep_swapping() {
-        while (!done()) {
-            const std::size_t item = m_progress.current() + (m_random() % 4 == 0 ? 1 : 0);
-            if (item >= m_setting.count) continue;
-            spin_for(std::chrono::nanoseconds(m_random() % 20000));
-            place_newer(item, prepare_newer(item));
+        for (const auto& [name, version] : m_pool) {
+            std::size_t item = m_setting.count;
+            while (!done() && item >= m_setting.count) item = m_progress.current() + (m_random() % 4 == 0 ? 1 : 0);
+            if (done()) return;
+            spin_for(std::chrono::nanoseconds(m_random() % 4000));
+            m_changes.newer.push_back({version, item});
+            place_newer(item, name);
         }
     }
 
@@ -347,6 +360,7 @@ private:
     Changes& m_changes;
     std::mt19937 m_random;
     std::vector<int> m_writers;
+    std::vector<std::pair<std::string, std::string>> m_pool;  // name and header of each version made beforehand
     std::size_t m_serial = 0;
     std::atomic<bool> m_stop{false};
     std::thread m_thread;
@@ -414,22 +428,23 @@ protected:
 
 TEST_P(ActionRace, EveryVersionIsAccountedFor) {
     const RaceCase& race = GetParam();
-    // Across file systems both sides are a tmpfs of the test's own: the
-    // copies run at memory speed and leave the disk alone.
-    TempTree base("rounds/\nsource/\ntarget/\n");
-    std::optional<TmpfsMount> source;
+    // Everything lies on a tmpfs of the test's own, home trash included:
+    // the rounds run at memory speed and leave the disk alone. A move across
+    // file systems goes to a second one.
+    TempTree base("work/\ntarget/\n");
+    const auto size_mib = static_cast<unsigned>(64 + 3 * race.files_per_round * race.file_size / (1024 * 1024));
+    const TmpfsMount work(base.path("work"), size_mib);
     std::optional<TmpfsMount> target;
-    if (race.across) {
-        const auto size_mib = static_cast<unsigned>(64 + 3 * race.files_per_round * race.file_size / (1024 * 1024));
-        source.emplace(base.path("source"), size_mib);
-        target.emplace(base.path("target"), size_mib);
-    }
+    if (race.across) target.emplace(base.path("target"), size_mib);
+    fs::create_directories(work.path() + "/data");
+    // The actions read XDG_DATA_HOME each time they trash a file.
+    const ScopedEnvironment data_home("XDG_DATA_HOME", work.path() + "/data");
     const bool removal = race.action != Action::move;
     std::size_t during_copies = 0;
 
     for (std::size_t round = 0; round < race.rounds; ++round) {
         SCOPED_TRACE("round " + std::to_string(round));
-        const std::string root = (race.across ? source->path() : base.path("rounds")) + "/" + std::to_string(round);
+        const std::string root = work.path() + "/" + std::to_string(round);
         const std::string files = root + "/files";
         const std::string adversary = root + "/adversary";
         const std::string destination = race.across ? target->path() + "/dest" : root + "/dest";
@@ -645,7 +660,7 @@ std::vector<RaceCase> race_cases() {
     }
     // Copies long enough for the adversary to act while they run.
     for (const Adversary adversary : {Adversary::save_during_copy, Adversary::write_during_copy}) {
-        cases.push_back({"MoveAcross" + name_of(adversary), Action::move, true, adversary, false, 1 << 20, 125, 8});
+        cases.push_back({"MoveAcross" + name_of(adversary), Action::move, true, adversary, false, 1 << 20, 125, 16});
     }
     return cases;
 }

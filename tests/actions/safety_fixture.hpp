@@ -32,19 +32,13 @@ inline std::string_view action_name(Action action) {
 
 inline constexpr std::array<Action, 3> every_action = {Action::trash, Action::permanent_delete, Action::move};
 
-// The texts a file left alone is reported with, each followed by nothing or
-// by "; " and where the file was left.
-inline constexpr std::string_view changed_message = "changed since the scan";
-inline constexpr std::string_view changed_during_move_message = "changed during the move";
-inline constexpr std::string_view kept_copy_gone_message = "not removed: the copy you keep is gone or changed";
-inline constexpr std::string_view no_kept_copy_message = "not removed: no copy of it would be kept";
-
-// Whether a failure is one of the refusals above, or, where the content is
-// compared with a kept copy, that the content differs (a file edited while
-// it was read).
+// Whether a failure is one of the refusals of a file that changed or whose
+// kept copy did, alone or followed by "; " and where the file was left; or,
+// where the content is compared with a kept copy, that the content differs
+// (a file edited while it was read).
 inline bool is_refusal(std::string_view message, bool content_compared) {
     for (const std::string_view text :
-         {changed_message, changed_during_move_message, kept_copy_gone_message, no_kept_copy_message}) {
+         {changed_since_scan_message, changed_during_move_message, kept_copy_gone_message, no_kept_copy_message}) {
         if (message == text || message.starts_with(std::string(text) + "; ")) return true;
     }
     return content_compared && message == content_differs_message;
