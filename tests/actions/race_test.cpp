@@ -33,7 +33,6 @@
 #include <optional>
 #include <random>
 #include <set>
-#include <sstream>
 #include <thread>
 #include <unordered_map>
 
@@ -67,18 +66,11 @@ struct RaceCase {
 void PrintTo(const RaceCase& race, std::ostream* out) { *out << race.name; }
 
 constexpr std::size_t header_size = 48;
-constexpr std::size_t page_size = 4096;
 constexpr std::size_t swaps_per_file = 8;
 
 std::string header(const std::string& tag) {
     std::string text = tag;
     text.resize(header_size, '.');
-    return text;
-}
-
-std::string content(const std::string& tag, std::size_t size) {
-    std::string text = header(tag);
-    text.resize(size, 'x');
     return text;
 }
 
@@ -91,15 +83,45 @@ std::string numbered(char prefix, std::size_t item) {
 std::string marked_name(std::size_t item) { return numbered('m', item); }
 std::string kept_name(std::size_t item) { return numbered('k', item); }
 
-void write_at(int folder, const std::string& name, const std::string& text) {
-    const int fd = ::openat(folder, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-    if (fd < 0) throw std::runtime_error("cannot create " + name);
-    for (std::size_t done = 0; done < text.size();) {
-        const ssize_t put = ::write(fd, text.data() + done, text.size() - done);
-        if (put <= 0) break;
+// The filler after a version's header.
+constexpr char filler = 'x';
+
+void write_all(int fd, const char* data, std::size_t size) {
+    for (std::size_t done = 0; done < size;) {
+        const ssize_t put = ::write(fd, data + done, size - done);
+        if (put <= 0) throw std::runtime_error("cannot write a version");
         done += static_cast<std::size_t>(put);
     }
+}
+
+// A file of size bytes in the folder: the version's header, then filler.
+void write_version(int folder, const std::string& name, const std::string& tag, std::size_t size) {
+    static const std::string filling(std::size_t{1} << 16, filler);
+    const int fd = ::openat(folder, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (fd < 0) throw std::runtime_error("cannot create " + name);
+    const std::string first = header(tag);
+    write_all(fd, first.data(), first.size());
+    for (std::size_t left = size - first.size(); left > 0;) {
+        const std::size_t part = std::min(left, filling.size());
+        write_all(fd, filling.data(), part);
+        left -= part;
+    }
     ::close(fd);
+}
+
+// Whether the file is exactly that version of size bytes: its header, then filler.
+bool holds_version(const std::string& path, const std::string& version_header, std::size_t size) {
+    std::ifstream in(path, std::ios::binary);
+    std::string part(header_size, '\0');
+    if (!in.read(part.data(), static_cast<std::streamsize>(header_size)) || part != version_header) return false;
+    std::size_t total = header_size;
+    part.resize(std::size_t{1} << 16);
+    while (in.read(part.data(), static_cast<std::streamsize>(part.size())) || in.gcount() > 0) {
+        const auto got = static_cast<std::size_t>(in.gcount());
+        if (std::string_view(part.data(), got).find_first_not_of(filler) != std::string_view::npos) return false;
+        total += got;
+    }
+    return total == size;
 }
 
 void spin_for(std::chrono::nanoseconds pause) {
@@ -166,7 +188,7 @@ public:
         int files;  // the folder of the marked files and the kept copies
         int own;    // the adversary's folder, on the same file system
         const TmpfsMount* target;
-        std::uint64_t target_base;  // pages in use on the target before the round
+        std::uint64_t target_base;  // bytes in use on the target before the round
     };
 
     AdversaryThread(const Setting& setting, const ProgressClock& progress, std::atomic<std::uint64_t>& clock,
@@ -182,7 +204,7 @@ public:
             for (std::size_t version = 0; version < swaps_per_file * m_setting.count; ++version) {
                 const std::string tag = "newer r" + std::to_string(m_setting.round) + " v" + std::to_string(version);
                 m_pool.push_back({"pool-" + std::to_string(version), header(tag)});
-                write_at(m_setting.own, m_pool.back().first, content(tag, m_setting.file_size));
+                write_version(m_setting.own, m_pool.back().first, tag, m_setting.file_size);
             }
         }
         if (m_setting.kind == Adversary::write_during_copy) {
@@ -236,7 +258,7 @@ private:
         const std::string name = "new-" + std::to_string(m_serial);
         const std::string version = tag("newer", item);
         ++m_serial;
-        write_at(m_setting.own, name, content(version, m_setting.file_size));
+        write_version(m_setting.own, name, version, m_setting.file_size);
         m_changes.newer.push_back({header(version), item});
         return name;
     }
@@ -293,7 +315,7 @@ private:
                 return ::symlinkat(marked_name(item).c_str(), m_setting.own, spare.c_str()) == 0 &&
                        ::renameat(m_setting.own, spare.c_str(), m_setting.files, kept.c_str()) == 0;
             case Adversary::kept_copy_replaced:
-                write_at(m_setting.own, spare, content("original i" + std::to_string(item), m_setting.file_size));
+                write_version(m_setting.own, spare, "original i" + std::to_string(item), m_setting.file_size);
                 return ::renameat(m_setting.own, spare.c_str(), m_setting.files, kept.c_str()) == 0;
             default:
                 return false;
@@ -316,10 +338,11 @@ private:
         return restored;
     }
 
-    // The pages of the copy under way: every finished copy holds exactly
-    // file_size / page_size pages, so what is left over is the one being made.
+    // The bytes of the copy under way: every finished copy holds exactly
+    // file_size bytes (a whole number of pages), so what is left over is the
+    // one being made.
     std::uint64_t copy_progress() const {
-        return (m_setting.target->used_pages() - m_setting.target_base) % (m_setting.file_size / page_size);
+        return (m_setting.target->used_bytes() - m_setting.target_base) % m_setting.file_size;
     }
 
     // Once the copy of the file being handled is a quarter done, saves a
@@ -327,7 +350,7 @@ private:
     // opened before the action began. A write counts as made during the copy
     // only when, after it, that copy was still unfinished.
     void act_during_copies() {
-        const std::uint64_t quarter = m_setting.file_size / page_size / 4;
+        const std::uint64_t quarter = m_setting.file_size / 4;
         std::size_t last = m_setting.count;
         while (!done()) {
             const std::size_t item = m_progress.current();
@@ -380,20 +403,6 @@ std::string describe(const Place& place) {
     return std::string(names[static_cast<std::size_t>(place.where)]) + " as " + place.name;
 }
 
-std::string read_all(const fs::path& path, std::size_t limit = std::string::npos) {
-    std::ifstream in(path, std::ios::binary);
-    std::string text;
-    if (limit == std::string::npos) {
-        std::ostringstream all;
-        all << in.rdbuf();
-        return all.str();
-    }
-    text.resize(limit);
-    in.read(text.data(), static_cast<std::streamsize>(limit));
-    text.resize(static_cast<std::size_t>(in.gcount()));
-    return text;
-}
-
 class ActionRace : public testing::TestWithParam<RaceCase> {
 protected:
     // The files a round leaves: every regular file by its header, kept
@@ -419,7 +428,7 @@ protected:
                     if (where != Where::adversary) found.faults.push_back("not a file: " + entry.path().string());
                     continue;
                 }
-                found.by_header[read_all(entry.path(), header_size)].push_back({where, name});
+                found.by_header[read_file(entry.path().string(), header_size)].push_back({where, name});
             }
         }
         return found;
@@ -456,11 +465,15 @@ TEST_P(ActionRace, EveryVersionIsAccountedFor) {
         const std::size_t count = race.files_per_round;
         std::vector<std::string> originals;
         std::vector<FileItem> items;
+        const int files_fd = ::open(files.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+        const int adversary_fd = ::open(adversary.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+        ASSERT_GE(files_fd, 0);
+        ASSERT_GE(adversary_fd, 0);
         for (std::size_t item = 0; item < count; ++item) {
-            const std::string text = content("original i" + std::to_string(item), race.file_size);
-            std::ofstream(files + "/" + marked_name(item), std::ios::binary) << text;
-            if (removal) std::ofstream(files + "/" + kept_name(item), std::ios::binary) << text;
-            originals.push_back(header("original i" + std::to_string(item)));
+            const std::string tag = "original i" + std::to_string(item);
+            write_version(files_fd, marked_name(item), tag, race.file_size);
+            if (removal) write_version(files_fd, kept_name(item), tag, race.file_size);
+            originals.push_back(header(tag));
         }
         for (std::size_t item = 0; item < count; ++item) {
             const std::string path = files + "/" + marked_name(item);
@@ -475,14 +488,10 @@ TEST_P(ActionRace, EveryVersionIsAccountedFor) {
         std::atomic<std::uint64_t> clock{0};
         ProgressClock progress(items, clock);
         Changes changes(count);
-        const int files_fd = ::open(files.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-        const int adversary_fd = ::open(adversary.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-        ASSERT_GE(files_fd, 0);
-        ASSERT_GE(adversary_fd, 0);
         ActionResult result;
         {
             AdversaryThread thread({race.adversary, round, count, race.file_size, files_fd, adversary_fd,
-                                    target ? &*target : nullptr, target ? target->used_pages() : 0},
+                                    target ? &*target : nullptr, target ? target->used_bytes() : 0},
                                    progress, clock, changes);
             result = run_action(race.action, items, progress, destination);
             thread.stop();
@@ -574,7 +583,6 @@ TEST_P(ActionRace, EveryVersionIsAccountedFor) {
                                      at[0].second.name != expected_name)) {
                     faults.push_back(label + ": not at the destination as " + expected_name);
                 } else if (moved) {
-                    const std::string arrived = read_all(destination + "/" + expected_name);
                     // What the scan saw, or an edit that overlapped the action's
                     // work on the file: between the first look and the setting
                     // aside, an edit that restores the modification time can
@@ -586,8 +594,8 @@ TEST_P(ActionRace, EveryVersionIsAccountedFor) {
                     for (const std::string& version : recorded) {
                         const bool possible =
                             version == originals[item] || race.adversary == Adversary::edit_keeping_mtime;
-                        whole =
-                            whole || (possible && arrived == version + std::string(race.file_size - header_size, 'x'));
+                        whole = whole ||
+                                (possible && holds_version(destination + "/" + expected_name, version, race.file_size));
                     }
                     if (!whole) faults.push_back(label + ": the destination does not hold the recorded content");
                 }
@@ -611,7 +619,7 @@ TEST_P(ActionRace, EveryVersionIsAccountedFor) {
             // The action never touches a kept copy.
             const bool kept_changed = race.adversary >= Adversary::kept_copy_removed &&
                                       race.adversary <= Adversary::kept_copy_replaced && changes.touched[item];
-            if (removal && !kept_changed && read_all(files + "/" + kept_name(item), header_size) != originals[item]) {
+            if (removal && !kept_changed && read_file(files + "/" + kept_name(item), header_size) != originals[item]) {
                 faults.push_back(label + ": its kept copy is not intact");
             }
         }
@@ -638,21 +646,23 @@ TEST_P(ActionRace, EveryVersionIsAccountedFor) {
 }
 
 std::vector<RaceCase> race_cases() {
-    std::vector<RaceCase> cases;
-    const std::vector<std::pair<Adversary, bool>> removal_adversaries = {{Adversary::swap_newer, false},
-                                                                         {Adversary::edit_keeping_mtime, false},
-                                                                         {Adversary::kept_copy_removed, false},
-                                                                         {Adversary::kept_copy_linked, true},
-                                                                         {Adversary::kept_copy_replaced, false}};
     const std::array<std::string_view, 7> adversary_names = {"SwapNewer",      "EditKeepingMtime", "KeptCopyRemoved",
                                                              "KeptCopyLinked", "KeptCopyReplaced", "SaveDuringCopy",
                                                              "WriteDuringCopy"};
     const auto name_of = [&](Adversary adversary) {
         return std::string(adversary_names[static_cast<std::size_t>(adversary)]);
     };
-    for (const auto& [adversary, compare] : removal_adversaries) {
-        cases.push_back({"Trash" + name_of(adversary), Action::trash, false, adversary, compare});
-        cases.push_back({"PermanentDelete" + name_of(adversary), Action::permanent_delete, false, adversary, compare});
+    std::vector<RaceCase> cases;
+    // The removals after either scan: a quick scan's groups have their
+    // content compared with the kept copy as well, which takes longer.
+    for (const Adversary adversary :
+         {Adversary::swap_newer, Adversary::edit_keeping_mtime, Adversary::kept_copy_removed,
+          Adversary::kept_copy_linked, Adversary::kept_copy_replaced}) {
+        for (const bool quick : {false, true}) {
+            const std::string name = name_of(adversary) + (quick ? "AfterQuickScan" : "");
+            cases.push_back({"Trash" + name, Action::trash, false, adversary, quick});
+            cases.push_back({"PermanentDelete" + name, Action::permanent_delete, false, adversary, quick});
+        }
     }
     for (const Adversary adversary : {Adversary::swap_newer, Adversary::edit_keeping_mtime}) {
         cases.push_back({"Move" + name_of(adversary), Action::move, false, adversary});
@@ -660,7 +670,7 @@ std::vector<RaceCase> race_cases() {
     }
     // Copies long enough for the adversary to act while they run.
     for (const Adversary adversary : {Adversary::save_during_copy, Adversary::write_during_copy}) {
-        cases.push_back({"MoveAcross" + name_of(adversary), Action::move, true, adversary, false, 1 << 20, 125, 16});
+        cases.push_back({"MoveAcross" + name_of(adversary), Action::move, true, adversary, false, 256 << 10, 125, 16});
     }
     return cases;
 }

@@ -9,6 +9,8 @@
 #include <array>
 #include <atomic>
 #include <cstdlib>
+#include <fstream>
+#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -78,6 +80,20 @@ inline ActionResult run_action(Action action, const std::vector<FileItem>& items
 inline ActionResult run_action(Action action, const std::vector<FileItem>& items, const std::string& target = {}) {
     NullEventSink events;
     return run_action(action, items, events, target);
+}
+
+// A file's content, or its first limit bytes ("" when it cannot be read).
+inline std::string read_file(const std::string& path, std::size_t limit = std::string::npos) {
+    std::ifstream in(path, std::ios::binary);
+    if (limit == std::string::npos) {
+        std::ostringstream all;
+        all << in.rdbuf();
+        return all.str();
+    }
+    std::string text(limit, '\0');
+    in.read(text.data(), static_cast<std::streamsize>(limit));
+    text.resize(static_cast<std::size_t>(in.gcount()));
+    return text;
 }
 
 // The home trash of the test main's private XDG_DATA_HOME.

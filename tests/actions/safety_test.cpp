@@ -11,9 +11,10 @@
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <array>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 
 namespace tws::test {
 namespace {
@@ -22,14 +23,7 @@ namespace fs = std::filesystem;
 
 constexpr std::array<Action, 2> removals = {Action::trash, Action::permanent_delete};
 
-std::string read_text(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-// The names in a folder, sorted ("" when it does not exist).
+// The names in a folder, sorted (none when it does not exist).
 std::vector<std::string> names_in(const std::string& folder) {
     std::vector<std::string> names;
     std::error_code missing;
@@ -114,12 +108,12 @@ TEST(NoReplaceMissing, EveryActionWorksOnSuchAFileSystem) {
         EXPECT_TRUE(result.failed.empty()) << result.failed.front().second;
         // Nothing is left behind in the folder, under any name.
         EXPECT_EQ(names_in(folder), std::vector<std::string>{"kept"});
-        EXPECT_EQ(read_text(folder + "/kept/file.txt"), "twin");
+        EXPECT_EQ(read_file(folder + "/kept/file.txt"), "twin");
         if (action == Action::trash) {
-            EXPECT_EQ(read_text(trash + "/files/file.txt"), "twin");
-            EXPECT_NE(read_text(trash + "/info/file.txt.trashinfo").find("\nPath=trash/file.txt\n"), std::string::npos);
+            EXPECT_EQ(read_file(trash + "/files/file.txt"), "twin");
+            EXPECT_NE(read_file(trash + "/info/file.txt.trashinfo").find("\nPath=trash/file.txt\n"), std::string::npos);
         } else if (action == Action::move) {
-            EXPECT_EQ(read_text(mount.path() + "/moved/file.txt"), "twin");
+            EXPECT_EQ(read_file(mount.path() + "/moved/file.txt"), "twin");
         }
     }
 }

@@ -46,16 +46,16 @@ bool is_mount_point(const std::string& path) {
 
 TmpfsMount::TmpfsMount(std::string mountpoint, unsigned size_mib) : m_path(std::move(mountpoint)) {
     enter_private_mount_namespace();
-    const std::string options = "size=" + std::to_string(size_mib) + "m,mode=0755";
+    const std::string options = "size=" + std::to_string(size_mib) + "m,mode=0755,huge=never";
     if (::mount("tmpfs", m_path.c_str(), "tmpfs", 0, options.c_str()) != 0) fail("mounting a tmpfs on " + m_path);
 }
 
 TmpfsMount::~TmpfsMount() { unmount(m_path); }
 
-std::uint64_t TmpfsMount::used_pages() const {
+std::uint64_t TmpfsMount::used_bytes() const {
     struct statvfs status {};
     if (::statvfs(m_path.c_str(), &status) != 0) return 0;
-    return status.f_blocks - status.f_bfree;
+    return (status.f_blocks - status.f_bfree) * status.f_frsize;
 }
 
 FuseMount::FuseMount(const std::string& program, const std::string& backing, std::string mountpoint)

@@ -23,9 +23,10 @@ public:
     TmpfsMount& operator=(const TmpfsMount&) = delete;
 
     [[nodiscard]] const std::string& path() const { return m_path; }
-    // The pages in use, from statvfs: tmpfs counts every page of every file,
-    // named or not, the moment it is written.
-    [[nodiscard]] std::uint64_t used_pages() const;
+    // The bytes in use, from statvfs: tmpfs counts every page of every file,
+    // named or not, the moment it is written (small pages only: the mount
+    // asks for no huge ones).
+    [[nodiscard]] std::uint64_t used_bytes() const;
 
 private:
     std::string m_path;
