@@ -3,6 +3,7 @@
 
 #include "core/event_sink.hpp"
 #include "support/cli_run.hpp"
+#include "support/platform.hpp"
 #include "support/scoped_environment.hpp"
 #include "support/temp_tree.hpp"
 
@@ -130,7 +131,9 @@ TEST(CliInvoke, AnswersTheQueries) {
 // take every copy of its group) is removed only with the consent to lose
 // every copy; its stamp is the scan's own record of it.
 TEST(CliInvoke, RemovesAFileThatKeepsNoCopyOnlyWithConsent) {
-    for (const std::string command : {"delete_files", "permanently_delete_files"}) {
+    std::vector<std::string> commands = {"permanently_delete_files"};
+    if (test::platform::trash_follows_data_home) commands.insert(commands.begin(), "delete_files");
+    for (const std::string& command : commands) {
         SCOPED_TRACE(command);
         TempTree tree("files/a.txt = twin\nfiles/b.txt = twin\ndata/\n");
         // The program's trash is this test's own.

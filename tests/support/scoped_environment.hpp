@@ -3,6 +3,8 @@
 // its old value again, or is unset when it had none. Not for while other
 // threads of the test read the environment.
 
+#include "support/platform.hpp"
+
 #include <cstdlib>
 #include <optional>
 #include <string>
@@ -14,15 +16,9 @@ class ScopedEnvironment {
 public:
     ScopedEnvironment(std::string name, const std::string& value) : m_name(std::move(name)) {
         if (const char* previous = std::getenv(m_name.c_str())) m_previous = previous;
-        ::setenv(m_name.c_str(), value.c_str(), 1);
+        platform::set_environment(m_name, value.c_str());
     }
-    ~ScopedEnvironment() {
-        if (m_previous) {
-            ::setenv(m_name.c_str(), m_previous->c_str(), 1);
-        } else {
-            ::unsetenv(m_name.c_str());
-        }
-    }
+    ~ScopedEnvironment() { platform::set_environment(m_name, m_previous ? m_previous->c_str() : nullptr); }
     ScopedEnvironment(const ScopedEnvironment&) = delete;
     ScopedEnvironment& operator=(const ScopedEnvironment&) = delete;
 
