@@ -4,6 +4,11 @@
 // the home trash ($XDG_DATA_HOME/Trash), any other to its volume's trash at
 // the top of its file system. Where no trash can take a file, the move fails;
 // the file is never deleted instead.
+//
+// The entry in the trash is named after the file, shortened where its name or
+// that of its restore record (NAME.trashinfo) would pass the 255 bytes a name
+// may have: the end of the stem goes, never part of a UTF-8 character, and the
+// extension stays where it fits. The record names the whole original path.
 
 #include "core/error.hpp"
 #include "os/file_operations.hpp"

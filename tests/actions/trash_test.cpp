@@ -11,7 +11,10 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <optional>
 #include <regex>
+#include <set>
 #include <sstream>
 
 namespace tws {
@@ -61,17 +64,20 @@ std::string percent_decoded(std::string_view text) {
     return decoded;
 }
 
+// The Path of a restore record, decoded; nullopt when it has none.
+std::optional<std::string> recorded_path(const std::string& record) {
+    std::smatch found;
+    if (!std::regex_search(record, found, std::regex("\nPath=([^\n]*)\n"))) return std::nullopt;
+    return percent_decoded(found[1].str());
+}
+
 // What a file manager does to restore an item: the record's Path, decoded,
 // relative to the top of the volume for a volume trash.
 void restore(const std::string& trash, const std::string& name, const std::string& top = {}) {
     const std::string record = read_text(trash + "/info/" + name + ".trashinfo");
-    const std::smatch match = [&] {
-        std::smatch found;
-        std::regex_search(record, found, std::regex("\nPath=([^\n]*)\n"));
-        return found;
-    }();
-    ASSERT_FALSE(match.empty()) << record;
-    const std::string original = top + percent_decoded(match[1].str());
+    const std::optional<std::string> path = recorded_path(record);
+    ASSERT_TRUE(path) << record;
+    const std::string original = top + *path;
     ASSERT_EQ(::rename((trash + "/files/" + name).c_str(), original.c_str()), 0) << original;
     ASSERT_EQ(::unlink((trash + "/info/" + name + ".trashinfo").c_str()), 0);
 }
@@ -100,6 +106,69 @@ TEST(Trash, TheRestoreRecordLetsAFileManagerPutTheFileBack) {
     restore(trash_folder(), "a b%ü.2.txt");
     EXPECT_EQ(tree.read("one/a b%ü.txt"), "first");
     EXPECT_EQ(tree.read("two/a b%ü.txt"), "second");
+}
+
+// The names in a folder; none when it does not exist.
+std::set<std::string> names_in(const std::string& folder) {
+    std::set<std::string> names;
+    std::error_code missing;
+    for (const auto& item : std::filesystem::directory_iterator(folder, missing)) {
+        names.insert(item.path().filename().string());
+    }
+    return names;
+}
+
+// The records of a trash folder: each entry's name with the path its record
+// gives.
+std::map<std::string, std::string> records_in(const std::string& trash) {
+    constexpr std::string_view suffix = ".trashinfo";
+    std::map<std::string, std::string> records;
+    for (const std::string& name : names_in(trash + "/info")) {
+        if (!name.ends_with(suffix)) continue;
+        if (const auto path = recorded_path(read_text(trash + "/info/" + name))) {
+            records[name.substr(0, name.size() - suffix.size())] = *path;
+        }
+    }
+    return records;
+}
+
+TEST(Trash, ANameTooLongForItsRecordIsShortenedAndTheRecordKeepsThePath) {
+    // A name may have 255 bytes, and so may the record's: the entry keeps
+    // ".trashinfo" worth of room, whole characters and its extension, and so
+    // does the numbered name of the second file.
+    struct Case {
+        std::string name;
+        std::string entry;
+        std::string second_entry;
+    };
+    std::string euros;
+    for (int i = 0; i < 84; ++i) euros += "€";
+    const std::vector<Case> cases = {
+        {std::string(246, 'n') + ".txt", std::string(241, 'n') + ".txt", std::string(239, 'n') + ".2.txt"},
+        {euros + ".md", euros.substr(0, 240) + ".md", euros.substr(0, 240) + ".2.md"},
+    };
+    for (const auto& [name, entry, second_entry] : cases) {
+        SCOPED_TRACE(name.size());
+        TempTree tree("one/" + name + " = first\ntwo/" + name + " = second\n");
+        NullEventSink sink;
+        std::atomic<bool> cancel{false};
+        const std::vector<std::string> files = {tree.path("one/" + name), tree.path("two/" + name)};
+
+        const ActionResult result = delete_files(file_items(files), sink, cancel);
+
+        EXPECT_EQ(result.successful, files);
+        EXPECT_EQ(result.failed, (std::vector<std::pair<std::string, std::string>>{}));
+        const auto records = records_in(trash_folder());
+        EXPECT_EQ(records.count(entry), 1U);
+        EXPECT_EQ(records.count(second_entry), 1U);
+        if (records.count(entry) == 0 || records.count(second_entry) == 0) continue;
+        EXPECT_EQ(records.at(entry), files[0]);
+        EXPECT_EQ(records.at(second_entry), files[1]);
+        restore(trash_folder(), entry);
+        restore(trash_folder(), second_entry);
+        EXPECT_EQ(tree.read("one/" + name), "first");
+        EXPECT_EQ(tree.read("two/" + name), "second");
+    }
 }
 
 TEST(Trash, AFileOnAnotherFileSystemGoesToThatVolumesTrash) {

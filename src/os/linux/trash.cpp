@@ -6,6 +6,7 @@
 #include "os/linux/rename.hpp"
 
 #include <fcntl.h>
+#include <limits.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -122,14 +123,38 @@ std::string deletion_date() {
     return std::string(text, length);
 }
 
-// The name at the given attempt: "a.txt", then "a.2.txt", "a.3.txt", ...
+// The longest name an entry of the trash can have: its record is named
+// after it with ".trashinfo" appended, within the system's limit of a name.
+constexpr std::size_t longest_trash_name = NAME_MAX - std::string_view(".trashinfo").size();
+// The longest UTF-8 character.
+constexpr std::size_t longest_character = 4;
+
+// The length of the longest start of text of at most limit bytes that does
+// not split a UTF-8 character. Text that is not UTF-8 is cut at the limit.
+std::size_t utf8_prefix_length(std::string_view text, std::size_t limit) {
+    if (text.size() <= limit) return text.size();
+    for (std::size_t cut = limit; cut + longest_character > limit && cut > 0; --cut) {
+        if ((static_cast<unsigned char>(text[cut]) & 0xC0U) != 0x80U) return cut;
+    }
+    return limit;
+}
+
+// The name at the given attempt: "a.txt", then "a.2.txt", "a.3.txt", ...,
+// each short enough for its record's name. A name too long loses the end of
+// its stem, never part of a character, and keeps its extension unless that
+// leaves no room for a character of the stem; the record keeps the whole
+// original path.
 std::string trash_name(const std::string& name, unsigned attempt) {
-    if (attempt <= 1) return name;
+    std::string number;
+    if (attempt > 1) number.append(".").append(std::to_string(attempt));
     const Extension extension = file_extension(name);
-    const std::size_t stem_length = extension.present ? name.size() - extension.text.size() - 1 : name.size();
-    std::string numbered = name.substr(0, stem_length);
-    numbered.push_back('.');
-    numbered.append(std::to_string(attempt));
+    std::size_t stem_length = extension.present ? name.size() - extension.text.size() - 1 : name.size();
+    if (name.size() - stem_length + number.size() + longest_character > longest_trash_name) {
+        stem_length = name.size();
+    }
+    const std::size_t room = longest_trash_name - (name.size() - stem_length) - number.size();
+    std::string numbered = name.substr(0, utf8_prefix_length(std::string_view(name).substr(0, stem_length), room));
+    numbered.append(number);
     numbered.append(name, stem_length);
     return numbered;
 }
