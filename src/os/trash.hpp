@@ -1,9 +1,11 @@
 #pragma once
 // The desktop's trash (freedesktop.org Trash specification): the file manager
-// can restore what goes there. A file on the home trash's file system goes to
-// the home trash ($XDG_DATA_HOME/Trash), any other to its volume's trash at
-// the top of its file system. Where no trash can take a file, the move fails;
-// the file is never deleted instead.
+// can restore what goes there. A file on the mount of the home trash goes to
+// the home trash ($XDG_DATA_HOME/Trash), any other to the trash at the top of
+// its own mount. So a file on the home trash's file system but reached
+// through another mount of it (a bind mount), which no rename could take into
+// the home trash, goes to the trash of that mount. Where no trash can take a
+// file, the move fails; the file is never deleted instead.
 //
 // The entry in the trash is named after the file, shortened where its name or
 // that of its restore record (NAME.trashinfo) would pass the 255 bytes a name

@@ -5,10 +5,13 @@
 #include "support/temp_tree.hpp"
 
 #include <gtest/gtest.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -169,6 +172,48 @@ TEST(Trash, ANameTooLongForItsRecordIsShortenedAndTheRecordKeepsThePath) {
         EXPECT_EQ(tree.read("one/" + name), "first");
         EXPECT_EQ(tree.read("two/" + name), "second");
     }
+}
+
+// Unmounts when the test ends, however it ends.
+class BindMount {
+public:
+    explicit BindMount(std::string target) : m_target(std::move(target)) {}
+    ~BindMount() { ::umount2(m_target.c_str(), MNT_DETACH); }
+    BindMount(const BindMount&) = delete;
+    BindMount& operator=(const BindMount&) = delete;
+
+private:
+    std::string m_target;
+};
+
+TEST(Trash, AFileReachedThroughABindMountGoesToTheTrashOfThatMount) {
+    // The same file system as the home trash, but another mount of it: no
+    // rename leads from there into the home trash.
+    TempTree tree("real/keep me.txt = bound\nview/\n");
+    const std::string view = tree.path("view");
+    if (::mount(tree.path("real").c_str(), view.c_str(), nullptr, MS_BIND, nullptr) != 0) {
+        const std::string reason = std::strerror(errno);
+        if (::geteuid() != 0 && std::getenv("CI") == nullptr) {
+            GTEST_SKIP() << "a bind mount needs root (" << reason << "); run as root to test it";
+        }
+        FAIL() << "cannot bind-mount " << tree.path("real") << " on " << view << ": " << reason;
+    }
+    const BindMount mounted{view};
+    const std::set<std::string> home_files = names_in(trash_folder() + "/files");
+    const std::set<std::string> home_records = names_in(trash_folder() + "/info");
+    NullEventSink sink;
+    std::atomic<bool> cancel{false};
+
+    const ActionResult result = delete_files(file_items({view + "/keep me.txt"}), sink, cancel);
+
+    ASSERT_EQ(result.failed, (std::vector<std::pair<std::string, std::string>>{}));
+    const std::string used = view + "/.Trash-" + std::to_string(::geteuid());
+    EXPECT_EQ(read_text(used + "/files/keep me.txt"), "bound");
+    EXPECT_EQ(records_in(used), (std::map<std::string, std::string>{{"keep me.txt", "keep me.txt"}}));
+    EXPECT_EQ(names_in(trash_folder() + "/files"), home_files);
+    EXPECT_EQ(names_in(trash_folder() + "/info"), home_records);
+    restore(used, "keep me.txt", view + "/");
+    EXPECT_EQ(tree.read("view/keep me.txt"), "bound");
 }
 
 TEST(Trash, AFileOnAnotherFileSystemGoesToThatVolumesTrash) {
