@@ -11,6 +11,14 @@
 // that of its restore record (NAME.trashinfo) would pass the 255 bytes a name
 // may have: the end of the stem goes, never part of a UTF-8 character, and the
 // extension stays where it fits. The record names the whole original path.
+//
+// The record goes in first, so that no file lies in the trash without one,
+// and it appears complete. A process killed between the two leaves a record
+// without its file: the records written here carry an X-Twinsweep-Pid key
+// (readers of the format ignore unknown keys), and the first move into a
+// trash folder in each process removes such records of ours whose file is
+// missing and whose writer no longer runs. No other record, and nothing in
+// files/, is ever removed.
 
 #include "core/error.hpp"
 #include "os/file_operations.hpp"

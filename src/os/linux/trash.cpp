@@ -4,6 +4,7 @@
 #include "os/home.hpp"
 #include "os/linux/descriptor.hpp"
 #include "os/linux/rename.hpp"
+#include "os/linux/trash_records.hpp"
 
 #include <fcntl.h>
 #include <limits.h>
@@ -217,18 +218,6 @@ std::string trash_name(const std::string& name, unsigned attempt) {
     return numbered;
 }
 
-bool write_all(int fd, std::string_view text) {
-    while (!text.empty()) {
-        const ssize_t put = ::write(fd, text.data(), text.size());
-        if (put < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        text.remove_prefix(static_cast<std::size_t>(put));
-    }
-    return true;
-}
-
 }  // namespace
 
 std::string trash_path_text(std::string_view path) {
@@ -271,6 +260,7 @@ Expected<TrashedEntry> move_to_trash(const Folder& folder, const std::string& na
 
     Expected<TrashFolder> trash = trash_for(folder, folder_path, shown);
     if (!trash) return trash.error();
+    remove_stale_records_once(trash->info.get(), trash->files.get());
 
     // The restore record names the original place: absolute in the home
     // trash, relative to the top of the volume in a volume trash.
@@ -278,26 +268,18 @@ Expected<TrashedEntry> move_to_trash(const Folder& folder, const std::string& na
     if (!trash->top.empty()) {
         recorded = trash->top == "/" ? original.substr(1) : original.substr(trash->top.size() + 1);
     }
-    const std::string record =
-        "[Trash Info]\nPath=" + trash_path_text(recorded) + "\nDeletionDate=" + deletion_date() + "\n";
+    const std::string record = "[Trash Info]\nPath=" + trash_path_text(recorded) + "\nDeletionDate=" + deletion_date() +
+                               "\n" + record_writer_line();
 
     for (unsigned attempt = 1; attempt <= max_name_attempts; ++attempt) {
         const std::string trashed = trash_name(name, attempt);
         const std::string info_name = trashed + ".trashinfo";
         // The record first, claimed exclusively: a file in the trash without
         // its record could not be restored.
-        Descriptor info(
-            ::openat(trash->info.get(), info_name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
-        if (!info.valid()) {
-            if (errno == EEXIST) continue;
-            return os_error(errno, shown);
-        }
-        const bool written = write_all(info.get(), record) && ::fsync(info.get()) == 0;
-        const int write_error = errno;
-        info = Descriptor();
-        if (!written) {
-            ::unlinkat(trash->info.get(), info_name.c_str(), 0);
-            return os_error(write_error, shown);
+        Descriptor info;  // held until the file is in: its lock says the record is in use
+        if (const int claimed = claim_record(trash->info.get(), info_name, record, info); claimed != 0) {
+            if (claimed == EEXIST) continue;
+            return os_error(claimed, shown);
         }
         const int rename_error = rename_at_no_replace(folder.fd(), name.c_str(), trash->files.get(), trashed.c_str());
         if (rename_error == 0) {
