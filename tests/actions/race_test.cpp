@@ -17,7 +17,7 @@
 
 #include "actions/safety_fixture.hpp"
 #include "support/mounts.hpp"
-#include "support/scoped_environment.hpp"
+#include "support/scoped_env.hpp"
 #include "support/temp_tree.hpp"
 
 #include <fcntl.h>
@@ -447,7 +447,7 @@ TEST_P(ActionRace, EveryVersionIsAccountedFor) {
     if (race.across) target.emplace(base.path("target"), size_mib);
     fs::create_directories(work.path() + "/data");
     // The actions read XDG_DATA_HOME each time they trash a file.
-    const ScopedEnvironment data_home("XDG_DATA_HOME", work.path() + "/data");
+    const ScopedEnv data_home("XDG_DATA_HOME", work.path() + "/data");
     const bool removal = race.action != Action::move;
     std::size_t during_copies = 0;
 

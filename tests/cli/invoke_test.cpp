@@ -4,7 +4,7 @@
 #include "core/event_sink.hpp"
 #include "support/cli_run.hpp"
 #include "support/platform.hpp"
-#include "support/scoped_environment.hpp"
+#include "support/scoped_env.hpp"
 #include "support/temp_tree.hpp"
 
 #include <gtest/gtest.h>
@@ -137,7 +137,7 @@ TEST(CliInvoke, RemovesAFileThatKeepsNoCopyOnlyWithConsent) {
         SCOPED_TRACE(command);
         TempTree tree("files/a.txt = twin\nfiles/b.txt = twin\ndata/\n");
         // The program's trash is this test's own.
-        const test::ScopedEnvironment data_home("XDG_DATA_HOME", tree.path("data"));
+        const test::ScopedEnv data_home("XDG_DATA_HOME", tree.path("data"));
         const CliRun scan = invoke("scan_duplicates", Json{{"paths", {tree.path("files")}},
                                                            {"scanType", "deep"},
                                                            {"scanDepth", "all"},
