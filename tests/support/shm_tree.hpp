@@ -2,25 +2,17 @@
 // A temporary tree on /dev/shm, a tmpfs: another file system than the one
 // TempTree uses by default, for moves and trash lookups across file systems.
 
+#include "support/scoped_env.hpp"
 #include "support/temp_tree.hpp"
 
-#include <cstdlib>
 #include <memory>
 #include <string>
 
 namespace tws::test {
 
 inline std::unique_ptr<TempTree> shm_tree(std::string_view description = {}) {
-    const char* previous = std::getenv("TMPDIR");
-    const std::string saved = previous ? previous : "";
-    ::setenv("TMPDIR", "/dev/shm", 1);
-    auto tree = std::make_unique<TempTree>(description);
-    if (previous) {
-        ::setenv("TMPDIR", saved.c_str(), 1);
-    } else {
-        ::unsetenv("TMPDIR");
-    }
-    return tree;
+    const ScopedEnv on_shm("TMPDIR", "/dev/shm");
+    return std::make_unique<TempTree>(description);
 }
 
 }  // namespace tws::test
