@@ -179,24 +179,24 @@ private:
 // To the trash: the file is in its place there, with its record, at once.
 class TrashedFile final : public TakenFile {
 public:
-    TrashedFile(const FolderEntry& entry, os::TrashedEntry trashed) : m_entry(entry), m_trashed(std::move(trashed)) {}
+    TrashedFile(const FolderEntry& entry, std::string path, os::TrashedEntry trashed)
+        : m_entry(entry), m_path(std::move(path)), m_trashed(std::move(trashed)) {}
     [[nodiscard]] const os::Folder* folder() const override {
         return m_trashed.located() ? &m_trashed.folder() : nullptr;
     }
     [[nodiscard]] const std::string& name() const override { return m_trashed.name(); }
     std::optional<std::string> finish() override { return std::nullopt; }
+    // A file the trash took by mistake (a newer one swapped in) leaves it
+    // again, under its own name or a free numbered one beside it.
     std::string restore(std::string_view reason) override {
-        const Status back = m_trashed.put_back(m_entry.folder, m_entry.name);
-        if (back) return std::string(reason);
-        if (back.error().is(ErrorCondition::name_taken)) {
-            return std::string(reason) + "; its name was taken meanwhile, so it stays in the trash";
-        }
-        return std::string(reason) + "; it could not be put back (" + back.error().message +
-               "), so it stays in the trash";
+        const std::string where_now = "in the trash as " + path_text(m_trashed.name());
+        return put_back([&](const std::string& name) { return m_trashed.put_back(m_entry.folder, name); }, where_now,
+                        m_entry, m_path, reason);
     }
 
 private:
     const FolderEntry& m_entry;
+    std::string m_path;
     os::TrashedEntry m_trashed;
 };
 
@@ -213,7 +213,7 @@ ActionResult delete_files(const std::vector<FileItem>& files, EventSink& events,
         [](const FolderEntry& entry, const std::string& path) -> Expected<std::unique_ptr<TakenFile>> {
             auto trashed = os::move_to_trash(entry.folder, entry.name, path);
             if (!trashed) return Error{"Failed to move to trash: " + trashed.error().message};
-            return std::unique_ptr<TakenFile>(std::make_unique<TrashedFile>(entry, std::move(*trashed)));
+            return std::unique_ptr<TakenFile>(std::make_unique<TrashedFile>(entry, path, std::move(*trashed)));
         });
 }
 

@@ -126,11 +126,11 @@ Expected<std::string> set_aside(const FolderEntry& entry) {
     return renamed.error();
 }
 
-std::string put_back(const os::Folder& from, const std::string& from_name, const FolderEntry& entry,
+std::string put_back(const MoveBack& move_back, std::string_view where_now, const FolderEntry& entry,
                      const std::string& path, std::string_view reason) {
     for (unsigned attempt = 1; attempt <= max_free_name_attempts; ++attempt) {
         const std::string name = numbered_name(entry.name, attempt);
-        const Status back = from.rename_no_replace(from_name, entry.folder, name);
+        const Status back = move_back(name);
         if (back) {
             if (attempt == 1) return std::string(reason);
             return std::string(reason) + "; its name was taken meanwhile, so it is now " +
@@ -138,11 +138,16 @@ std::string put_back(const os::Folder& from, const std::string& from_name, const
         }
         if (!back.error().is(ErrorCondition::name_taken)) {
             return std::string(reason) + "; it could not be put back (" + back.error().message + ") and is now " +
-                   path_text(join_path(from.current_path(), from_name));
+                   std::string(where_now);
         }
     }
-    return std::string(reason) + "; no free name was left to put it back under, so it is now " +
-           path_text(join_path(from.current_path(), from_name));
+    return std::string(reason) + "; no free name was left to put it back under, so it is now " + std::string(where_now);
+}
+
+std::string put_back(const os::Folder& from, const std::string& from_name, const FolderEntry& entry,
+                     const std::string& path, std::string_view reason) {
+    return put_back([&](const std::string& name) { return from.rename_no_replace(from_name, entry.folder, name); },
+                    path_text(join_path(from.current_path(), from_name)), entry, path, reason);
 }
 
 }  // namespace tws

@@ -72,4 +72,11 @@ Expected<std::string> set_aside(const FolderEntry& entry);
 std::string put_back(const os::Folder& from, const std::string& from_name, const FolderEntry& entry,
                      const std::string& path, std::string_view reason);
 
+// The same for a file that another operation moves back (out of the trash,
+// say): move_back moves it to a name in the entry's folder without replacing
+// anything, and where_now says where the file stays when that fails.
+using MoveBack = std::function<Status(const std::string& name)>;
+std::string put_back(const MoveBack& move_back, std::string_view where_now, const FolderEntry& entry,
+                     const std::string& path, std::string_view reason);
+
 }  // namespace tws
