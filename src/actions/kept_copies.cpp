@@ -27,7 +27,8 @@ std::vector<KeptEntry> KeptCopies::present(const FileItem& item, const FolderEnt
         const os::FileStatus& status = candidate.entry.status;
         if (status.kind != os::FileKind::regular || same_file(status, marked.status)) continue;
         const auto changed = m_changed_by_action.find(copy.path);
-        if (matches(copy.stamp, status) || (changed != m_changed_by_action.end() && untouched(changed->second, status))) {
+        if (matches(copy.stamp, status) ||
+            (changed != m_changed_by_action.end() && untouched(changed->second, status))) {
             kept.push_back(std::move(candidate));
         }
     }

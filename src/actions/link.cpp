@@ -140,7 +140,8 @@ private:
             });
             if (kept.empty()) return std::string(link_target_protected_message) + " (" + refusal + ")";
         }
-        return refusal_of(m_kept_copies.keep_equal(marked, kept, announce), {link_content_differs_message, link_content_unreadable_message});
+        return refusal_of(m_kept_copies.keep_equal(marked, kept, announce),
+                          {link_content_differs_message, link_content_unreadable_message});
     }
 
     // The link or clone under a hidden temporary name beside the marked file;
@@ -149,10 +150,10 @@ private:
     std::optional<std::string> make_pending(const KeptEntry& target, const FolderEntry& marked,
                                             os::PendingCopy& pending, os::FileStatus& kept_state) const {
         const bool hard_link = m_options.mode == LinkMode::hard_link;
-        const Status made =
-            hard_link ? target.entry.folder.link_file(target.entry.name, marked.folder, pending)
-                      : target.entry.folder.clone_file(target.entry.name, target.entry.status, marked.folder,
-                                                       marked.name, marked.status, pending);
+        const Status made = hard_link
+                                ? target.entry.folder.link_file(target.entry.name, marked.folder, pending)
+                                : target.entry.folder.clone_file(target.entry.name, target.entry.status, marked.folder,
+                                                                 marked.name, marked.status, pending);
         if (!made) return describe(made.error());
         if (!hard_link) {
             // The clone holds what the kept copy held while it was cloned.
@@ -245,9 +246,9 @@ ActionResult link_files(const std::vector<FileItem>& files, EventSink& events, s
     LinkAction action(options);
     const std::string_view label =
         options.mode == LinkMode::hard_link ? "Replacing with Hard Links..." : "Replacing with Clones...";
-    ActionResult result = run_file_action(label, files, events, cancel, [&](const FileItem& item, const Announce& announce) {
-        return action.replace(item, announce);
-    });
+    ActionResult result =
+        run_file_action(label, files, events, cancel,
+                        [&](const FileItem& item, const Announce& announce) { return action.replace(item, announce); });
     action.finish(result);
     return result;
 }
