@@ -159,9 +159,12 @@ TEST(LinkFiles, EachRefusalLeavesTheMarkedFileAsItWas) {
 
 TEST(LinkFiles, AFolderIsNeverReplaced) {
     TempTree tree("d/kept.jpg = 5000*p\nd/folder/inner = 1\n");
-    const FileItem item{tree.path("d/folder"), {}, std::vector{KeptCopy{tree.path("d/kept.jpg"), {}}}};
-    const ActionResult result = link_quietly({item});
-    EXPECT_EQ(result.failed, (std::vector<Failure>{{item.path, "not a regular file"}}));
+    const std::string folder = tree.path("d/folder");
+    // Where the list showed a file, a folder came after the scan.
+    const FileItem listed{folder, {}, std::vector{KeptCopy{tree.path("d/kept.jpg"), {}}}};
+    const ActionResult result = link_quietly({listed, file_items({folder})[0]});
+    EXPECT_EQ(result.failed,
+              (std::vector<Failure>{{folder, "changed since the scan"}, {folder, "not a regular file"}}));
     EXPECT_EQ(tree.read("d/folder/inner"), "1");
 }
 
