@@ -40,6 +40,7 @@ void to_json(Json& json, const ActionResult& result) {
         }
         json["renamed"] = std::move(renamed);
     }
+    if (result.freed) json["freed"] = *result.freed;
 }
 
 ActionResult run_file_action(std::string_view label, const std::vector<FileItem>& files, EventSink& events,
@@ -97,6 +98,11 @@ bool matches(const FileStamp& stamp, const os::FileStatus& status) {
     if (stamp.file_id && *stamp.file_id != os::file_id_text(status)) return false;
     if (stamp.status_changed && *stamp.status_changed != os::status_change_seconds(status)) return false;
     return true;
+}
+
+FileStamp stamp_of(const os::FileStatus& status) {
+    return FileStamp{status.size, os::modification_seconds(status), os::file_id_text(status),
+                     os::status_change_seconds(status)};
 }
 
 bool same_file(const os::FileStatus& a, const os::FileStatus& b) { return a.device == b.device && a.inode == b.inode; }

@@ -45,6 +45,9 @@ Status admit(const FileItem& item, const os::FileStatus& status);
 // always matches.
 bool matches(const FileStamp& stamp, const os::FileStatus& status);
 
+// The stamp the scan would record of the entry now.
+FileStamp stamp_of(const os::FileStatus& status);
+
 // Two paths of one file.
 bool same_file(const os::FileStatus& a, const os::FileStatus& b);
 

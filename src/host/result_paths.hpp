@@ -14,6 +14,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace tws {
@@ -40,6 +41,8 @@ public:
     // started since the one with this ticket.
     void remember(const ScanResult& result, std::uint64_t ticket);
     void forget(const std::vector<std::string>& paths);
+    // Listed files that an action changed itself, with their new stamps.
+    void restamp(const std::vector<std::pair<std::string, FileStamp>>& stamps);
     [[nodiscard]] bool holds(const std::string& path) const;
     [[nodiscard]] std::optional<ListedFile> find(const std::string& path) const;
     // Ok, or "Refused: PATH is not in the current results list".

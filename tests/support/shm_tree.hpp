@@ -10,9 +10,14 @@
 
 namespace tws::test {
 
-inline std::unique_ptr<TempTree> shm_tree(std::string_view description = {}) {
-    const ScopedEnv on_shm("TMPDIR", "/dev/shm");
+// A temporary tree below folder.
+inline std::unique_ptr<TempTree> tree_under(const std::string& folder, std::string_view description = {}) {
+    const ScopedEnv below("TMPDIR", folder);
     return std::make_unique<TempTree>(description);
+}
+
+inline std::unique_ptr<TempTree> shm_tree(std::string_view description = {}) {
+    return tree_under("/dev/shm", description);
 }
 
 }  // namespace tws::test

@@ -10,6 +10,7 @@ import {
   ACTION_COMMANDS,
   buildActionRequest,
   failureMessage,
+  isLink,
   removeProcessedFiles,
   warnsOfLostGroups,
   type ActionFailure,
@@ -148,13 +149,16 @@ export function useFileActions({
         // The key goes only when ticked, so a flat move asks as it always did.
         const layout = keepStructure ? { keepStructure: true } : {};
         result = await invokeCommand(ACTION_COMMANDS.move, { ...common, targetDir: destinationFolder, ...layout });
+      } else if (isLink(actionMode)) {
+        result = await invokeCommand(ACTION_COMMANDS[actionMode], { ...common, mode: actionMode });
       } else {
         result = await invokeCommand(ACTION_COMMANDS[actionMode], common);
       }
     } catch (error) {
       console.error('Error performing file action:', error);
       setActionRunning(false);
-      setErrorMessage(`Failed to ${actionMode === 'move' ? 'move' : 'delete'} selected files.`);
+      const verb = actionMode === 'move' ? 'move' : isLink(actionMode) ? 'replace' : 'delete';
+      setErrorMessage(`Failed to ${verb} selected files.`);
       return;
     }
     const processed = new Set<string>();

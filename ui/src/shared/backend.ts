@@ -56,6 +56,11 @@ export interface MoveFilesArgs extends FileActionArgs {
   keepStructure?: boolean;
 }
 
+export interface LinkFilesArgs extends FileActionArgs {
+  // Each file becomes a hard link to a kept copy, or a clone of it.
+  mode: 'hardlink' | 'clone';
+}
+
 // A small picture of an image file: a PNG, base64-encoded.
 export interface Thumbnail {
   width: number;
@@ -88,6 +93,7 @@ export interface BackendCommands {
   // At most 256 px (size, when given, is smaller) on the longest side; null
   // for files that are not png, jpg, jpeg, gif, bmp, ico, webp or svg images.
   get_thumbnail: Command<{ path: string; size?: number }, Thumbnail | null>;
+  link_files: Command<LinkFilesArgs, ActionResult>;
 }
 
 export type CommandName = keyof BackendCommands;

@@ -83,6 +83,8 @@ export interface ActionResult {
   // Moves only, and only when any: a moved path and the name it took in
   // the destination because its own was taken.
   renamed?: [string, string][];
+  // Links and clones only: the bytes the file systems report freed.
+  freed?: number;
 }
 
 // What the file actions send for one file: the state the list showed, so the
