@@ -11,7 +11,7 @@ ifneq ($(CI),)
 CMAKE_FLAGS += -DTWINSWEEP_WARNINGS_AS_ERRORS=ON
 endif
 
-.PHONY: setup build run scan test check-format check-tidy fuzz sanitize windows bench clean
+.PHONY: setup build run scan package test test-suites install-test check-format check-tidy fuzz sanitize windows bench clean
 
 setup:
 	@bash scripts/setup.sh
@@ -27,13 +27,35 @@ run: build
 scan: build
 	$(BUILD_DIR)/src/cli/twinsweep-cli scan "$(DIR)"
 
+# The Debian package: $(BUILD_DIR)/twinsweep_<version>_<arch>.deb.
+VERSION = $(shell sed -n "s/^project.twinsweep VERSION \\([0-9.]*\\).*/\\1/p" CMakeLists.txt)
+DEB = $(BUILD_DIR)/twinsweep_$(VERSION)_$(shell dpkg --print-architecture).deb
+
+package: build
+	cd $(BUILD_DIR) && cpack -G DEB
+
 # clang-tidy over src/ and shell/: alone (check-tidy) or beside the end-to-end suite (test).
 CHECK_TIDY = bash scripts/check-tidy.sh $(BUILD_DIR) $(JOBS)
 
+# The install test (tests/package/install-test.sh: the package in a fresh
+# Debian 12 chroot) runs beside all the other suites: it mostly waits on the
+# archive and the disk. Its output follows theirs.
+test: package
+	@bash tests/package/install-test.sh $(DEB) $(BUILD_DIR)/install-test >$(BUILD_DIR)/install-test.log 2>&1 & install=$$!; \
+	  status=0; \
+	  $(MAKE) --no-print-directory test-suites || status=$$?; \
+	  wait $$install || status=$$?; \
+	  cat $(BUILD_DIR)/install-test.log; \
+	  exit $$status
+
+install-test: package
+	bash tests/package/install-test.sh $(DEB) $(BUILD_DIR)/install-test
+
+# Every suite of make test but the install test.
 # The end-to-end suite mostly waits on the application under Xvfb: clang-tidy
 # runs beside it at idle priority (SCHED_IDLE), so it only takes the processor
 # time the application under test leaves; its output follows the suite's.
-test: build check-format sanitize fuzz windows
+test-suites: build check-format sanitize fuzz windows
 	ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(JOBS)
 	@if [ -f ui/package.json ]; then cd ui && npm run check && npm test; fi
 	@chrt --idle 0 $(CHECK_TIDY) >$(BUILD_DIR)/check-tidy.log 2>&1 & tidy=$$!; \
