@@ -105,8 +105,9 @@ fuzz: setup
 # The engine, the command registry, the command line and their tests built for
 # 64-bit Windows with mingw-w64 and run under wine64 in a private prefix of the
 # build folder (no window opens); then the Windows command line's scan compared
-# with the Linux one's on the same tree. The desktop application is not part
-# of the Windows build.
+# with the Linux one's on the same tree, and its zip (twinsweep-cli-<version>-win64.zip:
+# the executable with icon and version record, a README) checked. The desktop
+# application is not part of the Windows build.
 # The cases the Windows run leaves out, each for its reason (they run on Linux):
 WINDOWS_DIR ?= build-windows
 # the parser of Linux's mount table, which Windows has not:
@@ -121,10 +122,12 @@ empty :=
 space := $(empty) $(empty)
 
 windows: setup build
-	cmake -S . -B $(WINDOWS_DIR) -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake $(CMAKE_FLAGS)
+	cmake -S . -B $(WINDOWS_DIR) -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake $(CMAKE_FLAGS) \
+	  -DTWINSWEEP_WINDOWS_ICON=$(abspath $(BUILD_DIR))/src/host/icons/com.corvane.twinsweep.ico
 	cmake --build $(WINDOWS_DIR) -j $(JOBS)
 	ctest --test-dir $(WINDOWS_DIR) --output-on-failure -j 2 -E '^($(subst $(space),|,$(strip $(WINDOWS_LEFT_OUT))))$$'
 	bash scripts/compare-windows-scan.sh $(BUILD_DIR) $(WINDOWS_DIR)
+	bash scripts/check-windows-zip.sh $(BUILD_DIR) $(WINDOWS_DIR)
 
 bench: build
 	BUILD_DIR=$(BUILD_DIR) bash bench/run.sh

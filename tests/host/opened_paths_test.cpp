@@ -26,8 +26,8 @@ TEST(OpenedPaths, ListsFoldersAndFilesInOrderAndReportsTheRest) {
     targets.others = {"sftp://host/share", ""};
     const shell::Json payload = tws::open_paths_payload(targets);
 
-    EXPECT_EQ(payload["paths"], shell::Json::array({tree.path("notes.txt"), tree.path("photos"),
-                                                    tree.path("link-to-photos")}));
+    EXPECT_EQ(payload["paths"],
+              shell::Json::array({tree.path("notes.txt"), tree.path("photos"), tree.path("link-to-photos")}));
     EXPECT_EQ(payload["unusable"],
               shell::Json::array({tree.path("missing"), tree.path("pipe"), "/dev/null", tree.path("dangling"),
                                   tree.path("bad-\xef\xbf\xbd"), "sftp://host/share", ""}));
