@@ -58,39 +58,47 @@ else
   cache=$work/cache
 fi
 mkdir -p "$cache" "$work"
+exec 7>"$work/lock"
+flock 7  # one run per work folder: what a killed run left there can go
+run_left=("$work"/run.*)
 run=$(mktemp -d "$work/run.XXXXXX")
 mkdir -p "$work/log"
 root=$run/root
 xvfb_pid=
 app_pid=
 
-# Whatever happens: the application and Xvfb stopped, every mount of this
-# run undone (innermost first), the run's folder removed.
-cleanup() {
-  if [[ -n $app_pid ]]; then kill -KILL -- "-$app_pid" 2>/dev/null || true; fi
-  if [[ -n $xvfb_pid ]]; then kill "$xvfb_pid" 2>/dev/null || true; fi
+unmount_below() {  # every mount below the folder, innermost first
   local mounted
-  mounted=$(awk -v r="$run/" 'index($2, r) == 1 { print $2 }' /proc/self/mounts | sort -r)
+  mounted=$(awk -v r="$1/" 'index($2, r) == 1 { print $2 }' /proc/self/mounts | sort -r)
   for point in $mounted; do
     umount -l "$point" 2>/dev/null || true
   done
-  rm -rf "$run"
+}
+# A tree that held a system: never into the host's /proc, /sys or /dev,
+# even when an interrupted run left them bound there.
+remove_tree() {
+  unmount_below "$1"
+  rm -rf --one-file-system "$1"
+}
+
+# Whatever happens: the application and Xvfb stopped, every mount of this
+# run undone, the run's folder removed.
+cleanup() {
+  if [[ -n $app_pid ]]; then kill -KILL -- "-$app_pid" 2>/dev/null || true; fi
+  if [[ -n $xvfb_pid ]]; then kill "$xvfb_pid" 2>/dev/null || true; fi
+  remove_tree "$run"
 }
 trap cleanup EXIT
 trap 'exit 130' INT TERM
+for tree in "${run_left[@]}"; do
+  if [[ -d $tree ]]; then remove_tree "$tree"; fi
+done
 
 mount_system_folders() {  # /proc, /sys and /dev of the host inside $1, not propagated back
   for dir in proc sys dev; do
     mkdir -p "$1/$dir"
     mount --rbind "/$dir" "$1/$dir"
     mount --make-rslave "$1/$dir"
-  done
-}
-unmount_below() {
-  local mounted
-  mounted=$(awk -v r="$1/" 'index($2, r) == 1 { print $2 }' /proc/self/mounts | sort -r)
-  for point in $mounted; do
-    umount -l "$point"
   done
 }
 in_chroot() {  # in_chroot ROOT COMMAND...: a clean environment, no terminal
@@ -123,7 +131,9 @@ if [[ -f $base/.complete && -n $(find "$base/.complete" -mtime -7) ]]; then
   echo "install test: base image $base (cached)"
 else
   echo "install test: making the base image (debootstrap $suite from $mirror)"
-  rm -rf "$base" "$base.new" "$cache"/deps-*
+  for tree in "$base" "$base.new" "$cache"/deps-*; do
+    remove_tree "$tree"
+  done
   debootstrap --variant=minbase --components=main "$suite" "$base.new" "$mirror" >"$work/log/debootstrap.log" 2>&1 ||
     { tail -20 "$work/log/debootstrap.log"; exit 1; }
   rm -f "$base.new/etc/apt/sources.list"
@@ -146,7 +156,9 @@ if [[ -f $deps/.complete ]]; then
   echo "install test: dependency layer $deps (cached)"
 else
   echo "install test: making the dependency layer (apt-get satisfy of the package's Depends)"
-  rm -rf "$deps" "$deps.new" "$cache/deps-work"
+  for tree in "$deps" "$deps.new" "$cache/deps-work"; do
+    remove_tree "$tree"
+  done
   mkdir -p "$deps.new" "$cache/deps-work" "$run/deps-root"
   mount -t overlay overlay -o "lowerdir=$base,upperdir=$deps.new,workdir=$cache/deps-work" "$run/deps-root"
   mount_system_folders "$run/deps-root"
@@ -155,9 +167,11 @@ else
   in_chroot "$run/deps-root" apt-get clean
   unmount_below "$run/deps-root"
   umount "$run/deps-root"
-  rm -rf "$cache/deps-work"
+  remove_tree "$cache/deps-work"
   # Older layers belong to other Depends lines.
-  find "$cache" -maxdepth 1 -name 'deps-*' ! -name "$(basename "$deps")*" -exec rm -rf {} +
+  for tree in "$cache"/deps-*; do
+    [[ $tree == "$deps.new" ]] || remove_tree "$tree"
+  done
   touch "$deps.new/.complete"
   mv "$deps.new" "$deps"
 fi
@@ -263,8 +277,10 @@ app_window() {
   cat "$run/app.log"
   [[ -n $shown ]] || { echo "no visible window titled 'Corvane Twinsweep' within 30 s"; return 1; }
   [[ -n $web_process ]] || { echo "the window has no web process"; return 1; }
-  # A GLib critical or warning is a failure here as in the end-to-end tests.
-  ! grep -E '(CRITICAL|WARNING) \*\*' "$run/app.log"
+  # A GLib critical or warning of the application or its web processes is a
+  # failure here as in the end-to-end tests; the session's own services
+  # (portals and the like, started on demand) write to the same log.
+  ! grep -E '\((twinsweep|WebKit[A-Za-z]*Process):[0-9]+\).*(CRITICAL|WARNING) \*\*' "$run/app.log"
 }
 check "twinsweep shows its main window under Xvfb" app_window
 
