@@ -43,7 +43,9 @@ void on_open(GApplication* /*application*/, GFile** files, gint count, gchar* /*
     }
 }
 
-void on_activate(GApplication* /*application*/, gpointer data) { present_visible_windows(*static_cast<App::Impl*>(data)); }
+void on_activate(GApplication* /*application*/, gpointer data) {
+    present_visible_windows(*static_cast<App::Impl*>(data));
+}
 
 // The start's arguments as GIO files: paths relative to this process's
 // working folder, URIs as they are. An empty argument names nothing.
@@ -110,8 +112,7 @@ void open_start_targets(App::Impl& app) {
     post_to_main_loop(
         [&app] {
             OpenedTargets unnamed;
-            const std::vector<glib::GObjectPtr<GFile>> owned =
-                files_of(std::exchange(app.start_targets, {}), unnamed);
+            const std::vector<glib::GObjectPtr<GFile>> owned = files_of(std::exchange(app.start_targets, {}), unnamed);
             std::vector<GFile*> files = borrowed(owned);
             OpenedTargets named = targets_of(files.data(), static_cast<gint>(files.size()));
             named.others.insert(named.others.end(), unnamed.others.begin(), unnamed.others.end());
