@@ -104,10 +104,20 @@ export type CommandAnswer<N extends CommandName> = BackendCommands[N]['answer'];
 type ArgsParameter<N extends CommandName> =
   NoArgs extends CommandArgs<N> ? [args?: CommandArgs<N>] : [args: CommandArgs<N>];
 
+// What a start of the application was asked to open (its command line, or
+// a later start's): the folders and files, and what is neither.
+export interface OpenedPaths {
+  paths: string[];
+  unusable: string[];
+}
+
 export interface BackendEvents {
   'scan-progress': ScanProgress;
   'duplicates-batch': DuplicateGroup[];
   'action-progress': ActionProgress;
+  // Held by the shell until the page listens: a start's folders arrive
+  // while the page still loads.
+  'open-paths': OpenedPaths;
 }
 
 export type EventName = keyof BackendEvents;
