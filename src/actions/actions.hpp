@@ -17,6 +17,7 @@
 
 #include "core/arguments.hpp"
 #include "core/event_sink.hpp"
+#include "os/protected_locations.hpp"
 
 #include <atomic>
 #include <string>
@@ -33,6 +34,26 @@ inline constexpr std::string_view content_differs_message = "not removed: its co
 inline constexpr std::string_view unreadable_content_message = "not removed: its content could not be read";
 inline constexpr std::string_view already_there_message = "already in the destination folder";
 inline constexpr std::string_view folder_not_made_message = "Could not create the destination folder: ";
+// The refusals of any action on a protected file (os/protected_locations.hpp).
+inline constexpr std::string_view protected_system_message = "protected: part of the operating system";
+inline constexpr std::string_view protected_repository_message = "protected: inside a version-control repository";
+inline constexpr std::string_view protected_chosen_message = "protected: in a folder you protect";
+
+// The refusal for a file protected for this reason; empty when it is not protected.
+inline std::string_view protection_refusal(os::Protection protection) {
+    switch (protection) {
+        case os::Protection::system:
+        case os::Protection::package:
+            return protected_system_message;
+        case os::Protection::repository:
+            return protected_repository_message;
+        case os::Protection::chosen:
+            return protected_chosen_message;
+        case os::Protection::none:
+            break;
+    }
+    return {};
+}
 
 struct ActionProgress {
     double progress = 0;       // percentage of the list already handled
