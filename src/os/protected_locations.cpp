@@ -21,7 +21,8 @@ bool same_ascii_name(std::string_view a, std::string_view b) {
 
 bool is_store_folder_name(std::string_view name) {
     static constexpr std::array<std::string_view, 4> stores{".git", ".hg", ".svn", ".bzr"};
-    return std::any_of(stores.begin(), stores.end(), [&](std::string_view store) { return same_ascii_name(name, store); });
+    return std::any_of(stores.begin(), stores.end(),
+                       [&](std::string_view store) { return same_ascii_name(name, store); });
 }
 
 // Inside a store folder at any depth, or the .git file of a worktree or submodule.
@@ -86,8 +87,9 @@ Protection ProtectedLocations::of_location(std::string_view path) const {
 Protection ProtectedLocations::of_file(std::string_view real_folder, std::string_view name,
                                        std::string_view given_path) const {
     const std::string real = real_folder.empty() || name.empty() ? std::string() : join_path(real_folder, name);
-    const std::string given =
-        given_path.empty() || given_path.find('\0') != std::string_view::npos ? std::string() : normalised_path(given_path);
+    const std::string given = given_path.empty() || given_path.find('\0') != std::string_view::npos
+                                  ? std::string()
+                                  : normalised_path(given_path);
     const Protection by_real = of_location(real);
     const Protection by_given = given == real ? Protection::none : of_location(given);
     // The first rule that holds on either path: a system rule wins over the

@@ -29,9 +29,8 @@ TEST(ScanProtection, PackageFilesAndSystemFoldersOfTheSystemTree) {
     std::vector<std::string> found;
     for (const auto& group : result.groups) {
         for (const auto& file : group.files) {
-            found.push_back(relative(tree, file.full_path) + ": " +
-                            std::string(os::protection_code(file.protection)) + " / " +
-                            std::to_string(group.total_size));
+            found.push_back(relative(tree, file.full_path) + ": " + std::string(os::protection_code(file.protection)) +
+                            " / " + std::to_string(group.total_size));
         }
     }
     std::sort(found.begin(), found.end());

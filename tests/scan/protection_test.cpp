@@ -43,9 +43,9 @@ TEST(ScanProtection, ProtectedCopiesAreShownAndFreeNothing) {
         free/b.txt = 1000*c
     )");
     // One root for each copy: the order of a group is the order met.
-    ScanRequest request = request_for({tree.path("keep/one"), tree.path("keep/two"), tree.path("work"),
-                                       tree.path("repo"), tree.path("clone"), tree.path("free/a.txt"),
-                                       tree.path("free/b.txt")});
+    ScanRequest request =
+        request_for({tree.path("keep/one"), tree.path("keep/two"), tree.path("work"), tree.path("repo"),
+                     tree.path("clone"), tree.path("free/a.txt"), tree.path("free/b.txt")});
     request.protected_paths = {tree.path("keep")};
     RecordingSink events;
     const ScanResult result = run_scan(request, events, without_system());

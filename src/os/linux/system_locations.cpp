@@ -61,8 +61,8 @@ std::vector<std::uint64_t> read_package_lists(const std::string& folder_path) {
 }
 
 bool is_system_folder_name(std::string_view name) {
-    static constexpr std::array<std::string_view, 11> folders{"usr",  "etc", "boot", "opt", "srv", "snap",
-                                                              "nix",  "gnu", "bin",  "sbin", "var"};
+    static constexpr std::array<std::string_view, 11> folders{"usr", "etc", "boot", "opt",  "srv", "snap",
+                                                              "nix", "gnu", "bin",  "sbin", "var"};
     return name.starts_with("lib") || std::find(folders.begin(), folders.end(), name) != folders.end();
 }
 
