@@ -7,6 +7,7 @@ import {
   type PathWithReason,
 } from '../shared/scan-records';
 import type { CommandName } from '../shared/backend';
+import { isMarked } from '../shared/selection';
 
 export type ActionMode = 'trash' | 'permanent' | 'move';
 
@@ -39,9 +40,9 @@ export function buildActionRequest(
   const files: FileActionRequest[] = [];
   const idByPath = new Map<string, string>();
   for (const group of groups) {
-    const marked = group.files.filter((file) => selection.has(file.id));
+    const marked = group.files.filter((file) => isMarked(selection, file));
     if (marked.length === 0) continue;
-    const kept = group.files.filter((file) => !selection.has(file.id));
+    const kept = group.files.filter((file) => !isMarked(selection, file));
     const compare = mode !== 'move' && group.comparison_method !== CONTENT_MATCH && kept.length > 0;
     const keptCopies = compare ? kept.map(fileReference) : null;
     for (const file of marked) {
