@@ -38,6 +38,44 @@ bool in_repository_store(std::string_view path) {
     return false;
 }
 
+// The order in which the rules are tried; none last.
+int rank(Protection protection) {
+    switch (protection) {
+        case Protection::package:
+            return 0;
+        case Protection::system:
+            return 1;
+        case Protection::repository:
+            return 2;
+        case Protection::chosen:
+            return 3;
+        case Protection::none:
+            break;
+    }
+    return 4;
+}
+
+// Whether normalised_path would give the path back unchanged: absolute, the
+// preferred separator alone, no empty, "." or ".." component, nothing after
+// the last one.
+bool is_normalised(std::string_view path) {
+    const std::size_t root = system::root_length(path);
+    if (root == 0) return false;
+    if (path.size() == root) return true;
+    for (std::size_t i = 0; i < root; ++i) {
+        if (system::is_separator(path[i]) && path[i] != system::preferred_separator()) return false;
+    }
+    std::string_view rest = path.substr(root);
+    for (;;) {
+        const std::size_t end = first_separator(rest);
+        const std::string_view component = rest.substr(0, end);
+        if (component.empty() || component == "." || component == "..") return false;
+        if (end == std::string_view::npos) return true;
+        if (rest[end] != system::preferred_separator()) return false;
+        rest.remove_prefix(end + 1);
+    }
+}
+
 }  // namespace
 
 std::string_view protection_code(Protection protection) {
@@ -86,29 +124,23 @@ Protection ProtectedLocations::of_location(std::string_view path) const {
 
 Protection ProtectedLocations::of_file(std::string_view real_folder, std::string_view name,
                                        std::string_view given_path) const {
-    const std::string real = real_folder.empty() || name.empty() ? std::string() : join_path(real_folder, name);
-    const std::string given = given_path.empty() || given_path.find('\0') != std::string_view::npos
-                                  ? std::string()
-                                  : normalised_path(given_path);
-    const Protection by_real = of_location(real);
-    const Protection by_given = given == real ? Protection::none : of_location(given);
+    if (real_folder.empty() || name.empty()) return of_real_file({}, given_path);
+    return of_real_file(join_path(real_folder, name), given_path);
+}
+
+Protection ProtectedLocations::of_real_file(std::string_view real_path, std::string_view given_path) const {
+    const Protection by_real = of_location(real_path);
+    Protection by_given = Protection::none;
+    if (!given_path.empty() && given_path.find('\0') == std::string_view::npos) {
+        // Most files are named by their real location already.
+        if (is_normalised(given_path)) {
+            if (given_path != real_path) by_given = of_location(given_path);
+        } else if (const std::string given = normalised_path(given_path); given != real_path) {
+            by_given = of_location(given);
+        }
+    }
     // The first rule that holds on either path: a system rule wins over the
     // others, and a package listing over a system folder.
-    const auto rank = [](Protection p) {
-        switch (p) {
-            case Protection::package:
-                return 0;
-            case Protection::system:
-                return 1;
-            case Protection::repository:
-                return 2;
-            case Protection::chosen:
-                return 3;
-            case Protection::none:
-                break;
-        }
-        return 4;
-    };
     return rank(by_real) <= rank(by_given) ? by_real : by_given;
 }
 

@@ -79,6 +79,9 @@ public:
     [[nodiscard]] Protection of_file(std::string_view real_folder, std::string_view name,
                                      std::string_view given_path) const;
 
+    // The same with the file's real location whole (empty when unknown).
+    [[nodiscard]] Protection of_real_file(std::string_view real_path, std::string_view given_path) const;
+
 private:
     [[nodiscard]] Protection of_location(std::string_view path) const;
 

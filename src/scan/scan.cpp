@@ -84,7 +84,7 @@ ScanResult run_scan(const ScanRequest& request, EventSink& events, const ScanSea
     if (!seams.without_protection) {
         protection.emplace(seams.system_locations ? std::async(std::launch::deferred, seams.system_locations)
                                                   : scan::ProtectionStage::read_system_locations(),
-                           request.protected_paths);
+                           request.protected_paths, request.paths);
     }
     scan::Collection collection = scan::collect_files(request, progress, seams);
     if (collection.files.empty()) {
