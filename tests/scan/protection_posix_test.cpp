@@ -43,5 +43,22 @@ TEST(ScanProtection, PackageFilesAndSystemFoldersOfTheSystemTree) {
                      }));
 }
 
+TEST(ScanProtection, ARootGivenAsALinkIsJudgedWhereItLeads) {
+    TempTree tree("keep/a = 3000*a\nfree/b = 3000*a\nfreedom/c = 3000*a\nvia -> keep\n");
+    ScanRequest request = request_for({tree.path("via") + "/", tree.path("free"), tree.path("freedom")});
+    request.protected_paths = {tree.path("keep"), tree.path("free")};
+    ScanSeams seams;
+    seams.system_locations = [] { return std::shared_ptr<const os::SystemLocations>(); };
+    NullEventSink events;
+    const ScanResult result = run_scan(request, events, seams);
+    ASSERT_EQ(result.groups.size(), 1U);
+    std::vector<std::string> found;
+    for (const auto& file : result.groups[0].files) {
+        found.push_back(relative(tree, file.full_path) + ": " + std::string(os::protection_code(file.protection)));
+    }
+    // freedom/ only begins with the name of a protected folder.
+    EXPECT_EQ(found, (std::vector<std::string>{"via/a: chosen", "free/b: chosen", "freedom/c: "}));
+}
+
 }  // namespace
 }  // namespace tws::test

@@ -70,16 +70,6 @@ TEST(ScanProtection, ProtectedCopiesAreShownAndFreeNothing) {
     EXPECT_EQ(reasons(tree, streamed), expected);
 }
 
-TEST(ScanProtection, ARootGivenAsALinkIsJudgedWhereItLeads) {
-    TempTree tree("keep/a = 3000*a\nfree/b = 3000*a\nfreedom/c = 3000*a\nvia -> keep\n");
-    ScanRequest request = request_for({tree.path("via") + "/", tree.path("free"), tree.path("freedom")});
-    request.protected_paths = {tree.path("keep"), tree.path("free")};
-    NullEventSink events;
-    const ScanResult result = run_scan(request, events, without_system());
-    EXPECT_EQ(reasons(tree, Json(result)["groups"]),
-              (decltype(reasons(tree, {})){{{"via/a: chosen", "free/b: chosen", "freedom/c: -"}, 3000}}));
-}
-
 TEST(ScanProtection, WithoutTheStageNothingIsMarked) {
     TempTree tree("keep/a = 3000*a\nwork/a = 3000*a\n");
     ScanRequest request = request_for({tree.root()});
