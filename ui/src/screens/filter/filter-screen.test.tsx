@@ -150,21 +150,21 @@ describe('scan filters', () => {
     expect(shownFilters.minSize).toBe(10 * 1024 * 1024);
 
     dialog.open.mockResolvedValueOnce(['/data/cache', '/data/tmp']).mockResolvedValueOnce(null);
-    await user.click(screen.getByRole('button', { name: 'Add Excluded Folders' }));
+    await user.click(screen.getByRole('button', { name: 'Add Folder to Excluded Folders' }));
     expect(dialog.open).toHaveBeenCalledWith({ directory: true, multiple: true, title: 'Select Folders to Exclude' });
-    await user.click(screen.getByRole('button', { name: 'Add Excluded Folders' })); // cancelled: nothing changes
+    await user.click(screen.getByRole('button', { name: 'Add Folder to Excluded Folders' })); // cancelled: nothing changes
     const list = screen.getByRole('list', { name: 'Excluded folders' });
     expect(list).toHaveTextContent('/data/cache/data/tmp');
     await user.click(screen.getByRole('button', { name: 'Remove /data/cache' }));
     expect(shownFilters.excludedPaths).toEqual(['/data/tmp']);
 
     dialog.open.mockResolvedValueOnce(['/data/tmp']);
-    await user.click(screen.getByRole('button', { name: 'Add Excluded Folders' }));
+    await user.click(screen.getByRole('button', { name: 'Add Folder to Excluded Folders' }));
     expect(shownFilters.excludedPaths).toEqual(['/data/tmp']); // listed once
 
     // The protected folders: the same list, kept apart.
     dialog.open.mockResolvedValueOnce(['/photos', '/data/tmp']);
-    await user.click(screen.getByRole('button', { name: 'Add Protected Folders' }));
+    await user.click(screen.getByRole('button', { name: 'Add Folder to Protected Folders' }));
     expect(dialog.open).toHaveBeenLastCalledWith({
       directory: true,
       multiple: true,

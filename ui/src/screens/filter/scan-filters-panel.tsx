@@ -57,7 +57,7 @@ function FolderList({ label, listName, verb, paths, listKey, setFilters }: Folde
         <button
           type="button"
           className="scan-filter-add"
-          aria-label={`Add ${label}`}
+          aria-label={`Add Folder to ${label}`}
           onClick={() => void folders.add()}
         >
           <img src="/folder.svg" alt="" width={12} height={12} />
