@@ -1,6 +1,22 @@
 #include "actions/file_action.hpp"
 
+#include "core/path_text.hpp"
+#include "core/system.hpp"
+#include "os/partial_copy_name.hpp"
+
 namespace tws {
+
+namespace {
+
+// Enough for any real folder; past it the name is given up.
+constexpr unsigned max_free_name_attempts = 1000;
+constexpr unsigned max_held_name_attempts = 100;
+
+bool ends_in_separator(std::string_view path) {
+    return path.size() > system::root_length(path) && system::is_separator(path.back());
+}
+
+}  // namespace
 
 void to_json(Json& json, const ActionProgress& progress) {
     json = Json::object();
@@ -24,6 +40,7 @@ void to_json(Json& json, const ActionResult& result) {
         }
         json["renamed"] = std::move(renamed);
     }
+    if (result.freed) json["freed"] = *result.freed;
 }
 
 ActionResult run_file_action(std::string_view label, const std::vector<FileItem>& files, EventSink& events,
@@ -57,6 +74,20 @@ Status look_up(const std::string& path, FolderEntry& entry) {
     return entry.folder.status_of(entry.name, entry.status);
 }
 
+Status admit(const FileItem& item, const os::FileStatus& status) {
+    // "file/" names a folder: the system refuses it for a file, and so does
+    // every action, rather than acting on "file".
+    if (ends_in_separator(item.path)) return Error{std::string(not_a_file_message)};
+    // The list only shows regular files: anything else in a listed file's
+    // place (a link, a folder) came after the scan.
+    if (!item.bare) {
+        if (status.kind == os::FileKind::regular && matches(item.stamp, status)) return Ok{};
+        return Error{std::string(changed_since_scan_message)};
+    }
+    if (status.kind == os::FileKind::regular || status.kind == os::FileKind::link) return Ok{};
+    return Error{std::string(not_a_file_message)};
+}
+
 bool matches(const FileStamp& stamp, const os::FileStatus& status) {
     if (stamp.empty()) return true;
     // The list only ever shows regular files: anything else in its place
@@ -69,11 +100,60 @@ bool matches(const FileStamp& stamp, const os::FileStatus& status) {
     return true;
 }
 
+FileStamp stamp_of(const os::FileStatus& status) {
+    return FileStamp{status.size, os::modification_seconds(status), os::file_id_text(status),
+                     os::status_change_seconds(status)};
+}
+
 bool same_file(const os::FileStatus& a, const os::FileStatus& b) { return a.device == b.device && a.inode == b.inode; }
 
 bool same_state(const os::FileStatus& a, const os::FileStatus& b) {
     return a.kind == b.kind && same_file(a, b) && a.size == b.size && a.modified_seconds == b.modified_seconds &&
            a.modified_nanoseconds == b.modified_nanoseconds;
+}
+
+bool untouched(const os::FileStatus& a, const os::FileStatus& b) {
+    return same_state(a, b) && a.changed_seconds == b.changed_seconds && a.changed_nanoseconds == b.changed_nanoseconds;
+}
+
+bool still_there(const os::Folder& folder, const std::string& name, const os::FileStatus& seen) {
+    os::FileStatus now;
+    return folder.status_of(name, now) && same_state(now, seen);
+}
+
+Expected<std::string> set_aside(const FolderEntry& entry) {
+    Status renamed = Error{};
+    for (unsigned attempt = 0; attempt < max_held_name_attempts; ++attempt) {
+        std::string held = os::random_held_name();
+        renamed = entry.folder.rename_no_replace(entry.name, entry.folder, held);
+        if (renamed) return held;
+        if (!renamed.error().is(ErrorCondition::name_taken)) break;
+    }
+    return renamed.error();
+}
+
+std::string put_back(const MoveBack& move_back, std::string_view where_now, const FolderEntry& entry,
+                     const std::string& path, std::string_view reason) {
+    for (unsigned attempt = 1; attempt <= max_free_name_attempts; ++attempt) {
+        const std::string name = numbered_name(entry.name, attempt);
+        const Status back = move_back(name);
+        if (back) {
+            if (attempt == 1) return std::string(reason);
+            return std::string(reason) + "; its name was taken meanwhile, so it is now " +
+                   path_text(join_path(split_path(path).folder, name));
+        }
+        if (!back.error().is(ErrorCondition::name_taken)) {
+            return std::string(reason) + "; it could not be put back (" + back.error().message + ") and is now " +
+                   std::string(where_now);
+        }
+    }
+    return std::string(reason) + "; no free name was left to put it back under, so it is now " + std::string(where_now);
+}
+
+std::string put_back(const os::Folder& from, const std::string& from_name, const FolderEntry& entry,
+                     const std::string& path, std::string_view reason) {
+    return put_back([&](const std::string& name) { return from.rename_no_replace(from_name, entry.folder, name); },
+                    path_text(join_path(from.current_path(), from_name)), entry, path, reason);
 }
 
 }  // namespace tws

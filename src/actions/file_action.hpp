@@ -1,5 +1,8 @@
 #pragma once
-// The loop that the three file actions share, and the lookup of one path.
+// The loop that the three file actions share, and the steps each of them
+// takes on one file: look it up, see that it is what the list showed, move
+// it aside where nobody else reaches it, check it again, then act, or put it
+// back where a check fails.
 
 #include "actions/actions.hpp"
 #include "os/file_operations.hpp"
@@ -27,17 +30,56 @@ struct FolderEntry {
 
 // Opens the path's folder and reads the entry's metadata. A path without a
 // last component ("/", ending in "..") fails: it names a folder's own entry.
-// A failure's message is the system's text, without the path.
+// A failure's message is the system's text, without
+// the path.
 Status look_up(const std::string& path, FolderEntry& entry);
+
+// What may be acted on: never a folder or a special file (a device, a FIFO,
+// a socket), nor a path ending in a separator, which names a folder. A bare
+// path may name a regular file or a link (not_a_file_message otherwise); an
+// item from the list only the regular file whose stamp it carries
+// (changed_since_scan_message otherwise).
+Status admit(const FileItem& item, const os::FileStatus& status);
 
 // Whether the entry is still what the stamp describes; an empty stamp
 // always matches.
 bool matches(const FileStamp& stamp, const os::FileStatus& status);
 
+// The stamp the scan would record of the entry now.
+FileStamp stamp_of(const os::FileStatus& status);
+
 // Two paths of one file.
 bool same_file(const os::FileStatus& a, const os::FileStatus& b);
 
-// The same file, unchanged: kind, identity, size and modification time.
+// The same file, unchanged: kind, identity, size and modification time. (A
+// rename moves the status-change time, so after one this is all that can be
+// compared.)
 bool same_state(const os::FileStatus& a, const os::FileStatus& b);
+
+// same_state, and the status-change time too: nothing at all happened to it.
+bool untouched(const os::FileStatus& a, const os::FileStatus& b);
+
+// Whether folder/name is still the file described by seen (same_state).
+bool still_there(const os::Folder& folder, const std::string& name, const os::FileStatus& seen);
+
+// Renames the entry to a private hidden name in its own folder, never over
+// anything, and answers that name: a process that swaps files at the
+// entry's name can no longer reach the file.
+Expected<std::string> set_aside(const FolderEntry& entry);
+
+// Puts the file at from/from_name back at the entry's place (path is the
+// path the entry was given by) without replacing anything. When the name
+// was taken meanwhile, the file gets the first free numbered name beside it.
+// Answers the message to report: reason, and where the file is now when
+// that is not its own name.
+std::string put_back(const os::Folder& from, const std::string& from_name, const FolderEntry& entry,
+                     const std::string& path, std::string_view reason);
+
+// The same for a file that another operation moves back (out of the trash,
+// say): move_back moves it to a name in the entry's folder without replacing
+// anything, and where_now says where the file stays when that fails.
+using MoveBack = std::function<Status(const std::string& name)>;
+std::string put_back(const MoveBack& move_back, std::string_view where_now, const FolderEntry& entry,
+                     const std::string& path, std::string_view reason);
 
 }  // namespace tws

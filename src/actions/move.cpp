@@ -34,36 +34,71 @@ Status claim_free_name(std::string_view name, unsigned& attempt, const Claim& cl
     return claimed;
 }
 
+std::string not_removed_message(const Error& error) {
+    return "Copied successfully but failed to remove original: " + error.message;
+}
+
+// The source of a copy made across file systems, once the copy is complete:
+// set aside, checked to be the file that was copied (copied_from), then
+// removed. A source that cannot be set aside stays where it is, beside its
+// copy. Answers the failure message; on one after the set-aside, the source
+// is back under its name. named_copy runs between the check and the removal
+// and names the copy at the destination (its failure is reported as it is).
+std::optional<std::string> retire_source(const FolderEntry& source, const std::string& path,
+                                         const os::FileStatus& copied_from,
+                                         const std::function<std::optional<std::string>()>& name_copy) {
+    auto held = set_aside(source);
+    if (!held) {
+        if (auto failure = name_copy()) return failure;
+        return not_removed_message(held.error());
+    }
+    // Saved over while it was copied: what is set aside is the new file.
+    if (!still_there(source.folder, *held, copied_from)) {
+        return put_back(source.folder, *held, source, path, changed_during_move_message);
+    }
+    if (auto failure = name_copy()) return put_back(source.folder, *held, source, path, *failure);
+    if (const Status removed = source.folder.remove(*held); !removed) {
+        return put_back(source.folder, *held, source, path, not_removed_message(removed.error()));
+    }
+    return std::nullopt;
+}
+
 // Across file systems: a link is made anew with the same target, a regular
-// file is copied in full under no name and then named. Each name is claimed
-// atomically, so a name taken meanwhile is never overwritten.
-// given_name is set to the name claimed when it is not the file's own.
-std::optional<std::string> copy_across(const FolderEntry& source, const Target& target, unsigned first_attempt,
-                                       const Error& rename_error, std::string& given_name) {
+// file is copied in full under no name and named once the source proved
+// unchanged. Each name is claimed atomically, so a name taken meanwhile is
+// never overwritten. given_name is set to the name claimed when it is not
+// the file's own.
+std::optional<std::string> copy_across(const FolderEntry& source, const std::string& path, const Target& target,
+                                       unsigned first_attempt, const Error& rename_error, std::string& given_name) {
     const std::string_view name = source.name;
     unsigned attempt = first_attempt;
-    Status copied = Ok{};
+    std::optional<std::string> failure;
     if (source.status.kind == os::FileKind::link) {
-        copied = claim_free_name(name, attempt, [&](const std::string& candidate) {
+        const Status copied = claim_free_name(name, attempt, [&](const std::string& candidate) {
             return source.folder.copy_link(source.name, target.folder, candidate);
         });
+        if (!copied) return rename_and_copy_error(rename_error, copied.error());
+        failure = retire_source(source, path, source.status, [] { return std::nullopt; });
+        if (failure) (void)target.folder.remove(numbered_name(name, attempt));
     } else {
         os::PendingCopy copy;
-        copied = source.folder.copy_file(source.name, source.status, target.folder, copy);
+        os::FileStatus copied_from;
+        const Status copied = source.folder.copy_file(source.name, source.status, target.folder, copy, copied_from);
         if (!copied && copied.error().is(ErrorCondition::changed_meanwhile)) {
             return std::string(changed_since_scan_message);
         }
-        if (copied) {
-            copied =
+        if (!copied) return rename_and_copy_error(rename_error, copied.error());
+        // Written to in place while it was copied: the copy may hold a mix.
+        if (!untouched(copied_from, source.status)) return std::string(changed_during_move_message);
+        failure = retire_source(source, path, copied_from, [&]() -> std::optional<std::string> {
+            const Status named =
                 claim_free_name(name, attempt, [&](const std::string& candidate) { return copy.publish(candidate); });
-        }
+            if (!named) return rename_and_copy_error(rename_error, named.error());
+            return std::nullopt;
+        });
     }
-    if (!copied) return rename_and_copy_error(rename_error, copied.error());
-    if (const Status removed = source.folder.remove(source.name); !removed) {
-        return "Copied successfully but failed to remove original: " + removed.error().message;
-    }
-    if (attempt > 1) given_name = numbered_name(name, attempt);
-    return std::nullopt;
+    if (attempt > 1 && !failure) given_name = numbered_name(name, attempt);
+    return failure;
 }
 
 // The folders below the target that mirror the files' own folders. Files of
@@ -131,7 +166,7 @@ std::optional<std::string> move_one(const FileItem& item, const Target& base, Mi
     if (const Status found = look_up(item.path, source); !found) {
         return rename_and_copy_error(found.error(), found.error());
     }
-    if (!matches(item.stamp, source.status)) return std::string(changed_since_scan_message);
+    if (const Status admitted = admit(item, source.status); !admitted) return admitted.error().message;
     os::FileStatus source_folder;
     if (source.folder.status(source_folder) && same_file(source_folder, target.status)) {
         return std::string(already_there_message);
@@ -141,11 +176,16 @@ std::optional<std::string> move_one(const FileItem& item, const Target& base, Mi
         return source.folder.rename_no_replace(source.name, target.folder, candidate);
     });
     if (renamed) {
-        if (attempt > 1) given_name = numbered_name(source.name, attempt);
+        const std::string moved = numbered_name(source.name, attempt);
+        // Swapped for another file just before the rename: that one goes back.
+        if (!still_there(target.folder, moved, source.status)) {
+            return put_back(target.folder, moved, source, item.path, changed_since_scan_message);
+        }
+        if (attempt > 1) given_name = moved;
         return std::nullopt;
     }
     if (renamed.error().is(ErrorCondition::name_taken)) return rename_and_copy_error(renamed.error(), renamed.error());
-    return copy_across(source, target, attempt, renamed.error(), given_name);
+    return copy_across(source, item.path, target, attempt, renamed.error(), given_name);
 }
 
 }  // namespace

@@ -51,8 +51,8 @@ Expected<std::vector<std::string>> path_list_argument(const Json& args, std::str
 // hold before the file is touched.
 struct FileStamp {
     std::optional<std::uint64_t> size;
-    std::optional<double> modified;      // seconds since the epoch, as the scan records them
-    std::optional<std::string> file_id;  // opaque identity, as the scan records it
+    std::optional<double> modified;        // seconds since the epoch, as the scan records them
+    std::optional<std::string> file_id;    // opaque identity, as the scan records it
     std::optional<double> status_changed;  // the status-change time, as modified
 
     [[nodiscard]] bool empty() const { return !size && !modified && !file_id && !status_changed; }

@@ -98,7 +98,9 @@ int run_application(std::span<const std::string_view> args) {
     shell::App* app = *created;
     app->register_service(shell::Service::file_system);
     app->register_service(shell::Service::dialog);
-    if (!app->manage(std::make_shared<AppState>())) {
+    auto state = std::make_shared<AppState>();
+    state->actions_limited_to_results = true;
+    if (!app->manage(std::move(state))) {
         return fail("the application state is registered twice");
     }
     shell::App& shell_app = *app;

@@ -10,6 +10,10 @@ namespace tws {
 struct AppState {
     CancelFlag cancel_flag = make_cancel_flag();
     ResultPaths result_paths;
+    // In the application the file actions act only on files of the results
+    // list, as the scan recorded them. twinsweep-cli's invoke, which starts
+    // from no list, acts on what it is given.
+    bool actions_limited_to_results = false;
 };
 
 }  // namespace tws

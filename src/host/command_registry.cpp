@@ -77,11 +77,14 @@ Expected<ScanRequest> parse_scan(const Json& args, std::string_view) { return pa
 
 struct FileListArguments {
     std::vector<FileItem> files;
+    ActionOptions options;
 };
 Expected<FileListArguments> parse_file_list(const Json& args, std::string_view command) {
     auto files = file_list_argument(args, command, "files");
     if (!files) return files.error();
-    return FileListArguments{std::move(*files)};
+    auto lose_every_copy = optional_bool_argument(args, command, "loseEveryCopy", false);
+    if (!lose_every_copy) return lose_every_copy.error();
+    return FileListArguments{std::move(*files), ActionOptions{*lose_every_copy}};
 }
 
 struct MoveArguments {
@@ -98,6 +101,23 @@ Expected<MoveArguments> parse_move(const Json& args, std::string_view command) {
     if (!keep_structure) return keep_structure.error();
     return MoveArguments{std::move(*files), std::move(*target_dir),
                          *keep_structure ? MoveLayout::keep_structure : MoveLayout::flat};
+}
+
+struct LinkArguments {
+    std::vector<FileItem> files;
+    LinkMode mode = LinkMode::hard_link;
+};
+std::optional<LinkMode> link_mode_named(std::string_view text) {
+    if (text == "hardlink") return LinkMode::hard_link;
+    if (text == "clone") return LinkMode::clone;
+    return std::nullopt;
+}
+Expected<LinkArguments> parse_link(const Json& args, std::string_view command) {
+    auto files = file_list_argument(args, command, "files");
+    if (!files) return files.error();
+    auto mode = enum_argument<LinkMode>(args, command, "mode", &link_mode_named, R"("hardlink" or "clone")");
+    if (!mode) return mode.error();
+    return LinkArguments{std::move(*files), *mode};
 }
 
 struct PathArgument {
@@ -137,8 +157,9 @@ Expected<UrlArgument> parse_url(const Json& args, std::string_view command) {
 // The handlers.
 
 Expected<Json> handle_scan(const ScanRequest& request, CommandContext& context) {
+    const std::uint64_t ticket = context.state.result_paths.start_scan();
     const ScanResult result = run_scan(request, context.events);
-    context.state.result_paths.remember(result);
+    context.state.result_paths.remember(result, ticket);
     if (request.omit_streamed) {
         return answer_without_streamed(result);
     }
@@ -150,20 +171,86 @@ Expected<Json> handle_cancel(const NoArguments&, CommandContext& context) {
     return Json(nullptr);
 }
 
-template <ActionResult (*action)(const std::vector<FileItem>&, EventSink&, std::atomic<bool>&)>
+// The files an action of the application may take: those of the results
+// list, each with what the scan recorded of it, whatever the page sent; its
+// kept copies only from its own group, and its content compared unless its
+// group was formed by content. The others are refused into refused.
+std::vector<FileItem> listed_items(const std::vector<FileItem>& files, const ResultPaths& list,
+                                   std::string_view kept_gone,
+                                   std::vector<std::pair<std::string, std::string>>& refused) {
+    std::vector<FileItem> items;
+    items.reserve(files.size());
+    for (const FileItem& file : files) {
+        const auto listed = list.find(file.path);
+        if (!listed) {
+            refused.emplace_back(file.path, list.check(file.path).error().message);
+            continue;
+        }
+        FileItem item{.path = file.path,
+                      .stamp = listed->stamp,
+                      .kept_copies = {},
+                      .compare_content = file.compare_content || !listed->content_compared,
+                      .bare = false};
+        if (file.kept_copies) {
+            item.kept_copies.emplace();
+            for (const KeptCopy& copy : *file.kept_copies) {
+                const auto kept = list.find(copy.path);
+                if (kept && kept->group == listed->group) item.kept_copies->push_back(KeptCopy{copy.path, kept->stamp});
+            }
+            // Named copies that are no longer in the list went with an earlier action.
+            if (item.kept_copies->empty()) {
+                refused.emplace_back(file.path, std::string(kept_gone));
+                continue;
+            }
+        }
+        items.push_back(std::move(item));
+    }
+    return items;
+}
+
+// Runs an action on the arguments' files, limited to the results list in
+// the application, and forgets what it removed, moved or replaced; kept
+// copies the action changed stay listed as they are now. kept_gone is the
+// action's refusal of a file whose named kept copies left the list.
+template <typename Run>
+Expected<Json> handle_file_action(const std::vector<FileItem>& files, CommandContext& context, const Run& run,
+                                  std::string_view kept_gone = kept_copy_gone_message) {
+    std::vector<std::pair<std::string, std::string>> refused;
+    const bool limited = context.state.actions_limited_to_results;
+    ActionResult result =
+        limited ? run(listed_items(files, context.state.result_paths, kept_gone, refused)) : run(files);
+    context.state.result_paths.forget(result.successful);
+    context.state.result_paths.restamp(result.restamped);
+    result.failed.insert(result.failed.end(), refused.begin(), refused.end());
+    return Json(result);
+}
+
+template <ActionResult (*action)(const std::vector<FileItem>&, EventSink&, std::atomic<bool>&, const ActionOptions&)>
 Expected<Json> handle_removal(const FileListArguments& args, CommandContext& context) {
     // Held here so the flag outlives the call whatever happens to the state.
     const CancelFlag flag = context.state.cancel_flag;
-    const ActionResult result = action(args.files, context.events, *flag);
-    context.state.result_paths.forget(result.successful);
-    return Json(result);
+    return handle_file_action(args.files, context, [&](const std::vector<FileItem>& files) {
+        return action(files, context.events, *flag, args.options);
+    });
 }
 
 Expected<Json> handle_move(const MoveArguments& args, CommandContext& context) {
     const CancelFlag flag = context.state.cancel_flag;
-    const ActionResult result = move_files_to_folder(args.files, args.target_dir, args.layout, context.events, *flag);
-    context.state.result_paths.forget(result.successful);
-    return Json(result);
+    return handle_file_action(args.files, context, [&](const std::vector<FileItem>& files) {
+        return move_files_to_folder(files, args.target_dir, args.layout, context.events, *flag);
+    });
+}
+
+Expected<Json> handle_link(const LinkArguments& args, CommandContext& context) {
+    const CancelFlag flag = context.state.cancel_flag;
+    // Protection: the protected locations go into options.protection, which
+    // refuses a protected marked file and, for hard links, a protected kept
+    // copy as the link's target. Left empty, nothing is protected.
+    const LinkOptions options{.mode = args.mode, .protection = {}};
+    return handle_file_action(
+        args.files, context,
+        [&](const std::vector<FileItem>& files) { return link_files(files, context.events, *flag, options); },
+        link_target_gone_message);
 }
 
 Expected<Json> handle_path_info(const PathArgument& args, CommandContext& context) {
@@ -206,7 +293,7 @@ Expected<Json> handle_thumbnail(const ThumbnailArguments& args, CommandContext&)
     return json_or_null(*thumbnail);
 }
 
-constexpr std::size_t command_count = 13;
+constexpr std::size_t command_count = 14;
 
 std::array<Command, command_count> make_registry() {
     using enum CommandMode;
@@ -232,6 +319,7 @@ std::array<Command, command_count> make_registry() {
                                                       &handle_desktop<&os::show_in_folder>}),
         command_from(
             CommandDescription<ThumbnailArguments>{"get_thumbnail", background, &parse_thumbnail, &handle_thumbnail}),
+        command_from(CommandDescription<LinkArguments>{"link_files", background, &parse_link, &handle_link}),
     };
 }
 

@@ -36,7 +36,7 @@ struct GroupKind {
     const char* match_percentage;
     const char* comparison_method;
 };
-constexpr GroupKind content_match{"100%", "Byte-by-Byte (SHA-256)"};
+constexpr GroupKind content_match{"100%", content_match_method.data()};
 constexpr GroupKind size_and_name_match{"Potentially 90%", "Size & Name Meta Match"};
 constexpr GroupKind name_only_match{"Potentially 75%", "Name-Only Match"};
 
@@ -326,9 +326,10 @@ private:
             return;
         }
         m_sizes[k] = status->size;
-        m_stamps[k] = Stamp{status->inode, nanoseconds_since_epoch(status->modified_seconds, status->modified_nanoseconds),
-                            nanoseconds_since_epoch(status->changed_seconds, status->changed_nanoseconds),
-                            device_slot(worker, status->device)};
+        m_stamps[k] =
+            Stamp{status->inode, nanoseconds_since_epoch(status->modified_seconds, status->modified_nanoseconds),
+                  nanoseconds_since_epoch(status->changed_seconds, status->changed_nanoseconds),
+                  device_slot(worker, status->device)};
     }
 
     void size_files() {

@@ -42,6 +42,8 @@ std::string DuplicateFile::file_id() const {
     return os::file_id_text(status);
 }
 
+bool content_compared(const DuplicateGroup& group) { return group.comparison_method == content_match_method; }
+
 void to_json(Json& json, const DuplicateFile& file) {
     json = Json::object();
     // A scan's answer can hold a million of these. The keys are appended in

@@ -64,6 +64,9 @@ struct DuplicateFile {
     [[nodiscard]] std::string file_id() const;    // os::file_id_text
 };
 
+// The comparison_method of a group whose files were found equal by content.
+inline constexpr std::string_view content_match_method = "Byte-by-Byte (SHA-256)";
+
 struct DuplicateGroup {
     std::string id;
     std::string group_name;
@@ -115,6 +118,10 @@ struct ScanResult {
     // Every group went out in a "duplicates-batch" event before the answer.
     bool groups_streamed = false;
 };
+
+// Whether the group's files were compared by content (rather than by their
+// names and sizes).
+bool content_compared(const DuplicateGroup& group);
 
 void to_json(Json& json, const DuplicateFile& file);
 void to_json(Json& json, const DuplicateGroup& group);

@@ -4,13 +4,15 @@
 
 namespace tws::scan {
 
-FileHasher::FileHasher() : m_buffer(chunk_bytes) {}
+FileHasher::FileHasher(FolderHandles folders) : m_folders(folders), m_buffer(chunk_bytes) {}
 
 FileHasher::~FileHasher() = default;
 
 std::optional<os::FileReader> FileHasher::open(std::string_view path) {
     m_failure = Failure{};
-    auto reader = m_opener.open_regular(path, &m_failure.error);
+    auto reader = m_folders == FolderHandles::shared
+                      ? m_opener.open_regular(path, &m_failure.error)
+                      : os::FileReader::open_regular(std::string(path), &m_failure.error);
     if (!reader || !m_sha256.begin()) {
         return std::nullopt;
     }

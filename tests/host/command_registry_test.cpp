@@ -1,4 +1,6 @@
 #include "host/command_registry.hpp"
+#include "scan/records.hpp"
+#include "support/platform.hpp"
 #include "support/recording_sink.hpp"
 #include "support/temp_tree.hpp"
 
@@ -10,6 +12,7 @@ namespace tws {
 namespace {
 
 using test::TempTree;
+namespace platform = test::platform;
 
 TEST(CommandRegistry, HoldsTheCommandsWithTheirModes) {
     std::vector<std::pair<std::string, CommandMode>> registered;
@@ -29,6 +32,7 @@ TEST(CommandRegistry, HoldsTheCommandsWithTheirModes) {
                               {"open_path", background},
                               {"reveal_path", background},
                               {"get_thumbnail", background},
+                              {"link_files", background},
                           }));
     EXPECT_EQ(find_command("Delete_files"), nullptr);
 }
@@ -70,6 +74,9 @@ TEST(CommandRegistry, RejectsUnknownNamesAndBadArgumentsBeforeAnyWork) {
         {"get_thumbnail",
          {{"path", file}, {"size", -5}},
          "invalid args `size` for command `get_thumbnail`: expected a whole number, not negative"},
+        {"link_files",
+         {{"files", {file}}, {"mode", "symlink"}},
+         R"(invalid args `mode` for command `link_files`: expected "hardlink" or "clone")"},
         {"open_path", {{"path", file}}, "Refused: " + file + " is not in the current results list"},
         {"reveal_path", {{"path", file}}, "Refused: " + file + " is not in the current results list"},
     };
@@ -217,6 +224,99 @@ TEST(CommandRegistry, AnAnswerWithoutTheStreamedGroupsNamesTheirFinalOrder) {
     EXPECT_EQ(tree.read("n/solo.txt"), "aa");
 }
 
+// The commands as the application runs them: actions only on listed files.
+struct InTheApplication {
+    InTheApplication() { state.actions_limited_to_results = true; }
+    test::RecordingSink sink;
+    AppState state;
+    CommandContext context{sink, state};
+};
+
+// A scan as the application runs it: its files become the results list.
+bool scan_into_list(CommandContext& context, const std::vector<std::string>& roots, const std::string& type) {
+    const auto answer = invoke_command(
+        "scan_duplicates",
+        {{"paths", roots}, {"scanType", type}, {"scanDepth", "all"}, {"allowedExtensions", Json::array()}}, context);
+    return answer.has_value();
+}
+
+// What the page sends of a file is never trusted in the application: the
+// host takes the stamp the scan recorded, kept copies only from the file's
+// own group, and compares contents wherever the scan did not.
+TEST(CommandRegistry, InTheApplicationTheActionsTakeOnlyListedFilesAsTheScanSawThem) {
+    TempTree tree("d/a.txt = same\nd/b.txt = same\nq/x.txt = one\nr/x.txt = two\nfree.txt = same\n");
+    InTheApplication app;
+    CommandContext& context = app.context;
+    for (const std::string type : {"deep", "quick"}) {
+        const std::vector<std::string> roots =
+            type == "deep" ? std::vector{tree.path("d")} : std::vector{tree.path("q"), tree.path("r")};
+        ASSERT_TRUE(scan_into_list(context, roots, type));
+    }
+    // Only the last scan's files are listed now.
+    const auto remove = [&](const Json& files) {
+        auto answer = invoke_command("permanently_delete_files", {{"files", files}}, context);
+        EXPECT_TRUE(answer) << answer.error().message;
+        return answer ? (*answer)["failed"] : Json();
+    };
+    const auto refused = [](const std::string& path, const std::string& reason) {
+        return Json::array({Json::array({path, reason})});
+    };
+    const std::string a = tree.path("d/a.txt");
+    EXPECT_EQ(remove({a}), refused(a, "Refused: " + a + " is not in the current results list"));
+
+    // The quick group's contents differ; a page that says not to compare them is not heeded.
+    const std::string x = tree.path("q/x.txt");
+    EXPECT_EQ(remove({{{"path", x}, {"keptCopies", {{{"path", tree.path("r/x.txt")}}}}, {"compareContent", false}}}),
+              refused(x, "not removed: its content differs from the copy you keep"));
+    // A kept copy from outside the group does not count.
+    EXPECT_EQ(remove({{{"path", x}, {"keptCopies", {{{"path", tree.path("free.txt")}}}}}}),
+              refused(x, "not removed: the copy you keep is gone or changed"));
+    EXPECT_EQ(tree.read("q/x.txt"), "one");
+
+    // A late answer of a scan started before the last one changes nothing.
+    ResultPaths list;
+    const std::uint64_t early = list.start_scan();
+    const std::uint64_t late = list.start_scan();
+    ScanResult answer;
+    DuplicateGroup group;
+    group.files = {DuplicateFile{.full_path = a}, DuplicateFile{.full_path = x}};
+    answer.groups.push_back(group);
+    list.remember(answer, early);
+    EXPECT_FALSE(list.holds(a));
+    list.remember(answer, late);
+    EXPECT_TRUE(list.holds(a));
+}
+
+// Hard links move the kept copy's status-change time: the list takes the new
+// stamp over, so the next action of the group still finds its kept copy as
+// listed, and the replaced files leave the list as removed files do.
+TEST(CommandRegistry, InTheApplicationLinksKeepTheListTrueToTheDisk) {
+    TempTree tree("d/kept.jpg = 3000*p\nd/a.jpg = 3000*p\nd/b.jpg = 3000*p\nfree.jpg = 3000*p\n");
+    InTheApplication app;
+    CommandContext& context = app.context;
+    AppState& state = app.state;
+    ASSERT_TRUE(scan_into_list(context, {tree.path("d")}, "deep"));
+    const auto link = [&](const std::string& marked, const std::string& kept) {
+        const Json files = {{{"path", marked}, {"keptCopies", {{{"path", kept}}}}}};
+        auto answer = invoke_command("link_files", {{"files", files}, {"mode", "hardlink"}}, context);
+        EXPECT_TRUE(answer) << answer.error().message;
+        return answer ? *answer : Json();
+    };
+    const std::string kept = tree.path("d/kept.jpg");
+    for (const std::string name : {"d/a.jpg", "d/b.jpg"}) {
+        const Json answer = link(tree.path(name), kept);
+        EXPECT_EQ(answer["successful"], Json::array({tree.path(name)})) << answer.dump();
+        EXPECT_EQ(platform::file_identity(tree.path(name)), platform::file_identity(kept));
+    }
+    EXPECT_FALSE(state.result_paths.holds(tree.path("d/a.jpg")));
+    EXPECT_TRUE(state.result_paths.holds(kept));
+    const std::string a = tree.path("d/a.jpg");
+    EXPECT_EQ(link(a, kept)["failed"],
+              Json::array({Json::array({a, "Refused: " + a + " is not in the current results list"})}));
+    EXPECT_EQ(link(kept, tree.path("free.jpg"))["failed"],
+              Json::array({Json::array({kept, "not linked: the copy you keep is gone or changed"})}));
+}
+
 TEST(CommandRegistry, ChecksArgumentsWithoutDoingTheWork) {
     TempTree tree("a = 1\ntarget/\n");
     const std::string file = tree.path("a");
@@ -240,6 +340,7 @@ TEST(CommandRegistry, ChecksArgumentsWithoutDoingTheWork) {
              {"open_path", {{"path", file}}},
              {"reveal_path", {{"path", file}}},
              {"get_thumbnail", {{"path", file}, {"size", 64}}},
+             {"link_files", {{"files", {file}}, {"mode", "clone"}}},
          }) {
         const Command* command = find_command(name);
         ASSERT_NE(command, nullptr) << name;

@@ -37,7 +37,8 @@ TEST(FolderOperations, FailuresCarryTheConditionTheCallerActsOn) {
     FileStatus b_status;
     ASSERT_TRUE(here.status_of("b", b_status));
     PendingCopy copy;
-    const Status swapped = here.copy_file("a", b_status, there, copy);
+    FileStatus copied_from;
+    const Status swapped = here.copy_file("a", b_status, there, copy, copied_from);
     ASSERT_FALSE(swapped);
     EXPECT_TRUE(swapped.error().is(ErrorCondition::changed_meanwhile)) << swapped.error().message;
 

@@ -142,7 +142,12 @@ bool entry_left(const Folder& folder, const std::string& name) {
 
 }  // namespace
 
-Status move_to_trash(const Folder& folder, const std::string& name, const std::string& path) {
+// The recycle bin does not tell where the entry went (m_name stays empty).
+Status TrashedEntry::put_back(const Folder& /*folder*/, const std::string& /*name*/) {
+    return Error{"the recycle bin does not say where the file went"};
+}
+
+Expected<TrashedEntry> move_to_trash(const Folder& folder, const std::string& name, const std::string& path) {
     // The item by its path as the folder is now; the shell's parser wants no \\?\ prefix.
     const std::wstring item_path = windows::without_long_prefix(windows::widen(folder.entry_path(name)));
     if (item_path.empty()) return error_at(Error{"its folder does not resolve"}, path);
@@ -155,7 +160,7 @@ Status move_to_trash(const Folder& folder, const std::string& name, const std::s
     if (guard.refused) return error_at(Error{"it cannot go to the recycle bin; it was left in place"}, path);
     if (FAILED(result)) return trash_error(result, path);
     if (!entry_left(folder, name)) return error_at(Error{"the recycle bin did not take it"}, path);
-    return Ok{};
+    return TrashedEntry{};
 }
 
 std::string trash_path_text(std::string_view path) { return std::string(path); }

@@ -1,4 +1,5 @@
 import { formatCount } from '../shared/format-count';
+import { formatFileSize } from '../shared/format-file-size';
 import type { ActionResult, PathWithReason } from '../shared/scan-records';
 import type { ActionMode } from './file-actions';
 
@@ -32,7 +33,11 @@ export function actionOutcome(result: ActionResult, context: OutcomeContext): Ac
   if (whole) return { text: `Nothing was ${mode === 'move' ? 'moved' : 'deleted'}: ${whole.reason}`, failures };
 
   let text: string;
-  if (mode === 'permanent') {
+  if (mode === 'hardlink' || mode === 'clone') {
+    const copies = `${formatCount(done)} ${done === 1 ? 'copy' : 'copies'}`;
+    text = `Replaced ${copies} with ${mode === 'hardlink' ? 'hard links' : 'clones'}`;
+    text += `, freed ${formatFileSize(result.freed ?? 0)}`;
+  } else if (mode === 'permanent') {
     text = `Deleted ${files(done)} permanently`;
   } else if (mode === 'move') {
     const renamed = result.renamed?.length ?? 0;

@@ -10,6 +10,7 @@ import {
   ACTION_COMMANDS,
   buildActionRequest,
   failureMessage,
+  isLink,
   removeProcessedFiles,
   warnsOfLostGroups,
   type ActionFailure,
@@ -136,24 +137,28 @@ export function useFileActions({
       setActionRunning(true);
     });
     await afterNextPaint();
-    const { files, idByPath } = buildActionRequest(groups, selectedFiles, actionMode);
+    const { request, idByPath } = buildActionRequest(groups, selectedFiles, actionMode, lossAcknowledged);
+    const { files } = request;
     let result: ActionResult;
     try {
       // The backend finds its calling window by itself; the label only names it.
-      const common = { window: currentWindow().label, files };
+      const common = { window: currentWindow().label, ...request };
       if (actionMode === 'move') {
         const existing = await invokeCommand('get_path_info', { path: destinationFolder });
         if (existing === null || existing === undefined) await fs.mkdir(destinationFolder, { recursive: true });
         // The key goes only when ticked, so a flat move asks as it always did.
         const layout = keepStructure ? { keepStructure: true } : {};
         result = await invokeCommand(ACTION_COMMANDS.move, { ...common, targetDir: destinationFolder, ...layout });
+      } else if (isLink(actionMode)) {
+        result = await invokeCommand(ACTION_COMMANDS[actionMode], { ...common, mode: actionMode });
       } else {
         result = await invokeCommand(ACTION_COMMANDS[actionMode], common);
       }
     } catch (error) {
       console.error('Error performing file action:', error);
       setActionRunning(false);
-      setErrorMessage(`Failed to ${actionMode === 'move' ? 'move' : 'delete'} selected files.`);
+      const verb = actionMode === 'move' ? 'move' : isLink(actionMode) ? 'replace' : 'delete';
+      setErrorMessage(`Failed to ${verb} selected files.`);
       return;
     }
     const processed = new Set<string>();

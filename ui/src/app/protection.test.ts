@@ -64,11 +64,13 @@ describe('protected copies', () => {
     const selection = new Set(marks);
     expect(markedBytes(groups, selection)).toBe(bytes);
     expect(groupsLosingEveryCopy(groups, selection)).toBe(losing);
-    expect(buildActionRequest(groups, selection, 'trash').files.map((file) => file.path)).toEqual(sent);
+    expect(buildActionRequest(groups, selection, 'trash').request.files.map((file) => file.path)).toEqual(sent);
   });
 
   it('names a protected copy as the copy kept when an unverified copy is removed', () => {
-    const request = buildActionRequest([quick], new Set(['/q/a.txt']), 'trash');
-    expect(request.files).toEqual([{ path: '/q/a.txt', size: 1024, keptCopies: [{ path: '/etc/a.txt', size: 1024 }] }]);
+    const { request } = buildActionRequest([quick], new Set(['/q/a.txt']), 'trash');
+    expect(request.files).toEqual([
+      { path: '/q/a.txt', size: 1024, keptCopies: [{ path: '/etc/a.txt', size: 1024 }], compareContent: true },
+    ]);
   });
 });

@@ -45,11 +45,22 @@ export interface FileActionArgs {
   window?: string;
 }
 
+export interface RemoveFilesArgs extends FileActionArgs {
+  // The person accepted losing every copy of a group: only with it are files
+  // that name no kept copy removed.
+  loseEveryCopy?: boolean;
+}
+
 export interface MoveFilesArgs extends FileActionArgs {
   targetDir: string;
   // Each file goes below targetDir along its own folder path
   // (/a/b/x.jpg to targetDir/a/b/x.jpg) instead of into targetDir itself.
   keepStructure?: boolean;
+}
+
+export interface LinkFilesArgs extends FileActionArgs {
+  // Each file becomes a hard link to a kept copy, or a clone of it.
+  mode: 'hardlink' | 'clone';
 }
 
 // A small picture of an image file: a PNG, base64-encoded.
@@ -68,8 +79,8 @@ export interface BackendCommands {
   scan_duplicates: Command<ScanRequest, ScanResult | null>;
   // Stops the running file action after the file at hand.
   cancel_action: Command<NoArgs, null>;
-  delete_files: Command<FileActionArgs, ActionResult>;
-  permanently_delete_files: Command<FileActionArgs, ActionResult>;
+  delete_files: Command<RemoveFilesArgs, ActionResult>;
+  permanently_delete_files: Command<RemoveFilesArgs, ActionResult>;
   move_files_to_folder: Command<MoveFilesArgs, ActionResult>;
   // null when nothing is at the path.
   get_path_info: Command<{ path: string }, PathInfo | null>;
@@ -84,6 +95,7 @@ export interface BackendCommands {
   // At most 256 px (size, when given, is smaller) on the longest side; null
   // for files that are not png, jpg, jpeg, gif, bmp, ico, webp or svg images.
   get_thumbnail: Command<{ path: string; size?: number }, Thumbnail | null>;
+  link_files: Command<LinkFilesArgs, ActionResult>;
 }
 
 export type CommandName = keyof BackendCommands;
