@@ -34,6 +34,7 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -180,6 +181,16 @@ enum class LinkMode : unsigned char { hard_link, clone };
 // empty when it is not protected.
 using ProtectionCheck =
     std::function<std::string(const os::Folder& folder, const std::string& name, const std::string& path)>;
+
+// The check that every action makes of the entry it opened: the protected
+// locations (the system's own files, repository stores, the person's
+// folders), with the refusal in words.
+inline ProtectionCheck protection_check(std::shared_ptr<const os::ProtectedLocations> locations) {
+    return
+        [locations = std::move(locations)](const os::Folder& folder, const std::string& name, const std::string& path) {
+            return std::string(protection_refusal(locations->of_entry(folder, name, path)));
+        };
+}
 
 struct LinkOptions {
     LinkMode mode = LinkMode::hard_link;
