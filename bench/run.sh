@@ -5,7 +5,8 @@
 # Environment: BUILD_DIR (where twinsweep-cli was built, default build), TWINSWEEP_CLI (the
 # executable itself), BENCH_WORK (trees and tools, default /tmp/twinsweep-bench; kept between
 # runs), BENCH_ROUNDS (timed runs per command, default 5), BENCH_SEED (default 1),
-# BENCH_SKIP_MEMORY=1 (leave out the one-million-file tree: its timed runs and its memory runs).
+# BENCH_SKIP_MEMORY=1 (leave out the one-million-file tree: its timed runs and its memory runs),
+# BENCH_SKIP_ROOT=1 (leave out the deep scans of "/" with and without the protection check).
 set -euo pipefail
 
 bench_dir=$(cd "$(dirname "$0")" && pwd)
@@ -33,6 +34,14 @@ fi
 
 extra=()
 [[ ${BENCH_SKIP_MEMORY:-0} == 1 ]] && extra+=(--skip-memory)
+protection_bench=$build_dir/bench/twinsweep-bench-protection
+if [[ ${BENCH_SKIP_ROOT:-0} != 1 ]]; then
+  if [[ ! -x $protection_bench ]]; then
+    echo "bench: $protection_bench is not built" >&2
+    exit 1
+  fi
+  extra+=(--protection-bench "$protection_bench")
+fi
 exec python3 "$bench_dir/bench.py" \
   --cli "$cli" --generator "$generator" \
   --work "$work" --results "$bench_dir/results.md" \

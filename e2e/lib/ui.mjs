@@ -192,7 +192,8 @@ export async function waitForScanEnd(session) {
   );
 }
 
-// The listed groups, in order: for each its files' full paths and marks.
+// The listed groups, in order: for each its files' full paths and marks (and,
+// for a protected file, the reason its row gives).
 // The virtualised list draws its cards over a few frames; with few groups
 // all of them fit, so the list is read once there is a card per cluster.
 export function resultList(session) {
@@ -202,11 +203,12 @@ export function resultList(session) {
         const clusters = Number(/(\\d+) CLUSTERS/.exec(document.querySelector('.analysis-summary').textContent)[1]);
         const cards = [...document.querySelectorAll('.group-card')];
         if (cards.length !== clusters) return null;
+        // A protected file's row has a lock instead of a check box.
         return cards.map((card) =>
-          [...card.querySelectorAll('input.file-check')].map((box) => ({
-            path: box.getAttribute('aria-label').replace(/^Mark /, ''),
-            marked: box.checked,
-          })));`),
+          [...card.querySelectorAll('input.file-check, img.file-lock')].map((control) =>
+            control.matches('img')
+              ? { path: control.alt.replace(/^Protected: /, ''), marked: false, protection: control.title }
+              : { path: control.getAttribute('aria-label').replace(/^Mark /, ''), marked: control.checked }));`),
     { what: "a card for every cluster" },
   );
 }

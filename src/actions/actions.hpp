@@ -29,10 +29,12 @@
 
 #include "core/arguments.hpp"
 #include "core/event_sink.hpp"
+#include "os/protected_locations.hpp"
 
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -68,6 +70,26 @@ inline constexpr std::string_view too_many_links_message = "too many links to th
 inline constexpr std::string_view no_clones_message = "this file system cannot make clones";
 inline constexpr std::string_view no_hard_links_message = "this file system cannot make hard links";
 inline constexpr std::string_view old_file_not_removed_message = "replaced, but the old file could not be removed: ";
+// The refusals of any action on a protected file (os/protected_locations.hpp).
+inline constexpr std::string_view protected_system_message = "protected: part of the operating system";
+inline constexpr std::string_view protected_repository_message = "protected: inside a version-control repository";
+inline constexpr std::string_view protected_chosen_message = "protected: in a folder you protect";
+
+// The refusal for a file protected for this reason; empty when it is not protected.
+inline std::string_view protection_refusal(os::Protection protection) {
+    switch (protection) {
+        case os::Protection::system:
+        case os::Protection::package:
+            return protected_system_message;
+        case os::Protection::repository:
+            return protected_repository_message;
+        case os::Protection::chosen:
+            return protected_chosen_message;
+        case os::Protection::none:
+            break;
+    }
+    return {};
+}
 
 struct ActionProgress {
     double progress = 0;       // percentage of the list already handled
@@ -159,6 +181,16 @@ enum class LinkMode : unsigned char { hard_link, clone };
 // empty when it is not protected.
 using ProtectionCheck =
     std::function<std::string(const os::Folder& folder, const std::string& name, const std::string& path)>;
+
+// The check that every action makes of the entry it opened: the protected
+// locations (the system's own files, repository stores, the person's
+// folders), with the refusal in words.
+inline ProtectionCheck protection_check(std::shared_ptr<const os::ProtectedLocations> locations) {
+    return
+        [locations = std::move(locations)](const os::Folder& folder, const std::string& name, const std::string& path) {
+            return std::string(protection_refusal(locations->of_entry(folder, name, path)));
+        };
+}
 
 struct LinkOptions {
     LinkMode mode = LinkMode::hard_link;

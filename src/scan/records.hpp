@@ -2,6 +2,7 @@
 // The scan's records and their JSON form. Keys are written in a fixed order.
 
 #include "core/event_sink.hpp"
+#include "os/protected_locations.hpp"
 
 #include <cstdint>
 #include <optional>
@@ -37,6 +38,9 @@ struct ScanRequest {
     // The answer leaves out the groups already sent in batches and lists
     // every group's id in the final order instead ("group_order").
     bool omit_streamed = false;
+    // Folders the person protects: their files are shown but never offered
+    // for removal (os/protected_locations.hpp has the other rules).
+    std::vector<std::string> protected_paths;
 };
 
 // A scan's answer can hold a record for each of a million files: only the
@@ -49,6 +53,8 @@ struct DuplicateFile {
     double status_changed = 0;  // os::status_change_seconds, likewise
     std::uint64_t device = 0;   // the identity the scan saw
     std::uint64_t inode = 0;
+    // Why no action may touch it; none for a file that may go.
+    os::Protection protection = os::Protection::none;
 
     [[nodiscard]] const std::string& id() const { return full_path; }
     [[nodiscard]] std::string_view name() const;

@@ -5,6 +5,7 @@
 #include "actions/actions.hpp"
 #include "core/error.hpp"
 #include "os/file_status.hpp"
+#include "os/windows/system_locations.hpp"
 #include "support/temp_tree.hpp"
 
 #include <gtest/gtest.h>
@@ -14,7 +15,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
+#include <utility>
 
 namespace tws {
 namespace {
@@ -116,6 +119,29 @@ TEST(WindowsFiles, AHardLinkReplacesTheFileAndACloneIsRefusedWithoutBlockCloning
     EXPECT_EQ(os::file_id_text(*link), os::file_id_text(*kept));
     EXPECT_NE(os::file_id_text(*clone), os::file_id_text(*kept));
     EXPECT_EQ(tree.read("linked.jpg"), std::string(3000, 'p'));
+}
+
+TEST(WindowsSystemLocations, SystemFoldersAndTheEntriesAtTheTopOfAVolume) {
+    TempTree tree(
+        "Windows/System32/x.dll = 1\nProgram Files/App/a.exe = 1\nWindowsApps/b = 1\nData/pagefile.sys = 1\n");
+    os::WindowsSystemLayout layout;
+    layout.folders = {tree.path("Windows"), tree.path("Program Files")};
+    const os::ProtectedLocations rules(std::make_shared<os::WindowsSystemLocations>(layout), {});
+    const std::pair<std::string, os::Protection> cases[] = {
+        {tree.path("windows/system32/X.DLL"), os::Protection::system},
+        {tree.path("Program Files/App/a.exe"), os::Protection::system},
+        {tree.path("WindowsApps/b"), os::Protection::none},
+        {tree.path("Data/pagefile.sys"), os::Protection::none},
+        {"C:\\pagefile.sys", os::Protection::system},
+        {"C:\\hiberfil.sys", os::Protection::system},
+        {"D:\\swapfile.sys", os::Protection::system},
+        {"C:\\$Recycle.Bin\\S-1-5-21\\$R1.jpg", os::Protection::system},
+        {"E:\\System Volume Information\\tracking.log", os::Protection::system},
+        {"C:\\Data\\$Recycle.Bin\\x", os::Protection::none},
+    };
+    for (const auto& [path, reason] : cases) {
+        EXPECT_EQ(rules.of_path(path), reason) << path;
+    }
 }
 
 }  // namespace

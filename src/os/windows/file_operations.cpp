@@ -22,19 +22,7 @@ Status last_result() { return windows::result(::GetLastError()); }
 
 // The folder's path as it is now, whatever happened to the path it was
 // opened by, in the \\?\ form.
-std::wstring folder_path(int folder) {
-    std::wstring path(MAX_PATH, L'\0');
-    for (;;) {
-        const DWORD length = ::GetFinalPathNameByHandleW(int_to_handle(folder), path.data(),
-                                                         static_cast<DWORD>(path.size()), FILE_NAME_NORMALIZED);
-        if (length == 0) return {};
-        if (length < path.size()) {
-            path.resize(length);
-            return path;
-        }
-        path.resize(length + 1);
-    }
-}
+std::wstring folder_path(int folder) { return windows::final_path(int_to_handle(folder)); }
 
 std::wstring child_path(int folder, const std::string& name) {
     std::wstring path = folder_path(folder);

@@ -1,5 +1,7 @@
 #include "os/windows/wide.hpp"
 
+#include <shlobj.h>
+
 #include <vector>
 
 namespace tws::os::windows {
@@ -48,6 +50,32 @@ std::wstring long_path(std::string_view utf8_path) {
 std::wstring without_long_prefix(std::wstring path) {
     if (path.starts_with(L"\\\\?\\UNC\\")) return L"\\\\" + path.substr(8);
     if (path.starts_with(L"\\\\?\\")) return path.substr(4);
+    return path;
+}
+
+std::wstring final_path(HANDLE handle) {
+    std::wstring path(MAX_PATH, L'\0');
+    for (;;) {
+        const DWORD length =
+            ::GetFinalPathNameByHandleW(handle, path.data(), static_cast<DWORD>(path.size()), FILE_NAME_NORMALIZED);
+        if (length == 0) {
+            remember_last_error();
+            return {};
+        }
+        if (length < path.size()) {
+            path.resize(length);
+            return path;
+        }
+        path.resize(length + 1);
+    }
+}
+
+std::optional<std::string> known_folder(const GUID& id) {
+    wchar_t* folder = nullptr;
+    const HRESULT result = ::SHGetKnownFolderPath(id, KF_FLAG_DEFAULT, nullptr, &folder);
+    std::optional<std::string> path;
+    if (SUCCEEDED(result) && folder != nullptr && *folder != L'\0') path = narrow(folder);
+    ::CoTaskMemFree(folder);
     return path;
 }
 

@@ -7,6 +7,7 @@ import {
   type PathWithReason,
 } from '../shared/scan-records';
 import type { CommandName } from '../shared/backend';
+import { isMarked } from '../shared/selection';
 
 export type ActionMode = 'trash' | 'permanent' | 'move' | 'hardlink' | 'clone';
 
@@ -60,9 +61,9 @@ export function buildActionRequest(
   const namesKept = mode !== 'move';
   let losesWholeGroup = false;
   for (const group of groups) {
-    const marked = group.files.filter((file) => selection.has(file.id));
+    const marked = group.files.filter((file) => isMarked(selection, file));
     if (marked.length === 0) continue;
-    const kept = group.files.filter((file) => !selection.has(file.id));
+    const kept = group.files.filter((file) => !isMarked(selection, file));
     if (kept.length === 0) losesWholeGroup = true;
     const keptCopies = namesKept && kept.length > 0 ? kept.map(fileReference) : null;
     const compareContent = group.comparison_method !== CONTENT_MATCH;

@@ -28,7 +28,7 @@ import { AppFooter } from './app-footer';
 import { DropOverlay } from './drop-overlay';
 import { ExitDialog } from './exit-dialog';
 import { HelpMenu } from './help-menu';
-import { canPressNext, importProblem, MESSAGES, type Screen } from './screen-flow';
+import { canPressNext, importProblem, MESSAGES, scanRoots, type Screen } from './screen-flow';
 import { TitleBar } from './title-bar';
 import { useDropImport, type DragKind } from './use-drop-import';
 import { useOpenedPaths } from './use-opened-paths';
@@ -91,16 +91,11 @@ export function App() {
     if (screen !== 'FILTER') return;
     setErrorMessage('');
     setScreen('ANALYSIS');
-    let roots: string[];
-    if (importSource === 'system') {
-      if (systemOption === null || systemOption === '') {
-        setErrorMessage(MESSAGES.noDrive);
-        setScreen('IMPORT');
-        return;
-      }
-      roots = [systemOption];
-    } else {
-      roots = importedItems.map((item) => item.fullPath);
+    const roots = scanRoots(importSource, systemOption, importedItems);
+    if (importSource === 'system' && roots.length === 0) {
+      setErrorMessage(MESSAGES.noDrive);
+      setScreen('IMPORT');
+      return;
     }
     const depth = importSource === 'system' ? 'all' : scanDepth;
     clearFailures();
@@ -196,6 +191,7 @@ export function App() {
             setFileTypes={setFileTypes}
             filters={scanFilters}
             setFilters={setScanFilters}
+            roots={scanRoots(importSource, systemOption, importedItems)}
           />
         )}
         {screen === 'ANALYSIS' && (

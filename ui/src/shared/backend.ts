@@ -33,6 +33,8 @@ export interface ScanRequest {
   // The answer leaves out the groups already sent in batches and gives
   // their order (`group_order`) instead.
   omitStreamed?: boolean;
+  // Folders whose files are shown but never offered for removal (whole paths).
+  protectedPaths?: string[];
 }
 
 export interface FileActionArgs {

@@ -16,6 +16,31 @@ export interface DuplicateFile {
   // Seconds since the epoch, with fraction: the last change of the file's
   // status (an edit that sets the modification time back still moves it).
   status_changed?: number;
+  // Why no action may touch the file; null or absent when it may go.
+  protected?: ProtectionReason | null;
+}
+
+// The operating system owns the file ("system", or "package" when its
+// package manager lists it), it lies in a version-control store, or in a
+// folder the person protects.
+export type ProtectionReason = 'system' | 'package' | 'repository' | 'chosen';
+
+const PROTECTION_WORDS: Record<ProtectionReason, string> = {
+  system: 'Part of the operating system',
+  package: 'Installed with the operating system',
+  repository: 'Inside a version-control repository',
+  chosen: 'In a folder you protect',
+};
+
+// A protected file is shown, never marked, and counts as a kept copy.
+export function isProtected(file: DuplicateFile): boolean {
+  return file.protected !== null && file.protected !== undefined;
+}
+
+// The reason in words; null for a file that is not protected.
+export function protectionWords(file: DuplicateFile): string | null {
+  if (!isProtected(file)) return null;
+  return PROTECTION_WORDS[file.protected as ProtectionReason] ?? 'Protected';
 }
 
 // The backend's `comparison_method` texts.
