@@ -117,10 +117,28 @@ struct ActionResult {
 void to_json(Json& json, const ActionProgress& progress);
 void to_json(Json& json, const ActionResult& result);
 
+// The refusal of a protected file, the entry name of folder given as path;
+// empty when it is not protected.
+using ProtectionCheck =
+    std::function<std::string(const os::Folder& folder, const std::string& name, const std::string& path)>;
+
+// The check that every action makes of the entry it opened: the protected
+// locations (the system's own files, repository stores, the person's
+// folders), with the refusal in words.
+inline ProtectionCheck protection_check(std::shared_ptr<const os::ProtectedLocations> locations) {
+    return
+        [locations = std::move(locations)](const os::Folder& folder, const std::string& name, const std::string& path) {
+            return std::string(protection_refusal(locations->of_entry(folder, name, path)));
+        };
+}
+
 struct ActionOptions {
     // The person agreed that a group may lose every copy: only then does a
     // removal take an item from the list that names no kept copy.
     bool lose_every_copy = false;
+    // Which files are protected, checked on the entry each action opened
+    // before anything is done to it; left empty, none is.
+    ProtectionCheck protection;
 };
 
 // The two removals keep a copy of every file they remove. An item from the
@@ -170,27 +188,12 @@ ActionResult move_files_to_folder(const std::vector<FileItem>& files, const std:
 enum class MoveLayout : unsigned char { flat, keep_structure };
 
 ActionResult move_files_to_folder(const std::vector<FileItem>& files, const std::string& target_dir, MoveLayout layout,
-                                  EventSink& events, std::atomic<bool>& cancel);
+                                  EventSink& events, std::atomic<bool>& cancel, const ActionOptions& options = {});
 
 // The name tried at the given attempt (1 = the name itself, 2 = "name (2).ext").
 std::string numbered_name(std::string_view name, unsigned attempt);
 
 enum class LinkMode : unsigned char { hard_link, clone };
-
-// The refusal of a protected file, the entry name of folder given as path;
-// empty when it is not protected.
-using ProtectionCheck =
-    std::function<std::string(const os::Folder& folder, const std::string& name, const std::string& path)>;
-
-// The check that every action makes of the entry it opened: the protected
-// locations (the system's own files, repository stores, the person's
-// folders), with the refusal in words.
-inline ProtectionCheck protection_check(std::shared_ptr<const os::ProtectedLocations> locations) {
-    return
-        [locations = std::move(locations)](const os::Folder& folder, const std::string& name, const std::string& path) {
-            return std::string(protection_refusal(locations->of_entry(folder, name, path)));
-        };
-}
 
 struct LinkOptions {
     LinkMode mode = LinkMode::hard_link;

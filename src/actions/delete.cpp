@@ -68,6 +68,7 @@ ActionResult run_removal(std::string_view label, const std::vector<FileItem>& fi
             if (const Status admitted = admit(item, entry.status); !admitted) {
                 return admitted.error().message;
             }
+            if (auto refusal = protection_refusal_of(options, entry, item.path)) return refusal;
             std::vector<KeptEntry> kept;
             if (auto refused = check_kept_copies(kept_copies, item, entry, options, announce, kept)) {
                 return refused;

@@ -88,6 +88,14 @@ Status admit(const FileItem& item, const os::FileStatus& status) {
     return Error{std::string(not_a_file_message)};
 }
 
+std::optional<std::string> protection_refusal_of(const ActionOptions& options, const FolderEntry& entry,
+                                                 const std::string& path) {
+    if (!options.protection) return std::nullopt;
+    std::string refusal = options.protection(entry.folder, entry.name, path);
+    if (refusal.empty()) return std::nullopt;
+    return refusal;
+}
+
 bool matches(const FileStamp& stamp, const os::FileStatus& status) {
     if (stamp.empty()) return true;
     // The list only ever shows regular files: anything else in its place

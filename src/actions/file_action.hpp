@@ -41,6 +41,11 @@ Status look_up(const std::string& path, FolderEntry& entry);
 // (changed_since_scan_message otherwise).
 Status admit(const FileItem& item, const os::FileStatus& status);
 
+// The refusal of a protected entry under the action's options; nullopt when
+// the entry is not protected (or no protection is set).
+std::optional<std::string> protection_refusal_of(const ActionOptions& options, const FolderEntry& entry,
+                                                 const std::string& path);
+
 // Whether the entry is still what the stamp describes; an empty stamp
 // always matches.
 bool matches(const FileStamp& stamp, const os::FileStatus& status);

@@ -149,7 +149,7 @@ private:
 };
 
 std::optional<std::string> move_one(const FileItem& item, const Target& base, MirroredFolders* mirrored,
-                                    std::string& given_name) {
+                                    const ActionOptions& options, std::string& given_name) {
     if (split_path(item.path).name.empty()) {
         return "Invalid file name";
     }
@@ -167,6 +167,7 @@ std::optional<std::string> move_one(const FileItem& item, const Target& base, Mi
         return rename_and_copy_error(found.error(), found.error());
     }
     if (const Status admitted = admit(item, source.status); !admitted) return admitted.error().message;
+    if (auto refusal = protection_refusal_of(options, source, item.path)) return refusal;
     os::FileStatus source_folder;
     if (source.folder.status(source_folder) && same_file(source_folder, target.status)) {
         return std::string(already_there_message);
@@ -205,7 +206,7 @@ ActionResult move_files_to_folder(const std::vector<FileItem>& files, const std:
 }
 
 ActionResult move_files_to_folder(const std::vector<FileItem>& files, const std::string& target_dir, MoveLayout layout,
-                                  EventSink& events, std::atomic<bool>& cancel) {
+                                  EventSink& events, std::atomic<bool>& cancel, const ActionOptions& options) {
     cancel.store(false);
     if (!os::status_of(target_dir)) {
         ActionResult missing;
@@ -223,7 +224,7 @@ ActionResult move_files_to_folder(const std::vector<FileItem>& files, const std:
     ActionResult result =
         run_file_action("Moving...", files, events, cancel, [&](const FileItem& item, const Announce&) {
             std::string given_name;
-            auto failure = move_one(item, target, mirrored ? &*mirrored : nullptr, given_name);
+            auto failure = move_one(item, target, mirrored ? &*mirrored : nullptr, options, given_name);
             if (!failure && !given_name.empty()) renamed.emplace_back(item.path, std::move(given_name));
             return failure;
         });

@@ -3,6 +3,7 @@
 #include "actions/actions.hpp"
 #include "core/arguments.hpp"
 #include "os/desktop.hpp"
+#include "os/protected_locations.hpp"
 #include "queries/queries.hpp"
 #include "queries/thumbnail.hpp"
 #include "scan/scan.hpp"
@@ -75,22 +76,33 @@ Expected<NoArguments> parse_no_arguments(const Json&, std::string_view) { return
 
 Expected<ScanRequest> parse_scan(const Json& args, std::string_view) { return parse_scan_request(args); }
 
+// The folders a person protects, where an action's call names them (as
+// twinsweep-cli's invoke may): optional.
+Expected<std::vector<std::string>> protected_paths_argument(const Json& args, std::string_view command) {
+    if (!is_given(args, "protectedPaths")) return std::vector<std::string>{};
+    return path_list_argument(args, command, "protectedPaths");
+}
+
 struct FileListArguments {
     std::vector<FileItem> files;
-    ActionOptions options;
+    bool lose_every_copy = false;
+    std::vector<std::string> protected_paths;
 };
 Expected<FileListArguments> parse_file_list(const Json& args, std::string_view command) {
     auto files = file_list_argument(args, command, "files");
     if (!files) return files.error();
     auto lose_every_copy = optional_bool_argument(args, command, "loseEveryCopy", false);
     if (!lose_every_copy) return lose_every_copy.error();
-    return FileListArguments{std::move(*files), ActionOptions{*lose_every_copy}};
+    auto protected_paths = protected_paths_argument(args, command);
+    if (!protected_paths) return protected_paths.error();
+    return FileListArguments{std::move(*files), *lose_every_copy, std::move(*protected_paths)};
 }
 
 struct MoveArguments {
     std::vector<FileItem> files;
     std::string target_dir;
     MoveLayout layout = MoveLayout::flat;
+    std::vector<std::string> protected_paths;
 };
 Expected<MoveArguments> parse_move(const Json& args, std::string_view command) {
     auto files = file_list_argument(args, command, "files");
@@ -99,13 +111,16 @@ Expected<MoveArguments> parse_move(const Json& args, std::string_view command) {
     if (!target_dir) return target_dir.error();
     auto keep_structure = optional_bool_argument(args, command, "keepStructure", false);
     if (!keep_structure) return keep_structure.error();
+    auto protected_paths = protected_paths_argument(args, command);
+    if (!protected_paths) return protected_paths.error();
     return MoveArguments{std::move(*files), std::move(*target_dir),
-                         *keep_structure ? MoveLayout::keep_structure : MoveLayout::flat};
+                         *keep_structure ? MoveLayout::keep_structure : MoveLayout::flat, std::move(*protected_paths)};
 }
 
 struct LinkArguments {
     std::vector<FileItem> files;
     LinkMode mode = LinkMode::hard_link;
+    std::vector<std::string> protected_paths;
 };
 std::optional<LinkMode> link_mode_named(std::string_view text) {
     if (text == "hardlink") return LinkMode::hard_link;
@@ -117,7 +132,9 @@ Expected<LinkArguments> parse_link(const Json& args, std::string_view command) {
     if (!files) return files.error();
     auto mode = enum_argument<LinkMode>(args, command, "mode", &link_mode_named, R"("hardlink" or "clone")");
     if (!mode) return mode.error();
-    return LinkArguments{std::move(*files), *mode};
+    auto protected_paths = protected_paths_argument(args, command);
+    if (!protected_paths) return protected_paths.error();
+    return LinkArguments{std::move(*files), *mode, std::move(*protected_paths)};
 }
 
 struct PathArgument {
@@ -157,7 +174,7 @@ Expected<UrlArgument> parse_url(const Json& args, std::string_view command) {
 // The handlers.
 
 Expected<Json> handle_scan(const ScanRequest& request, CommandContext& context) {
-    const std::uint64_t ticket = context.state.result_paths.start_scan();
+    const std::uint64_t ticket = context.state.result_paths.start_scan(request.protected_paths);
     const ScanResult result = run_scan(request, context.events);
     context.state.result_paths.remember(result, ticket);
     if (request.omit_streamed) {
@@ -225,28 +242,41 @@ Expected<Json> handle_file_action(const std::vector<FileItem>& files, CommandCon
     return Json(result);
 }
 
+// What every action refuses to touch, whatever the page sends: the system's
+// own files, repository stores, and the folders protected by the call and
+// by the last scan started. Read afresh for each call (the package lists
+// may have changed since).
+ProtectionCheck protection_for(const std::vector<std::string>& named, const AppState& state) {
+    std::vector<std::string> folders = state.result_paths.protected_folders();
+    folders.insert(folders.end(), named.begin(), named.end());
+    return protection_check(std::make_shared<const os::ProtectedLocations>(folders));
+}
+
 template <ActionResult (*action)(const std::vector<FileItem>&, EventSink&, std::atomic<bool>&, const ActionOptions&)>
 Expected<Json> handle_removal(const FileListArguments& args, CommandContext& context) {
     // Held here so the flag outlives the call whatever happens to the state.
     const CancelFlag flag = context.state.cancel_flag;
+    const ActionOptions options{.lose_every_copy = args.lose_every_copy,
+                                .protection = protection_for(args.protected_paths, context.state)};
     return handle_file_action(args.files, context, [&](const std::vector<FileItem>& files) {
-        return action(files, context.events, *flag, args.options);
+        return action(files, context.events, *flag, options);
     });
 }
 
 Expected<Json> handle_move(const MoveArguments& args, CommandContext& context) {
     const CancelFlag flag = context.state.cancel_flag;
+    const ActionOptions options{.lose_every_copy = false,
+                                .protection = protection_for(args.protected_paths, context.state)};
     return handle_file_action(args.files, context, [&](const std::vector<FileItem>& files) {
-        return move_files_to_folder(files, args.target_dir, args.layout, context.events, *flag);
+        return move_files_to_folder(files, args.target_dir, args.layout, context.events, *flag, options);
     });
 }
 
 Expected<Json> handle_link(const LinkArguments& args, CommandContext& context) {
     const CancelFlag flag = context.state.cancel_flag;
-    // Protection: the protected locations go into options.protection, which
-    // refuses a protected marked file and, for hard links, a protected kept
-    // copy as the link's target. Left empty, nothing is protected.
-    const LinkOptions options{.mode = args.mode, .protection = {}};
+    // A protected marked file is refused and, for hard links, a protected
+    // kept copy is no link's target.
+    const LinkOptions options{.mode = args.mode, .protection = protection_for(args.protected_paths, context.state)};
     return handle_file_action(
         args.files, context,
         [&](const std::vector<FileItem>& files) { return link_files(files, context.events, *flag, options); },

@@ -4,10 +4,16 @@
 
 namespace tws {
 
-std::uint64_t ResultPaths::start_scan() {
+std::uint64_t ResultPaths::start_scan(const std::vector<std::string>& protected_folders) {
     const std::lock_guard lock(m_mutex);
     m_files.clear();
+    m_protected_folders = protected_folders;
     return ++m_last_ticket;
+}
+
+std::vector<std::string> ResultPaths::protected_folders() const {
+    const std::lock_guard lock(m_mutex);
+    return m_protected_folders;
 }
 
 void ResultPaths::remember(const ScanResult& result, std::uint64_t ticket) {

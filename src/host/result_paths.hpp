@@ -35,8 +35,10 @@ struct ListedFile {
 class ResultPaths {
 public:
     // A scan starts: the list is empty until this scan answers. Answers the
-    // ticket that its answer must bring.
-    std::uint64_t start_scan();
+    // ticket that its answer must bring. protected_folders are the folders
+    // the person protects in it, which the actions protect as well.
+    std::uint64_t start_scan(const std::vector<std::string>& protected_folders = {});
+    [[nodiscard]] std::vector<std::string> protected_folders() const;
     // The files of this answer become the list, unless another scan has
     // started since the one with this ticket.
     void remember(const ScanResult& result, std::uint64_t ticket);
@@ -51,6 +53,7 @@ public:
 private:
     mutable std::mutex m_mutex;
     std::unordered_map<std::string, ListedFile> m_files;
+    std::vector<std::string> m_protected_folders;
     std::uint64_t m_last_ticket = 0;
 };
 

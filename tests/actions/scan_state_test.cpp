@@ -47,7 +47,8 @@ const std::vector<std::pair<std::string, Action>>& actions_that_check() {
              NullEventSink sink;
              std::atomic<bool> cancel{false};
              // Items without kept copies, so the person agreed to lose them.
-             return permanently_delete_files(files, sink, cancel, ActionOptions{.lose_every_copy = true});
+             return permanently_delete_files(files, sink, cancel,
+                                             ActionOptions{.lose_every_copy = true, .protection = {}});
          }},
         {"move_files_to_folder",
          [](const std::vector<FileItem>& files, const TempTree& tree) {
