@@ -17,6 +17,8 @@ ErrorCondition condition_of(int errno_value) {
             return ErrorCondition::other_file_system;
         case system::ErrorKind::changed_meanwhile:
             return ErrorCondition::changed_meanwhile;
+        case system::ErrorKind::not_found:
+            return ErrorCondition::not_found;
         default:
             return ErrorCondition::other;
     }

@@ -18,6 +18,7 @@ enum class ErrorCondition : unsigned char {
     name_taken,         // an entry of that name exists already
     other_file_system,  // the operation does not cross file systems
     changed_meanwhile,  // the entry is no longer the file it was described as
+    not_found,          // the entry or a folder of its path does not exist
 };
 
 struct Error {

@@ -45,6 +45,9 @@ public:
     // Gives the copy its name; fails as name_taken when the name is taken
     // (try another). On success the copy is on disk under that name.
     Status publish(const std::string& name);
+    // The copy's metadata, read from the copy itself (before publish): its
+    // identity is the one it keeps under its name.
+    [[nodiscard]] Status status(FileStatus& status) const;
 
 private:
     friend class Folder;

@@ -3,6 +3,7 @@
 // folder paths and messages of Linux.
 
 #include "move_fixture.hpp"
+#include "posix_status.hpp"
 #include "support/shm_tree.hpp"
 
 #include <fcntl.h>
@@ -17,12 +18,6 @@
 
 namespace tws {
 namespace {
-
-struct stat stat_of(const std::string& path) {
-    struct stat info {};
-    EXPECT_EQ(::lstat(path.c_str(), &info), 0) << path;
-    return info;
-}
 
 TEST(MoveToFolder, CopiesAcrossFileSystemsKeepingContentModeAndTimes) {
     TempTree tree("big.bin = 300000*q\nfolder/inner = 1\n");

@@ -144,7 +144,9 @@ TEST(CommandRegistry, RunsCommandsWithTheSharedCancelFlag) {
     const Json args = {{"files", {tree.path("a")}}, {"targetDir", tree.path("target")}, {"window", "main"}};
     const auto moved = invoke_command("move_files_to_folder", args, context);
     ASSERT_TRUE(moved) << moved.error().message;
-    EXPECT_EQ(*moved, (Json{{"successful", {tree.path("a")}}, {"failed", Json::array()}}));
+    EXPECT_EQ(*moved, (Json{{"successful", {tree.path("a")}},
+                            {"failed", Json::array()},
+                            {"moved", Json::array({Json::array({tree.path("a"), tree.path("target/a")})})}}));
     EXPECT_FALSE(state.cancel_flag->load());
     EXPECT_TRUE(tree.exists("target/a"));
     EXPECT_EQ(sink.events().size(), 2U);

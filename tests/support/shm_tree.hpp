@@ -10,10 +10,11 @@
 
 namespace tws::test {
 
-inline std::unique_ptr<TempTree> shm_tree(std::string_view description = {}) {
+// A temporary tree below folder.
+inline std::unique_ptr<TempTree> tree_in(const std::string& folder, std::string_view description = {}) {
     const char* previous = std::getenv("TMPDIR");
     const std::string saved = previous ? previous : "";
-    ::setenv("TMPDIR", "/dev/shm", 1);
+    ::setenv("TMPDIR", folder.c_str(), 1);
     auto tree = std::make_unique<TempTree>(description);
     if (previous) {
         ::setenv("TMPDIR", saved.c_str(), 1);
@@ -21,6 +22,10 @@ inline std::unique_ptr<TempTree> shm_tree(std::string_view description = {}) {
         ::unsetenv("TMPDIR");
     }
     return tree;
+}
+
+inline std::unique_ptr<TempTree> shm_tree(std::string_view description = {}) {
+    return tree_in("/dev/shm", description);
 }
 
 }  // namespace tws::test
