@@ -103,6 +103,15 @@ Expected<MoveArguments> parse_move(const Json& args, std::string_view command) {
                          *keep_structure ? MoveLayout::keep_structure : MoveLayout::flat};
 }
 
+struct RestoreArguments {
+    std::vector<RestoreItem> items;
+};
+Expected<RestoreArguments> parse_restore(const Json& args, std::string_view command) {
+    auto items = restore_list_argument(args, command, "items");
+    if (!items) return items.error();
+    return RestoreArguments{std::move(*items)};
+}
+
 struct PathArgument {
     std::string path;
 };
@@ -141,6 +150,7 @@ Expected<UrlArgument> parse_url(const Json& args, std::string_view command) {
 
 Expected<Json> handle_scan(const ScanRequest& request, CommandContext& context) {
     const std::uint64_t ticket = context.state.result_paths.start_scan();
+    context.state.action_trail.clear();
     const ScanResult result = run_scan(request, context.events);
     context.state.result_paths.remember(result, ticket);
     if (request.omit_streamed) {
@@ -197,6 +207,7 @@ Expected<Json> handle_file_action(const std::vector<FileItem>& files, CommandCon
     std::vector<std::pair<std::string, std::string>> refused;
     const bool limited = context.state.actions_limited_to_results;
     ActionResult result = limited ? run(listed_items(files, context.state.result_paths, refused)) : run(files);
+    context.state.action_trail.keep(result, context.state.result_paths);
     context.state.result_paths.forget(result.successful);
     result.failed.insert(result.failed.end(), refused.begin(), refused.end());
     return Json(result);
@@ -216,6 +227,43 @@ Expected<Json> handle_move(const MoveArguments& args, CommandContext& context) {
     return handle_file_action(args.files, context, [&](const std::vector<FileItem>& files) {
         return move_files_to_folder(files, args.target_dir, args.layout, context.events, *flag);
     });
+}
+
+// What the scan recorded of a file, with the stamp of the file as it is back.
+ListedFile listed_again(ListedFile listed, const os::FileStatus& status) {
+    listed.stamp = FileStamp{status.size, os::modification_seconds(status), os::file_id_text(status),
+                             os::status_change_seconds(status)};
+    return listed;
+}
+
+// Puts back what the actions put away: in the application only entries they
+// left since the last scan, checked against what they saw of each, and the
+// files that are back join the results list again.
+Expected<Json> handle_restore(const RestoreArguments& args, CommandContext& context) {
+    const CancelFlag flag = context.state.cancel_flag;
+    ActionTrail& trail = context.state.action_trail;
+    std::vector<std::pair<std::string, std::string>> refused;
+    std::vector<RestoreItem> items;
+    if (context.state.actions_limited_to_results) {
+        for (const RestoreItem& asked : args.items) {
+            if (auto kept = trail.find(asked)) {
+                items.push_back(std::move(kept->item));
+            } else {
+                refused.emplace_back(asked.path, "Refused: " + asked.path + " " + std::string(not_put_away_message));
+            }
+        }
+    } else {
+        items = args.items;
+    }
+    ActionResult result = restore_files(items, context.events, *flag);
+    for (const PlacedFile& back : result.restored) {
+        const auto kept = trail.take(back.path);
+        if (kept && kept->listed) {
+            context.state.result_paths.relist(back.path, listed_again(*kept->listed, back.status), kept->ticket);
+        }
+    }
+    result.failed.insert(result.failed.end(), refused.begin(), refused.end());
+    return Json(result);
 }
 
 Expected<Json> handle_path_info(const PathArgument& args, CommandContext& context) {
@@ -258,7 +306,7 @@ Expected<Json> handle_thumbnail(const ThumbnailArguments& args, CommandContext&)
     return json_or_null(*thumbnail);
 }
 
-constexpr std::size_t command_count = 13;
+constexpr std::size_t command_count = 14;
 
 std::array<Command, command_count> make_registry() {
     using enum CommandMode;
@@ -284,6 +332,8 @@ std::array<Command, command_count> make_registry() {
                                                       &handle_desktop<&os::show_in_folder>}),
         command_from(
             CommandDescription<ThumbnailArguments>{"get_thumbnail", background, &parse_thumbnail, &handle_thumbnail}),
+        command_from(
+            CommandDescription<RestoreArguments>{"restore_files", background, &parse_restore, &handle_restore}),
     };
 }
 

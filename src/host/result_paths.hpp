@@ -40,6 +40,11 @@ public:
     // started since the one with this ticket.
     void remember(const ScanResult& result, std::uint64_t ticket);
     void forget(const std::vector<std::string>& paths);
+    // The ticket of the list as it is now.
+    [[nodiscard]] std::uint64_t ticket() const;
+    // A file that was forgotten is back: it is listed again, as file, unless
+    // another scan has started since the list with this ticket.
+    void relist(const std::string& path, const ListedFile& file, std::uint64_t ticket);
     [[nodiscard]] bool holds(const std::string& path) const;
     [[nodiscard]] std::optional<ListedFile> find(const std::string& path) const;
     // Ok, or "Refused: PATH is not in the current results list".

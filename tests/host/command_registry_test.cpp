@@ -30,6 +30,7 @@ TEST(CommandRegistry, HoldsTheCommandsWithTheirModes) {
                               {"open_path", background},
                               {"reveal_path", background},
                               {"get_thumbnail", background},
+                              {"restore_files", background},
                           }));
     EXPECT_EQ(find_command("Delete_files"), nullptr);
 }
@@ -73,6 +74,14 @@ TEST(CommandRegistry, RejectsUnknownNamesAndBadArgumentsBeforeAnyWork) {
          "invalid args `size` for command `get_thumbnail`: expected a whole number, not negative"},
         {"open_path", {{"path", file}}, "Refused: " + file + " is not in the current results list"},
         {"reveal_path", {{"path", file}}, "Refused: " + file + " is not in the current results list"},
+        {"restore_files",
+         {{"items", {file}}},
+         "invalid args `items` for command `restore_files`: expected an array of [path, entry] pairs, entry a path "
+         "or {\"path\", \"device\", \"inode\", \"size\", \"modified\"}"},
+        // A trash entry without its identity would restore whatever is there now.
+        {"restore_files",
+         {{"items", Json::array({Json::array({file, Json{{"path", tree.path("target/a")}, {"inode", 7}}})})}},
+         "invalid args `items` for command `restore_files`: a trash entry needs a whole number \"device\""},
     };
     for (const auto& [name, args, error] : cases) {
         const auto answer = invoke_command(name, args, context);
@@ -111,6 +120,10 @@ TEST(CommandRegistry, APathWithANulByteRefusesTheCallBeforeAnyWork) {
         {"open_path", "path", {{"path", victim}}},
         {"reveal_path", "path", {{"path", victim}}},
         {"get_thumbnail", "path", {{"path", victim}}},
+        {"restore_files", "items", {{"items", Json::array({Json::array({victim, dup})})}}},
+        {"restore_files",
+         "items",
+         {{"items", Json::array({Json::array({dup, Json{{"path", victim}, {"device", 1}, {"inode", 2}}})})}}},
         {"scan_duplicates",
          "excludedPaths",
          {{"paths", {tree.path("d")}},
@@ -223,12 +236,18 @@ TEST(CommandRegistry, AnAnswerWithoutTheStreamedGroupsNamesTheirFinalOrder) {
 // What the page sends of a file is never trusted in the application: the
 // host takes the stamp the scan recorded, kept copies only from the file's
 // own group, and compares contents wherever the scan did not.
-TEST(CommandRegistry, InTheApplicationTheActionsTakeOnlyListedFilesAsTheScanSawThem) {
-    TempTree tree("d/a.txt = same\nd/b.txt = same\nq/x.txt = one\nr/x.txt = two\nfree.txt = same\n");
+// The state of the application, whose actions take only listed files.
+struct Application {
+    Application() { state.actions_limited_to_results = true; }
     test::RecordingSink sink;
     AppState state;
-    state.actions_limited_to_results = true;
     CommandContext context{sink, state};
+};
+
+TEST(CommandRegistry, InTheApplicationTheActionsTakeOnlyListedFilesAsTheScanSawThem) {
+    TempTree tree("d/a.txt = same\nd/b.txt = same\nq/x.txt = one\nr/x.txt = two\nfree.txt = same\n");
+    Application app;
+    CommandContext& context = app.context;
     for (const std::string type : {"deep", "quick"}) {
         const std::vector<std::string> roots =
             type == "deep" ? std::vector{tree.path("d")} : std::vector{tree.path("q"), tree.path("r")};
@@ -272,6 +291,50 @@ TEST(CommandRegistry, InTheApplicationTheActionsTakeOnlyListedFilesAsTheScanSawT
     EXPECT_TRUE(list.holds(a));
 }
 
+// In the application a restore takes only what the actions put away since
+// the last scan, as they left it, and what is back joins the list again.
+TEST(CommandRegistry, InTheApplicationARestoreTakesOnlyWhatTheActionsPutAwaySinceTheScan) {
+    TempTree tree("d/a.txt = same\nd/b.txt = same\nd/c.txt = same\ntarget/\n");
+    Application app;
+    CommandContext& context = app.context;
+    const auto invoke = [&](std::string_view name, const Json& args) {
+        auto answer = invoke_command(name, args, context);
+        EXPECT_TRUE(answer) << answer.error().message;
+        return answer ? *answer : Json();
+    };
+    const Json scan = {
+        {"paths", {tree.path("d")}}, {"scanType", "deep"}, {"scanDepth", "all"}, {"allowedExtensions", Json::array()}};
+    invoke("scan_duplicates", scan);
+    const std::string a = tree.path("d/a.txt");
+    const std::string b = tree.path("d/b.txt");
+    const auto move = [&](const std::string& path) {
+        return invoke("move_files_to_folder", {{"files", {path}}, {"targetDir", tree.path("target")}})["moved"];
+    };
+    const Json moved = move(b);
+    ASSERT_EQ(moved, Json::array({Json::array({b, tree.path("target/b.txt")})}));
+    const auto refused = [](const std::string& path) {
+        return Json::array(
+            {Json::array({path, "Refused: " + path + " was not put away by an action since the last scan"})});
+    };
+    // A file no action put there is not taken for one.
+    EXPECT_EQ(
+        invoke("restore_files", {{"items", Json::array({Json::array({a, tree.path("target/b.txt")})})}})["failed"],
+        refused(a));
+
+    const Json restored = invoke("restore_files", {{"items", moved}});
+    EXPECT_EQ(restored, (Json{{"successful", {b}}, {"failed", Json::array()}}));
+    EXPECT_EQ(tree.read("d/b.txt"), "same");
+    EXPECT_EQ(invoke("restore_files", {{"items", moved}})["failed"], refused(b));
+    // Back in the list as it is now, so an action takes it again.
+    EXPECT_TRUE(app.state.result_paths.holds(b));
+    EXPECT_EQ(move(b), moved);
+
+    // A new scan: what the actions put away before is no longer offered back.
+    invoke("scan_duplicates", scan);
+    EXPECT_EQ(invoke("restore_files", {{"items", moved}})["failed"], refused(b));
+    EXPECT_TRUE(tree.exists("target/b.txt"));
+}
+
 TEST(CommandRegistry, ChecksArgumentsWithoutDoingTheWork) {
     TempTree tree("a = 1\ntarget/\n");
     const std::string file = tree.path("a");
@@ -295,6 +358,7 @@ TEST(CommandRegistry, ChecksArgumentsWithoutDoingTheWork) {
              {"open_path", {{"path", file}}},
              {"reveal_path", {{"path", file}}},
              {"get_thumbnail", {{"path", file}, {"size", 64}}},
+             {"restore_files", {{"items", Json::array({Json::array({file, tree.path("target/a")})})}}},
          }) {
         const Command* command = find_command(name);
         ASSERT_NE(command, nullptr) << name;
