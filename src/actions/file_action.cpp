@@ -104,19 +104,14 @@ Status admit(const FileItem& item, const os::FileStatus& status) {
     // "file/" names a folder: the system refuses it for a file, and so does
     // every action, rather than acting on "file".
     if (ends_in_separator(item.path)) return Error{std::string(not_a_file_message)};
-    switch (status.kind) {
-        case os::FileKind::regular:
-            if (matches(item.stamp, status)) return Ok{};
-            break;
-        case os::FileKind::link:
-            // The list never shows a link: one in a listed file's place was swapped in.
-            if (item.bare) return Ok{};
-            break;
-        case os::FileKind::folder:
-        case os::FileKind::other:
-            return Error{std::string(not_a_file_message)};
+    // The list only shows regular files: anything else in a listed file's
+    // place (a link, a folder) came after the scan.
+    if (!item.bare) {
+        if (status.kind == os::FileKind::regular && matches(item.stamp, status)) return Ok{};
+        return Error{std::string(changed_since_scan_message)};
     }
-    return Error{std::string(changed_since_scan_message)};
+    if (status.kind == os::FileKind::regular || status.kind == os::FileKind::link) return Ok{};
+    return Error{std::string(not_a_file_message)};
 }
 
 bool matches(const FileStamp& stamp, const os::FileStatus& status) {

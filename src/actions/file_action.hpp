@@ -42,9 +42,10 @@ struct FolderEntry {
 Status look_up(const std::string& path, FolderEntry& entry);
 
 // What may be acted on: never a folder or a special file (a device, a FIFO,
-// a socket), nor a path ending in a separator, which names a folder. A bare path may name a regular file or a link; an
-// item from the list only the regular file whose stamp it carries. Answers the error of a folder or a special file, or
-// changed_since_scan_message as the error's text when the entry is not what the list showed.
+// a socket), nor a path ending in a separator, which names a folder. A bare
+// path may name a regular file or a link (not_a_file_message otherwise); an
+// item from the list only the regular file whose stamp it carries
+// (changed_since_scan_message otherwise).
 Status admit(const FileItem& item, const os::FileStatus& status);
 
 // Whether the entry is still what the stamp describes; an empty stamp

@@ -136,11 +136,12 @@ export function useFileActions({
       setActionRunning(true);
     });
     await afterNextPaint();
-    const { files, idByPath } = buildActionRequest(groups, selectedFiles, actionMode);
+    const { request, idByPath } = buildActionRequest(groups, selectedFiles, actionMode, lossAcknowledged);
+    const { files } = request;
     let result: ActionResult;
     try {
       // The backend finds its calling window by itself; the label only names it.
-      const common = { window: currentWindow().label, files };
+      const common = { window: currentWindow().label, ...request };
       if (actionMode === 'move') {
         const existing = await invokeCommand('get_path_info', { path: destinationFolder });
         if (existing === null || existing === undefined) await fs.mkdir(destinationFolder, { recursive: true });

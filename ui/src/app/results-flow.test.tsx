@@ -76,10 +76,16 @@ it(
     await waitFor(() =>
       expect(footerMessage()).toBe('Failed to process 1 file(s). They might be in use by another program.'),
     );
+    const keptA = { keptCopies: [{ path: `${photos}/a.jpg`, size: 1024 }], compareContent: false };
     expect(fakeShell.callsOf('delete_files')[0]?.args?.files).toEqual([
-      { path: `${photos}/b.jpg`, size: 1024 },
-      { path: `${photos}/c.jpg`, size: 1024 },
-      { path: `${photos}/e.png`, size: 2048 },
+      { path: `${photos}/b.jpg`, size: 1024, ...keptA },
+      { path: `${photos}/c.jpg`, size: 1024, ...keptA },
+      {
+        path: `${photos}/e.png`,
+        size: 2048,
+        keptCopies: [{ path: `${photos}/d.png`, size: 2048 }],
+        compareContent: false,
+      },
     ]);
     expect(screen.queryByRole('article', { name: /d\.png/ })).toBeNull();
     expect(screen.getByRole('article', { name: 'Group 1: a.jpg' })).toBeInTheDocument();
@@ -152,8 +158,11 @@ it('leaves name-only groups unmarked, has quick copies checked against the kept 
     size: file.size,
     modified: file.modified,
     fileId: file.file_id,
+    statusChanged: file.status_changed,
   }));
-  expect(fakeShell.callsOf('delete_files')[0]?.args?.files).toEqual([{ ...marked, keptCopies: [kept] }]);
+  expect(fakeShell.callsOf('delete_files')[0]?.args?.files).toEqual([
+    { ...marked, keptCopies: [kept], compareContent: true },
+  ]);
   expect(screen.getByRole('status', { name: 'Last action' })).toHaveTextContent('Moved 0 files to the Trash; 1 failed');
   await user.click(screen.getByRole('button', { name: 'Details' }));
   const details = screen.getByRole('dialog', { name: 'Details' });

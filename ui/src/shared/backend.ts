@@ -43,6 +43,12 @@ export interface FileActionArgs {
   window?: string;
 }
 
+export interface RemoveFilesArgs extends FileActionArgs {
+  // The person accepted losing every copy of a group: only with it are files
+  // that name no kept copy removed.
+  loseEveryCopy?: boolean;
+}
+
 export interface MoveFilesArgs extends FileActionArgs {
   targetDir: string;
   // Each file goes below targetDir along its own folder path
@@ -66,8 +72,8 @@ export interface BackendCommands {
   scan_duplicates: Command<ScanRequest, ScanResult | null>;
   // Stops the running file action after the file at hand.
   cancel_action: Command<NoArgs, null>;
-  delete_files: Command<FileActionArgs, ActionResult>;
-  permanently_delete_files: Command<FileActionArgs, ActionResult>;
+  delete_files: Command<RemoveFilesArgs, ActionResult>;
+  permanently_delete_files: Command<RemoveFilesArgs, ActionResult>;
   move_files_to_folder: Command<MoveFilesArgs, ActionResult>;
   // null when nothing is at the path.
   get_path_info: Command<{ path: string }, PathInfo | null>;

@@ -13,6 +13,9 @@ export interface DuplicateFile {
   modified?: number;
   // Opaque identity of the file; only the backend reads it.
   file_id?: string;
+  // Seconds since the epoch, with fraction: the last change of the file's
+  // status (an edit that sets the modification time back still moves it).
+  status_changed?: number;
 }
 
 // The backend's `comparison_method` texts.
@@ -83,15 +86,19 @@ export interface ActionResult {
 }
 
 // What the file actions send for one file: the state the list showed, so the
-// backend leaves a file that changed since the scan; for removals of
-// unverified copies, the copies kept in its group to compare contents with.
+// backend leaves a file that changed since the scan.
 export interface FileReference {
   path: string;
   size?: number;
   modified?: number;
   fileId?: string;
+  statusChanged?: number;
 }
 
+// For removals, the copies its group keeps: the backend removes the file only
+// while one of them is still there as the scan saw it and, with
+// compareContent, holds the same content.
 export interface FileActionRequest extends FileReference {
   keptCopies?: FileReference[];
+  compareContent?: boolean;
 }
