@@ -1,5 +1,6 @@
 #pragma once
-// The three file actions: to the trash, permanent deletion, move to a folder.
+// The file actions: to the trash, permanent deletion, move to a folder, and
+// the replacement of copies by hard links or clones.
 // Each works through its list one path at a time on the calling thread, sends
 // "action-progress" before every path and a closing event at the end, and
 // answers which paths were handled and which failed (with a message). One
@@ -31,10 +32,17 @@
 #include "os/file_status.hpp"
 
 #include <atomic>
+#include <cstdint>
+#include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
+
+namespace tws::os {
+class Folder;
+}
 
 namespace tws {
 
@@ -49,6 +57,18 @@ inline constexpr std::string_view not_a_file_message = "not a regular file";
 inline constexpr std::string_view kept_copy_gone_message = "not removed: the copy you keep is gone or changed";
 inline constexpr std::string_view no_kept_copy_message = "not removed: no copy of it would be kept";
 inline constexpr std::string_view changed_during_move_message = "changed during the move";
+// The refusals of a replacement by a link or a clone.
+inline constexpr std::string_view no_copy_to_link_message = "not linked: it names no copy you keep";
+inline constexpr std::string_view link_target_gone_message = "not linked: the copy you keep is gone or changed";
+inline constexpr std::string_view other_file_system_message = "on another file system than the copy you keep";
+inline constexpr std::string_view link_target_protected_message = "not linked: the copy you keep is protected";
+inline constexpr std::string_view link_content_differs_message =
+    "not linked: its content differs from the copy you keep";
+inline constexpr std::string_view link_content_unreadable_message = "not linked: its content could not be read";
+inline constexpr std::string_view too_many_links_message = "too many links to the copy you keep";
+inline constexpr std::string_view no_clones_message = "this file system cannot make clones";
+inline constexpr std::string_view no_hard_links_message = "this file system cannot make hard links";
+inline constexpr std::string_view old_file_not_removed_message = "replaced, but the old file could not be removed: ";
 inline constexpr std::string_view restoring_label = "Restoring...";
 inline constexpr std::string_view restore_taken_message = "not restored: something else is at the original path now";
 inline constexpr std::string_view restore_missing_message = "not restored: it is no longer where the action left it";
@@ -75,6 +95,15 @@ struct ActionResult {
     // Moves only: a moved path and the name it took where its own was taken.
     // Written to JSON only when not empty, so other answers keep their shape.
     std::vector<std::pair<std::string, std::string>> renamed;
+    // Links and clones only: the bytes the file systems it changed report
+    // freed, their free space at the end less that before its first change
+    // (what other programs wrote or removed meanwhile counts too; never
+    // below zero). Written to JSON only when given.
+    std::optional<std::uint64_t> freed;
+    // Kept copies whose state the action itself changed (a hard link moves
+    // the status-change time of the file it adds a name to), with the stamp
+    // they have now. Not written to JSON: the host's list takes them over.
+    std::vector<std::pair<std::string, FileStamp>> restamped;
     // Moves only: every moved file and its final path, written as
     // [path, entry] after renamed (only when not empty).
     std::vector<PlacedFile> moved;
@@ -169,5 +198,44 @@ std::optional<RestoreItem> restore_item(const PlacedFile& file, bool trashed);
 
 // The name tried at the given attempt (1 = the name itself, 2 = "name (2).ext").
 std::string numbered_name(std::string_view name, unsigned attempt);
+
+enum class LinkMode : unsigned char { hard_link, clone };
+
+// The refusal of a protected file, the entry name of folder given as path;
+// empty when it is not protected.
+using ProtectionCheck =
+    std::function<std::string(const os::Folder& folder, const std::string& name, const std::string& path)>;
+
+struct LinkOptions {
+    LinkMode mode = LinkMode::hard_link;
+    // Which files are protected; left empty, none is.
+    ProtectionCheck protection;
+};
+
+// Labels "Replacing with Hard Links..." and "Replacing with Clones...".
+// Replaces each marked file by a hard link to, or a clone of, the first of
+// its kept copies that is at that moment a regular file, another file than
+// this one, unchanged against its stamp, on the same file system (else
+// other_file_system_message), not protected (hard links only: an edit
+// through either path would change it; else link_target_protected_message)
+// and of equal content (SHA-256, always compared; else
+// link_content_differs_message). A protected marked file is refused with
+// its protection's refusal; an item that names no kept copy with
+// no_copy_to_link_message.
+//
+// The marked file is never unlinked first, so its path always names a whole
+// file with the same content: the link (or the clone, given the marked
+// file's mode, owner, extended attributes and times) is made under a hidden
+// temporary name in the marked file's folder; the marked file and the kept
+// copy are checked once more; then the two names are swapped in one step
+// (where the file system cannot, the temporary is renamed over the marked
+// file); the file swapped out must still be the marked file (else it is
+// swapped back: changed_since_scan_message), and only then is it removed. A
+// failure at any step leaves the marked file as it was and removes the
+// temporary; an interrupted action leaves at most a hidden temporary named
+// like a move's partial copies, which the next action in that folder
+// removes. The answer gives freed.
+ActionResult link_files(const std::vector<FileItem>& files, EventSink& events, std::atomic<bool>& cancel,
+                        const LinkOptions& options);
 
 }  // namespace tws

@@ -1,101 +1,33 @@
 #include "actions/file_action.hpp"
+#include "actions/kept_copies.hpp"
 #include "core/error.hpp"
 #include "core/path_text.hpp"
 #include "os/trash.hpp"
-#include "scan/sha256.hpp"
 
-#include <algorithm>
-#include <map>
 #include <memory>
 
 namespace tws {
 
 namespace {
 
-// A kept copy that counts: a regular file, another file than the marked
-// one, unchanged against its own stamp.
-struct KeptEntry {
-    const KeptCopy* copy = nullptr;
-    FolderEntry entry;
-};
-
-// The kept copies of the file being removed. Every file is read through its
-// opened folder without following a link, and the hasher confirms after
-// reading that the open file is still the one looked at. Each kept copy is
-// read once per action; again only when the copy itself changed meanwhile.
-class KeptCopies {
-public:
-    // Before the marked file is touched: nullopt when it may go, with kept
-    // holding the copies that count (none for a bare path, or where the
-    // person agreed to lose every copy); else the failure message.
-    std::optional<std::string> check(const FileItem& item, const FolderEntry& marked, const ActionOptions& options,
-                                     const Announce& announce, std::vector<KeptEntry>& kept) {
-        kept.clear();
-        if (item.bare) return std::nullopt;
-        if (!item.kept_copies || item.kept_copies->empty()) {
-            if (options.lose_every_copy) return std::nullopt;
-            return std::string(no_kept_copy_message);
-        }
-        for (const KeptCopy& copy : *item.kept_copies) {
-            KeptEntry candidate{&copy, {}};
-            if (look_up(copy.path, candidate.entry) && candidate.entry.status.kind == os::FileKind::regular &&
-                !same_file(candidate.entry.status, marked.status) && matches(copy.stamp, candidate.entry.status)) {
-                kept.push_back(std::move(candidate));
-            }
-        }
-        if (kept.empty()) return std::string(kept_copy_gone_message);
-        if (!item.compare_content) return std::nullopt;
-
-        announce(verifying_label);
-        const auto digest = m_hasher.whole(marked.folder.entry_path(marked.name), marked.status);
-        if (!digest) {
-            return std::string(m_hasher.last_failure().changed ? changed_since_scan_message
-                                                               : unreadable_content_message);
-        }
-        std::erase_if(kept, [&](const KeptEntry& copy) {
-            const auto kept_digest = digest_of(copy);
-            return !kept_digest || *kept_digest != *digest;
-        });
-        if (kept.empty()) return std::string(content_differs_message);
-        // Reading took time: the name must still hold the file that was read,
-        // not even touched (an edit that set its time back shows here).
-        os::FileStatus now;
-        if (!marked.folder.status_of(marked.name, now) || !untouched(now, marked.status)) {
-            return std::string(changed_since_scan_message);
-        }
-        return std::nullopt;
+// Before the marked file is touched: nullopt when it may go, with kept
+// holding the copies that count (none for a bare path, or where the person
+// agreed to lose every copy); else the failure message.
+std::optional<std::string> check_kept_copies(KeptCopies& kept_copies, const FileItem& item, const FolderEntry& marked,
+                                             const ActionOptions& options, const Announce& announce,
+                                             std::vector<KeptEntry>& kept) {
+    kept.clear();
+    if (item.bare) return std::nullopt;
+    if (!item.kept_copies || item.kept_copies->empty()) {
+        if (options.lose_every_copy) return std::nullopt;
+        return std::string(no_kept_copy_message);
     }
-
-    // Once the marked file is out of its place: whether a copy that counted
-    // is still there, untouched.
-    static bool still_kept(const std::vector<KeptEntry>& kept) {
-        return std::any_of(kept.begin(), kept.end(), [](const KeptEntry& copy) {
-            os::FileStatus now;
-            return copy.entry.folder.status_of(copy.entry.name, now) && untouched(now, copy.entry.status);
-        });
-    }
-
-private:
-    struct CachedDigest {
-        os::FileStatus status;
-        std::optional<scan::Digest> digest;
-    };
-
-    std::optional<scan::Digest> digest_of(const KeptEntry& copy) {
-        const std::string& path = copy.copy->path;
-        const os::FileStatus& status = copy.entry.status;
-        const auto cached = m_digests.find(path);
-        if (cached != m_digests.end() && untouched(cached->second.status, status)) return cached->second.digest;
-        auto digest = m_hasher.whole(copy.entry.folder.entry_path(copy.entry.name), status);
-        m_digests[path] = CachedDigest{status, digest};
-        return digest;
-    }
-
-    // Each path goes through its own folder's descriptor: no folder handle
-    // is shared between paths, whose descriptor numbers the system reuses.
-    scan::FileHasher m_hasher{scan::FolderHandles::none};
-    std::map<std::string, CachedDigest> m_digests;
-};
+    kept = kept_copies.present(item, marked);
+    if (kept.empty()) return std::string(kept_copy_gone_message);
+    if (!item.compare_content) return std::nullopt;
+    return refusal_of(kept_copies.keep_equal(marked, kept, announce),
+                      {content_differs_message, unreadable_content_message});
+}
 
 // A file a removal has taken off its place but not yet finished with.
 class TakenFile {
@@ -140,7 +72,7 @@ ActionResult run_removal(std::string_view label, const std::vector<FileItem>& fi
                 return admitted.error().message;
             }
             std::vector<KeptEntry> kept;
-            if (auto refused = kept_copies.check(item, entry, options, announce, kept)) {
+            if (auto refused = check_kept_copies(kept_copies, item, entry, options, announce, kept)) {
                 return refused;
             }
             auto taken = take(entry, item.path);
@@ -187,20 +119,19 @@ private:
 // To the trash: the file is in its place there, with its record, at once.
 class TrashedFile final : public TakenFile {
 public:
-    TrashedFile(const FolderEntry& entry, os::TrashedEntry trashed) : m_entry(entry), m_trashed(std::move(trashed)) {}
+    TrashedFile(const FolderEntry& entry, std::string path, os::TrashedEntry trashed)
+        : m_entry(entry), m_path(std::move(path)), m_trashed(std::move(trashed)) {}
     [[nodiscard]] const os::Folder* folder() const override {
         return m_trashed.located() ? &m_trashed.folder() : nullptr;
     }
     [[nodiscard]] const std::string& name() const override { return m_trashed.name(); }
     std::optional<std::string> finish() override { return std::nullopt; }
+    // A file the trash took by mistake (a newer one swapped in) leaves it
+    // again, under its own name or a free numbered one beside it.
     std::string restore(std::string_view reason) override {
-        const Status back = m_trashed.put_back(m_entry.folder, m_entry.name);
-        if (back) return std::string(reason);
-        if (back.error().is(ErrorCondition::name_taken)) {
-            return std::string(reason) + "; its name was taken meanwhile, so it stays in the trash";
-        }
-        return std::string(reason) + "; it could not be put back (" + back.error().message +
-               "), so it stays in the trash";
+        const std::string where_now = "in the trash as " + path_text(m_trashed.name());
+        return put_back([&](const std::string& name) { return m_trashed.put_back(m_entry.folder, name); }, where_now,
+                        m_entry, m_path, reason);
     }
     [[nodiscard]] std::optional<std::string> entry_path() const override {
         if (!m_trashed.located()) return std::nullopt;
@@ -211,6 +142,7 @@ public:
 
 private:
     const FolderEntry& m_entry;
+    std::string m_path;
     os::TrashedEntry m_trashed;
 };
 
@@ -228,7 +160,7 @@ ActionResult delete_files(const std::vector<FileItem>& files, EventSink& events,
         [](const FolderEntry& entry, const std::string& path) -> Expected<std::unique_ptr<TakenFile>> {
             auto trashed = os::move_to_trash(entry.folder, entry.name, path);
             if (!trashed) return Error{"Failed to move to trash: " + trashed.error().message};
-            return std::unique_ptr<TakenFile>(std::make_unique<TrashedFile>(entry, std::move(*trashed)));
+            return std::unique_ptr<TakenFile>(std::make_unique<TrashedFile>(entry, path, std::move(*trashed)));
         },
         placed);
     result.trashed = std::move(placed);

@@ -60,6 +60,7 @@ void to_json(Json& json, const ActionResult& result) {
         }
         json["trashed"] = std::move(trashed);
     }
+    if (result.freed) json["freed"] = *result.freed;
 }
 
 ActionResult run_action_loop(std::string_view label, std::size_t count, const PathAt& path_at, EventSink& events,
@@ -126,6 +127,11 @@ bool matches(const FileStamp& stamp, const os::FileStatus& status) {
     return true;
 }
 
+FileStamp stamp_of(const os::FileStatus& status) {
+    return FileStamp{status.size, os::modification_seconds(status), os::file_id_text(status),
+                     os::status_change_seconds(status)};
+}
+
 bool same_file(const os::FileStatus& a, const os::FileStatus& b) { return a.device == b.device && a.inode == b.inode; }
 
 bool same_state(const os::FileStatus& a, const os::FileStatus& b) {
@@ -153,11 +159,11 @@ Expected<std::string> set_aside(const FolderEntry& entry) {
     return renamed.error();
 }
 
-std::string put_back(const os::Folder& from, const std::string& from_name, const FolderEntry& entry,
+std::string put_back(const MoveBack& move_back, std::string_view where_now, const FolderEntry& entry,
                      const std::string& path, std::string_view reason) {
     for (unsigned attempt = 1; attempt <= max_free_name_attempts; ++attempt) {
         const std::string name = numbered_name(entry.name, attempt);
-        const Status back = from.rename_no_replace(from_name, entry.folder, name);
+        const Status back = move_back(name);
         if (back) {
             if (attempt == 1) return std::string(reason);
             return std::string(reason) + "; its name was taken meanwhile, so it is now " +
@@ -165,11 +171,16 @@ std::string put_back(const os::Folder& from, const std::string& from_name, const
         }
         if (!back.error().is(ErrorCondition::name_taken)) {
             return std::string(reason) + "; it could not be put back (" + back.error().message + ") and is now " +
-                   path_text(join_path(from.current_path(), from_name));
+                   std::string(where_now);
         }
     }
-    return std::string(reason) + "; no free name was left to put it back under, so it is now " +
-           path_text(join_path(from.current_path(), from_name));
+    return std::string(reason) + "; no free name was left to put it back under, so it is now " + std::string(where_now);
+}
+
+std::string put_back(const os::Folder& from, const std::string& from_name, const FolderEntry& entry,
+                     const std::string& path, std::string_view reason) {
+    return put_back([&](const std::string& name) { return from.rename_no_replace(from_name, entry.folder, name); },
+                    path_text(join_path(from.current_path(), from_name)), entry, path, reason);
 }
 
 }  // namespace tws

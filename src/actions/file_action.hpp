@@ -52,6 +52,9 @@ Status admit(const FileItem& item, const os::FileStatus& status);
 // always matches.
 bool matches(const FileStamp& stamp, const os::FileStatus& status);
 
+// The stamp the scan would record of the entry now.
+FileStamp stamp_of(const os::FileStatus& status);
+
 // Two paths of one file.
 bool same_file(const os::FileStatus& a, const os::FileStatus& b);
 
@@ -77,6 +80,13 @@ Expected<std::string> set_aside(const FolderEntry& entry);
 // Answers the message to report: reason, and where the file is now when
 // that is not its own name.
 std::string put_back(const os::Folder& from, const std::string& from_name, const FolderEntry& entry,
+                     const std::string& path, std::string_view reason);
+
+// The same for a file that another operation moves back (out of the trash,
+// say): move_back moves it to a name in the entry's folder without replacing
+// anything, and where_now says where the file stays when that fails.
+using MoveBack = std::function<Status(const std::string& name)>;
+std::string put_back(const MoveBack& move_back, std::string_view where_now, const FolderEntry& entry,
                      const std::string& path, std::string_view reason);
 
 // The names a move may give what it moves: the numbered names (see

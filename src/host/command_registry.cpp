@@ -103,6 +103,23 @@ Expected<MoveArguments> parse_move(const Json& args, std::string_view command) {
                          *keep_structure ? MoveLayout::keep_structure : MoveLayout::flat};
 }
 
+struct LinkArguments {
+    std::vector<FileItem> files;
+    LinkMode mode = LinkMode::hard_link;
+};
+std::optional<LinkMode> link_mode_named(std::string_view text) {
+    if (text == "hardlink") return LinkMode::hard_link;
+    if (text == "clone") return LinkMode::clone;
+    return std::nullopt;
+}
+Expected<LinkArguments> parse_link(const Json& args, std::string_view command) {
+    auto files = file_list_argument(args, command, "files");
+    if (!files) return files.error();
+    auto mode = enum_argument<LinkMode>(args, command, "mode", &link_mode_named, R"("hardlink" or "clone")");
+    if (!mode) return mode.error();
+    return LinkArguments{std::move(*files), *mode};
+}
+
 struct RestoreArguments {
     std::vector<RestoreItem> items;
 };
@@ -169,6 +186,7 @@ Expected<Json> handle_cancel(const NoArguments&, CommandContext& context) {
 // kept copies only from its own group, and its content compared unless its
 // group was formed by content. The others are refused into refused.
 std::vector<FileItem> listed_items(const std::vector<FileItem>& files, const ResultPaths& list,
+                                   std::string_view kept_gone,
                                    std::vector<std::pair<std::string, std::string>>& refused) {
     std::vector<FileItem> items;
     items.reserve(files.size());
@@ -191,7 +209,7 @@ std::vector<FileItem> listed_items(const std::vector<FileItem>& files, const Res
             }
             // Named copies that are no longer in the list went with an earlier action.
             if (item.kept_copies->empty()) {
-                refused.emplace_back(file.path, std::string(kept_copy_gone_message));
+                refused.emplace_back(file.path, std::string(kept_gone));
                 continue;
             }
         }
@@ -201,14 +219,19 @@ std::vector<FileItem> listed_items(const std::vector<FileItem>& files, const Res
 }
 
 // Runs an action on the arguments' files, limited to the results list in
-// the application, and forgets what it removed or moved.
+// the application, and forgets what it removed, moved or replaced; kept
+// copies the action changed stay listed as they are now. kept_gone is the
+// action's refusal of a file whose named kept copies left the list.
 template <typename Run>
-Expected<Json> handle_file_action(const std::vector<FileItem>& files, CommandContext& context, const Run& run) {
+Expected<Json> handle_file_action(const std::vector<FileItem>& files, CommandContext& context, const Run& run,
+                                  std::string_view kept_gone = kept_copy_gone_message) {
     std::vector<std::pair<std::string, std::string>> refused;
     const bool limited = context.state.actions_limited_to_results;
-    ActionResult result = limited ? run(listed_items(files, context.state.result_paths, refused)) : run(files);
+    ActionResult result =
+        limited ? run(listed_items(files, context.state.result_paths, kept_gone, refused)) : run(files);
     context.state.action_trail.keep(result, context.state.result_paths);
     context.state.result_paths.forget(result.successful);
+    context.state.result_paths.restamp(result.restamped);
     result.failed.insert(result.failed.end(), refused.begin(), refused.end());
     return Json(result);
 }
@@ -227,6 +250,18 @@ Expected<Json> handle_move(const MoveArguments& args, CommandContext& context) {
     return handle_file_action(args.files, context, [&](const std::vector<FileItem>& files) {
         return move_files_to_folder(files, args.target_dir, args.layout, context.events, *flag);
     });
+}
+
+Expected<Json> handle_link(const LinkArguments& args, CommandContext& context) {
+    const CancelFlag flag = context.state.cancel_flag;
+    // Protection: the protected locations go into options.protection, which
+    // refuses a protected marked file and, for hard links, a protected kept
+    // copy as the link's target. Left empty, nothing is protected.
+    const LinkOptions options{.mode = args.mode, .protection = {}};
+    return handle_file_action(
+        args.files, context,
+        [&](const std::vector<FileItem>& files) { return link_files(files, context.events, *flag, options); },
+        link_target_gone_message);
 }
 
 // What the scan recorded of a file, with the stamp of the file as it is back.
@@ -306,7 +341,7 @@ Expected<Json> handle_thumbnail(const ThumbnailArguments& args, CommandContext&)
     return json_or_null(*thumbnail);
 }
 
-constexpr std::size_t command_count = 14;
+constexpr std::size_t command_count = 15;
 
 std::array<Command, command_count> make_registry() {
     using enum CommandMode;
@@ -332,6 +367,7 @@ std::array<Command, command_count> make_registry() {
                                                       &handle_desktop<&os::show_in_folder>}),
         command_from(
             CommandDescription<ThumbnailArguments>{"get_thumbnail", background, &parse_thumbnail, &handle_thumbnail}),
+        command_from(CommandDescription<LinkArguments>{"link_files", background, &parse_link, &handle_link}),
         command_from(
             CommandDescription<RestoreArguments>{"restore_files", background, &parse_restore, &handle_restore}),
     };

@@ -31,6 +31,14 @@ void ResultPaths::forget(const std::vector<std::string>& paths) {
     for (const std::string& path : paths) m_files.erase(path);
 }
 
+void ResultPaths::restamp(const std::vector<std::pair<std::string, FileStamp>>& stamps) {
+    const std::lock_guard lock(m_mutex);
+    for (const auto& [path, stamp] : stamps) {
+        const auto listed = m_files.find(path);
+        if (listed != m_files.end()) listed->second.stamp = stamp;
+    }
+}
+
 std::uint64_t ResultPaths::ticket() const {
     const std::lock_guard lock(m_mutex);
     return m_last_ticket;

@@ -14,6 +14,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace tws {
@@ -40,6 +41,8 @@ public:
     // started since the one with this ticket.
     void remember(const ScanResult& result, std::uint64_t ticket);
     void forget(const std::vector<std::string>& paths);
+    // Listed files that an action changed itself, with their new stamps.
+    void restamp(const std::vector<std::pair<std::string, FileStamp>>& stamps);
     // The ticket of the list as it is now.
     [[nodiscard]] std::uint64_t ticket() const;
     // A file that was forgotten is back: it is listed again, as file, unless

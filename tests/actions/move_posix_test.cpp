@@ -3,7 +3,7 @@
 // folder paths and messages of Linux.
 
 #include "move_fixture.hpp"
-#include "posix_status.hpp"
+#include "support/posix_stat.hpp"
 #include "support/shm_tree.hpp"
 
 #include <fcntl.h>
@@ -18,6 +18,8 @@
 
 namespace tws {
 namespace {
+
+using test::stat_of;
 
 TEST(MoveToFolder, CopiesAcrossFileSystemsKeepingContentModeAndTimes) {
     TempTree tree("big.bin = 300000*q\nfolder/inner = 1\n");

@@ -2,8 +2,8 @@
 // tmpfs here): copied back as the move copies, never over anything.
 
 #include "move_fixture.hpp"
-#include "posix_status.hpp"
 #include "restore_fixture.hpp"
+#include "support/posix_stat.hpp"
 #include "support/shm_tree.hpp"
 
 #include <fcntl.h>
@@ -14,6 +14,8 @@
 
 namespace tws {
 namespace {
+
+using test::stat_of;
 
 TEST(RestoreMoved, CopiesBackAcrossFileSystemsKeepingContentModeAndTimesAndNeverOverAnything) {
     TempTree tree("sub/big.bin = 300000*q\nkeep/taken.txt = moved\ndata/file.txt = content\n");

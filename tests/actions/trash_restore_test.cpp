@@ -126,7 +126,7 @@ TEST(TrashRestore, PutsEachFileBackOrLeavesItInTheTrashWithTheReason) {
 TEST(TrashRestore, PutsAFileBackFromTheTrashOfAnotherVolume) {
     const test::TmpfsMount volume;
     ASSERT_TRUE(volume.mounted()) << volume.failure();
-    const auto tree = test::tree_in(volume.path(), "sub/x.txt = on the volume\n");
+    const auto tree = test::tree_under(volume.path(), "sub/x.txt = on the volume\n");
     const test::SeenFile file = test::seen(tree->path("sub/x.txt"));
     const std::string trash_folder = volume.path() + "/.Trash-" + std::to_string(::geteuid());
 

@@ -3,6 +3,8 @@
 
 #include "core/event_sink.hpp"
 #include "support/cli_run.hpp"
+#include "support/platform.hpp"
+#include "support/scoped_env.hpp"
 #include "support/temp_tree.hpp"
 
 #include <gtest/gtest.h>
@@ -150,6 +152,61 @@ TEST(CliInvoke, AnswersTheQueries) {
     EXPECT_EQ(picture["width"], 64);
     // A PNG in base64: its signature's encoding.
     EXPECT_EQ(picture["png"].get<std::string>().rfind("iVBORw0KGgo", 0), 0U);
+}
+
+// A file of the results list whose request names no kept copy (the marks
+// take every copy of its group) is removed only with the consent to lose
+// every copy; its stamp is the scan's own record of it.
+TEST(CliInvoke, RemovesAFileThatKeepsNoCopyOnlyWithConsent) {
+    std::vector<std::string> commands = {"permanently_delete_files"};
+    if (test::platform::trash_follows_data_home) commands.insert(commands.begin(), "delete_files");
+    for (const std::string& command : commands) {
+        SCOPED_TRACE(command);
+        TempTree tree("files/a.txt = twin\nfiles/b.txt = twin\ndata/\n");
+        // The program's trash is this test's own.
+        const test::ScopedEnv data_home("XDG_DATA_HOME", tree.path("data"));
+        const CliRun scan = invoke("scan_duplicates", Json{{"paths", {tree.path("files")}},
+                                                           {"scanType", "deep"},
+                                                           {"scanDepth", "all"},
+                                                           {"allowedExtensions", Json::array()}}
+                                                          .dump());
+        ASSERT_EQ(scan.status, 0) << scan.err;
+        const Json answer = Json::parse(scan.out);
+        Json file;
+        for (const Json& record : answer["groups"][0]["files"]) {
+            if (record["name"] != "a.txt") continue;
+            file = Json::object();
+            file["path"] = record["full_path"];
+            file["size"] = record["size"];
+            file["modified"] = record["modified"];
+            file["fileId"] = record["file_id"];
+            file["statusChanged"] = record["status_changed"];
+        }
+        ASSERT_TRUE(file.is_object()) << scan.out;
+        const std::string path = tree.path("files/a.txt");
+
+        const CliRun refused = invoke(command, Json{{"files", Json::array({file})}}.dump());
+        Json kept = Json::object();
+        kept["successful"] = Json::array();
+        kept["failed"] = Json::array({Json::array({path, "not removed: no copy of it would be kept"})});
+        EXPECT_EQ(refused.out, kept.dump() + "\n");
+        EXPECT_EQ(tree.read("files/a.txt"), "twin");
+
+        const CliRun consented = invoke(command, Json{{"files", Json::array({file})}, {"loseEveryCopy", true}}.dump());
+        Json removed = Json::object();
+        removed["successful"] = Json::array({path});
+        removed["failed"] = Json::array();
+        Json answered = Json::parse(consented.out);
+        // The trash also says where the file went.
+        const Json trashed = answered["trashed"];
+        answered.erase("trashed");
+        EXPECT_EQ(answered, removed);
+        EXPECT_FALSE(tree.exists("files/a.txt"));
+        if (command == "delete_files") {
+            EXPECT_EQ(tree.read("data/Trash/files/a.txt"), "twin");
+            EXPECT_EQ(trashed[0][1]["path"], tree.path("data/Trash/files/a.txt"));
+        }
+    }
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "host/command_registry.hpp"
 #include "scan/records.hpp"
+#include "support/platform.hpp"
 #include "support/recording_sink.hpp"
 #include "support/temp_tree.hpp"
 
@@ -11,6 +12,7 @@ namespace tws {
 namespace {
 
 using test::TempTree;
+namespace platform = test::platform;
 
 TEST(CommandRegistry, HoldsTheCommandsWithTheirModes) {
     std::vector<std::pair<std::string, CommandMode>> registered;
@@ -30,6 +32,7 @@ TEST(CommandRegistry, HoldsTheCommandsWithTheirModes) {
                               {"open_path", background},
                               {"reveal_path", background},
                               {"get_thumbnail", background},
+                              {"link_files", background},
                               {"restore_files", background},
                           }));
     EXPECT_EQ(find_command("Delete_files"), nullptr);
@@ -72,6 +75,9 @@ TEST(CommandRegistry, RejectsUnknownNamesAndBadArgumentsBeforeAnyWork) {
         {"get_thumbnail",
          {{"path", file}, {"size", -5}},
          "invalid args `size` for command `get_thumbnail`: expected a whole number, not negative"},
+        {"link_files",
+         {{"files", {file}}, {"mode", "symlink"}},
+         R"(invalid args `mode` for command `link_files`: expected "hardlink" or "clone")"},
         {"open_path", {{"path", file}}, "Refused: " + file + " is not in the current results list"},
         {"reveal_path", {{"path", file}}, "Refused: " + file + " is not in the current results list"},
         {"restore_files",
@@ -233,28 +239,33 @@ TEST(CommandRegistry, AnAnswerWithoutTheStreamedGroupsNamesTheirFinalOrder) {
     EXPECT_EQ(tree.read("n/solo.txt"), "aa");
 }
 
-// What the page sends of a file is never trusted in the application: the
-// host takes the stamp the scan recorded, kept copies only from the file's
-// own group, and compares contents wherever the scan did not.
-// The state of the application, whose actions take only listed files.
-struct Application {
-    Application() { state.actions_limited_to_results = true; }
+// The commands as the application runs them: actions only on listed files.
+struct InTheApplication {
+    InTheApplication() { state.actions_limited_to_results = true; }
     test::RecordingSink sink;
     AppState state;
     CommandContext context{sink, state};
 };
 
+// A scan as the application runs it: its files become the results list.
+bool scan_into_list(CommandContext& context, const std::vector<std::string>& roots, const std::string& type) {
+    const auto answer = invoke_command(
+        "scan_duplicates",
+        {{"paths", roots}, {"scanType", type}, {"scanDepth", "all"}, {"allowedExtensions", Json::array()}}, context);
+    return answer.has_value();
+}
+
+// What the page sends of a file is never trusted in the application: the
+// host takes the stamp the scan recorded, kept copies only from the file's
+// own group, and compares contents wherever the scan did not.
 TEST(CommandRegistry, InTheApplicationTheActionsTakeOnlyListedFilesAsTheScanSawThem) {
     TempTree tree("d/a.txt = same\nd/b.txt = same\nq/x.txt = one\nr/x.txt = two\nfree.txt = same\n");
-    Application app;
+    InTheApplication app;
     CommandContext& context = app.context;
     for (const std::string type : {"deep", "quick"}) {
         const std::vector<std::string> roots =
             type == "deep" ? std::vector{tree.path("d")} : std::vector{tree.path("q"), tree.path("r")};
-        ASSERT_TRUE(invoke_command(
-            "scan_duplicates",
-            {{"paths", roots}, {"scanType", type}, {"scanDepth", "all"}, {"allowedExtensions", Json::array()}},
-            context));
+        ASSERT_TRUE(scan_into_list(context, roots, type));
     }
     // Only the last scan's files are listed now.
     const auto remove = [&](const Json& files) {
@@ -291,20 +302,48 @@ TEST(CommandRegistry, InTheApplicationTheActionsTakeOnlyListedFilesAsTheScanSawT
     EXPECT_TRUE(list.holds(a));
 }
 
+// Hard links move the kept copy's status-change time: the list takes the new
+// stamp over, so the next action of the group still finds its kept copy as
+// listed, and the replaced files leave the list as removed files do.
+TEST(CommandRegistry, InTheApplicationLinksKeepTheListTrueToTheDisk) {
+    TempTree tree("d/kept.jpg = 3000*p\nd/a.jpg = 3000*p\nd/b.jpg = 3000*p\nfree.jpg = 3000*p\n");
+    InTheApplication app;
+    CommandContext& context = app.context;
+    AppState& state = app.state;
+    ASSERT_TRUE(scan_into_list(context, {tree.path("d")}, "deep"));
+    const auto link = [&](const std::string& marked, const std::string& kept) {
+        const Json files = {{{"path", marked}, {"keptCopies", {{{"path", kept}}}}}};
+        auto answer = invoke_command("link_files", {{"files", files}, {"mode", "hardlink"}}, context);
+        EXPECT_TRUE(answer) << answer.error().message;
+        return answer ? *answer : Json();
+    };
+    const std::string kept = tree.path("d/kept.jpg");
+    for (const std::string name : {"d/a.jpg", "d/b.jpg"}) {
+        const Json answer = link(tree.path(name), kept);
+        EXPECT_EQ(answer["successful"], Json::array({tree.path(name)})) << answer.dump();
+        EXPECT_EQ(platform::file_identity(tree.path(name)), platform::file_identity(kept));
+    }
+    EXPECT_FALSE(state.result_paths.holds(tree.path("d/a.jpg")));
+    EXPECT_TRUE(state.result_paths.holds(kept));
+    const std::string a = tree.path("d/a.jpg");
+    EXPECT_EQ(link(a, kept)["failed"],
+              Json::array({Json::array({a, "Refused: " + a + " is not in the current results list"})}));
+    EXPECT_EQ(link(kept, tree.path("free.jpg"))["failed"],
+              Json::array({Json::array({kept, "not linked: the copy you keep is gone or changed"})}));
+}
+
 // In the application a restore takes only what the actions put away since
 // the last scan, as they left it, and what is back joins the list again.
 TEST(CommandRegistry, InTheApplicationARestoreTakesOnlyWhatTheActionsPutAwaySinceTheScan) {
     TempTree tree("d/a.txt = same\nd/b.txt = same\nd/c.txt = same\ntarget/\n");
-    Application app;
+    InTheApplication app;
     CommandContext& context = app.context;
     const auto invoke = [&](std::string_view name, const Json& args) {
         auto answer = invoke_command(name, args, context);
         EXPECT_TRUE(answer) << answer.error().message;
         return answer ? *answer : Json();
     };
-    const Json scan = {
-        {"paths", {tree.path("d")}}, {"scanType", "deep"}, {"scanDepth", "all"}, {"allowedExtensions", Json::array()}};
-    invoke("scan_duplicates", scan);
+    ASSERT_TRUE(scan_into_list(context, {tree.path("d")}, "deep"));
     const std::string a = tree.path("d/a.txt");
     const std::string b = tree.path("d/b.txt");
     const auto move = [&](const std::string& path) {
@@ -330,7 +369,7 @@ TEST(CommandRegistry, InTheApplicationARestoreTakesOnlyWhatTheActionsPutAwaySinc
     EXPECT_EQ(move(b), moved);
 
     // A new scan: what the actions put away before is no longer offered back.
-    invoke("scan_duplicates", scan);
+    ASSERT_TRUE(scan_into_list(context, {tree.path("d")}, "deep"));
     EXPECT_EQ(invoke("restore_files", {{"items", moved}})["failed"], refused(b));
     EXPECT_TRUE(tree.exists("target/b.txt"));
 }
@@ -358,6 +397,7 @@ TEST(CommandRegistry, ChecksArgumentsWithoutDoingTheWork) {
              {"open_path", {{"path", file}}},
              {"reveal_path", {{"path", file}}},
              {"get_thumbnail", {{"path", file}, {"size", 64}}},
+             {"link_files", {{"files", {file}}, {"mode", "clone"}}},
              {"restore_files", {{"items", Json::array({Json::array({file, tree.path("target/a")})})}}},
          }) {
         const Command* command = find_command(name);

@@ -124,5 +124,30 @@ TEST(WindowsFiles, ARecycledFileComesBackFromItsRecycleBinItem) {
     EXPECT_FALSE(std::filesystem::exists(record));
 }
 
+// Wine's volumes (and NTFS) have no block cloning: a clone is refused, the
+// file stays as it was. A hard link goes through CreateHardLinkW and a rename
+// over the file, as Windows cannot swap two names.
+TEST(WindowsFiles, AHardLinkReplacesTheFileAndACloneIsRefusedWithoutBlockCloning) {
+    TempTree tree("kept.jpg = 3000*p\nlinked.jpg = 3000*p\ncloned.jpg = 3000*p\n");
+    const auto item = [&](const std::string& name) {
+        return FileItem{tree.path(name), {}, std::vector{KeptCopy{tree.path("kept.jpg"), {}}}};
+    };
+    NullEventSink sink;
+    std::atomic<bool> cancel{false};
+    const ActionResult cloned = link_files({item("cloned.jpg")}, sink, cancel, LinkOptions{LinkMode::clone, {}});
+    const ActionResult linked = link_files({item("linked.jpg")}, sink, cancel, LinkOptions{LinkMode::hard_link, {}});
+
+    using Failure = std::pair<std::string, std::string>;
+    EXPECT_EQ(cloned.failed, (std::vector<Failure>{{tree.path("cloned.jpg"), "this file system cannot make clones"}}));
+    EXPECT_EQ(linked.successful, std::vector<std::string>{tree.path("linked.jpg")});
+    const auto kept = os::link_status_of(tree.path("kept.jpg"));
+    const auto link = os::link_status_of(tree.path("linked.jpg"));
+    const auto clone = os::link_status_of(tree.path("cloned.jpg"));
+    ASSERT_TRUE(kept && link && clone);
+    EXPECT_EQ(os::file_id_text(*link), os::file_id_text(*kept));
+    EXPECT_NE(os::file_id_text(*clone), os::file_id_text(*kept));
+    EXPECT_EQ(tree.read("linked.jpg"), std::string(3000, 'p'));
+}
+
 }  // namespace
 }  // namespace tws

@@ -85,6 +85,13 @@ TrashEntryPlaces trash_entry_places(const std::string& folder);
 std::string access_denied_text();
 std::string file_action_on_folder_text();  // removing a folder as if it were a file
 
+// Sets an environment variable of this process; nullptr removes it.
+void set_environment(const std::string& name, const char* value);
+
+// Whether the trash follows XDG_DATA_HOME, so that a test can give a program
+// a trash of its own; on Windows the Recycle Bin is the system's.
+extern const bool trash_follows_data_home;
+
 struct ProgramRun {
     int status = -1;
     std::string out;

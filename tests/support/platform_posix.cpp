@@ -112,6 +112,16 @@ std::string read_back(std::FILE* file) {
 
 }  // namespace
 
+void set_environment(const std::string& name, const char* value) {
+    if (value != nullptr) {
+        ::setenv(name.c_str(), value, 1);
+    } else {
+        ::unsetenv(name.c_str());
+    }
+}
+
+const bool trash_follows_data_home = true;
+
 ProgramRun run_program(const std::string& program, const std::vector<std::string>& args) {
     // Files rather than pipes: the program may fill both streams before it ends.
     std::FILE* out = std::tmpfile();

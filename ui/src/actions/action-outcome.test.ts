@@ -60,6 +60,18 @@ describe('actionOutcome', () => {
       text: 'Deleted 0 files permanently; cancelled after 0 of 3',
     },
     {
+      mode: 'hardlink',
+      sent: 315,
+      result: { successful: paths(312), failed: failedOf(3), freed: 1.2 * 1024 ** 3 },
+      text: 'Replaced 312 copies with hard links, freed 1.2 GB; 3 failed',
+    },
+    {
+      mode: 'clone',
+      sent: 1,
+      result: { successful: paths(1), failed: [], freed: 0 },
+      text: 'Replaced 1 copy with clones, freed 0 Bytes',
+    },
+    {
       mode: 'move',
       sent: 5,
       result: { successful: [], failed: [['', 'Target directory does not exist']] },

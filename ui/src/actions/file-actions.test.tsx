@@ -86,6 +86,13 @@ describe('action request', () => {
       consent: true,
       request: { files: [ref(quick, 'Q'), ref(nameOnly, 'X'), ref(nameOnly, 'Y')] },
     },
+    {
+      case: 'a link names the kept copies to link to, and never the consent: no copy is lost',
+      mode: 'hardlink',
+      marks: [p('1', 'B'), p('3', 'X'), p('3', 'Y')],
+      consent: true,
+      request: { files: [keeping(deep, 'B', ['A', 'C'], false), ref(nameOnly, 'X'), ref(nameOnly, 'Y')] },
+    },
   ])('$case', ({ mode, marks, consent = false, request }) => {
     const built = buildActionRequest([deep, quick, nameOnly], new Set(marks), mode, consent);
     expect(built.request).toStrictEqual(request);
@@ -114,6 +121,24 @@ describe('ConfirmActionDialog', () => {
       title: 'Move to Trash?',
       description: 'Move 1 files (2 KB) to your system Trash.',
       confirm: 'Yes, Move',
+      destination: false,
+    },
+    {
+      mode: 'hardlink',
+      title: 'Replace with Hard Links?',
+      description:
+        'Replace 1 files (2 KB) with hard links to the copies you keep. A hard link makes the paths one file, so a ' +
+        "later edit through either path changes both, and the file keeps the kept copy's permissions and times.",
+      confirm: 'Yes, Replace',
+      destination: false,
+    },
+    {
+      mode: 'clone',
+      title: 'Replace with Clones?',
+      description:
+        'Replace 1 files (2 KB) with clones of the copies you keep. A clone keeps two independent files that share ' +
+        'storage until one is changed.',
+      confirm: 'Yes, Replace',
       destination: false,
     },
   ])('reads right in mode $mode', ({ mode, title, description, confirm, destination }) => {

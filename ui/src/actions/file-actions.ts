@@ -8,13 +8,20 @@ import {
 } from '../shared/scan-records';
 import type { CommandName } from '../shared/backend';
 
-export type ActionMode = 'trash' | 'permanent' | 'move';
+export type ActionMode = 'trash' | 'permanent' | 'move' | 'hardlink' | 'clone';
 
 export const ACTION_COMMANDS = {
   trash: 'delete_files',
   permanent: 'permanently_delete_files',
   move: 'move_files_to_folder',
+  hardlink: 'link_files',
+  clone: 'link_files',
 } as const satisfies Record<ActionMode, CommandName>;
+
+// Replacing by hard links or clones: every path stays.
+export function isLink(mode: ActionMode): mode is 'hardlink' | 'clone' {
+  return mode === 'hardlink' || mode === 'clone';
+}
 
 // What the list showed of a file, for the backend to check it against.
 export function fileReference(file: DuplicateFile): FileReference {
@@ -48,14 +55,16 @@ export function buildActionRequest(
 ): { request: ActionRequest; idByPath: Map<string, string> } {
   const files: FileActionRequest[] = [];
   const idByPath = new Map<string, string>();
-  const removal = mode !== 'move';
+  const removal = mode === 'trash' || mode === 'permanent';
+  // A removal, or a replacement by a link or clone, names the copies kept.
+  const namesKept = mode !== 'move';
   let losesWholeGroup = false;
   for (const group of groups) {
     const marked = group.files.filter((file) => selection.has(file.id));
     if (marked.length === 0) continue;
     const kept = group.files.filter((file) => !selection.has(file.id));
     if (kept.length === 0) losesWholeGroup = true;
-    const keptCopies = removal && kept.length > 0 ? kept.map(fileReference) : null;
+    const keptCopies = namesKept && kept.length > 0 ? kept.map(fileReference) : null;
     const compareContent = group.comparison_method !== CONTENT_MATCH;
     for (const file of marked) {
       files.push(keptCopies ? { ...fileReference(file), keptCopies, compareContent } : fileReference(file));
@@ -100,6 +109,22 @@ export function confirmationText(
       };
     case 'move':
       return { title: 'Move Files?', description: `Move ${amount} to the selected folder.`, confirmLabel: 'Yes, Move' };
+    case 'hardlink':
+      return {
+        title: 'Replace with Hard Links?',
+        description:
+          `Replace ${amount} with hard links to the copies you keep. A hard link makes the paths one file, ` +
+          "so a later edit through either path changes both, and the file keeps the kept copy's permissions and times.",
+        confirmLabel: 'Yes, Replace',
+      };
+    case 'clone':
+      return {
+        title: 'Replace with Clones?',
+        description:
+          `Replace ${amount} with clones of the copies you keep. A clone keeps two independent files ` +
+          'that share storage until one is changed.',
+        confirmLabel: 'Yes, Replace',
+      };
     default:
       return {
         title: `Move to ${binName}?`,
@@ -111,9 +136,9 @@ export function confirmationText(
 
 // Whether the removal must be acknowledged: trash and permanent delete take
 // files off their place for good (or until restored); a move keeps every
-// copy, in the destination folder.
+// copy, in the destination folder, and a link or clone every path.
 export function warnsOfLostGroups(mode: ActionMode): boolean {
-  return mode !== 'move';
+  return mode === 'trash' || mode === 'permanent';
 }
 
 export function lostGroupsWarning(groupCount: number): string {
@@ -131,6 +156,10 @@ const SAFETY_REFUSALS = [
   'not removed: no copy of it would be kept',
   'its content differs from the copy you keep',
   'already in the destination folder',
+  'not linked: ',
+  'on another file system than the copy you keep',
+  'this file system cannot make',
+  'too many links to the copy you keep',
 ];
 
 function isSafetyRefusal(reason: string): boolean {

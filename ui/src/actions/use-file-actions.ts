@@ -10,12 +10,13 @@ import {
   ACTION_COMMANDS,
   buildActionRequest,
   failureMessage,
+  isLink,
   removeProcessedFiles,
   warnsOfLostGroups,
   type ActionFailure,
   type ActionMode,
 } from './file-actions';
-import { actionOutcome, type ActionOutcome } from './action-outcome';
+import { actionOutcome, putsAway, type ActionOutcome } from './action-outcome';
 import { undoEntryOf, type UndoEntry } from './undo';
 
 export interface ActionProgressRecord extends ActionProgress {
@@ -162,13 +163,16 @@ export function useFileActions({
         // The key goes only when ticked, so a flat move asks as it always did.
         const layout = keepStructure ? { keepStructure: true } : {};
         result = await invokeCommand(ACTION_COMMANDS.move, { ...common, targetDir: destinationFolder, ...layout });
+      } else if (isLink(actionMode)) {
+        result = await invokeCommand(ACTION_COMMANDS[actionMode], { ...common, mode: actionMode });
       } else {
         result = await invokeCommand(ACTION_COMMANDS[actionMode], common);
       }
     } catch (error) {
       console.error('Error performing file action:', error);
       endOverlay(null);
-      setErrorMessage(`Failed to ${actionMode === 'move' ? 'move' : 'delete'} selected files.`);
+      const verb = actionMode === 'move' ? 'move' : isLink(actionMode) ? 'replace' : 'delete';
+      setErrorMessage(`Failed to ${verb} selected files.`);
       return;
     }
     const processed = new Set<string>();
@@ -189,7 +193,7 @@ export function useFileActions({
     setGroups(groupsAfter);
     setSelectedFiles(marksAfterAction(groupsAfter, selectedFiles, processed, marksOf));
     setErrorMessage(done.failures.length > 0 ? failureMessage(done.failures) : '');
-    onPutAway?.(actionMode === 'permanent' ? null : undoEntryOf(result, groups, processed, idByPath));
+    onPutAway?.(putsAway(actionMode) ? undoEntryOf(result, groups, processed, idByPath) : null);
   }, [
     beginOverlay,
     endOverlay,

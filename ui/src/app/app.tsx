@@ -32,6 +32,7 @@ import { HelpMenu } from './help-menu';
 import { canPressNext, importProblem, MESSAGES, type Screen } from './screen-flow';
 import { TitleBar } from './title-bar';
 import { useDropImport, type DragKind } from './use-drop-import';
+import { useOpenedPaths } from './use-opened-paths';
 import { useWindowSetup } from './use-window-setup';
 import './app.css';
 
@@ -88,6 +89,7 @@ export function App() {
 
   useWindowSetup(setDestinationFolder);
   useDropImport({ setIsDragging, setDragKind, setImportSource, setScreen, setImportedItems, setErrorMessage });
+  useOpenedPaths({ setImportSource, setScreen, setImportedItems, setErrorMessage });
 
   const handleNext = useCallback(() => {
     if (screen === 'IMPORT') {

@@ -196,6 +196,30 @@ describe('file actions', () => {
     ]);
   });
 
+  it.each([
+    {
+      entry: 'Replace with Hard Links',
+      mode: 'hardlink',
+      line: 'Replaced 1 copy with hard links, freed 4 KB; 1 failed',
+    },
+    { entry: 'Replace with Clones', mode: 'clone', line: 'Replaced 1 copy with clones, freed 4 KB; 1 failed' },
+  ])('$entry: the replaced files leave the list as removed ones do', async ({ entry, mode, line }) => {
+    fakeShell.respond('link_files', () => ({
+      successful: [p('1', 'B')],
+      failed: [[p('1', 'C'), 'not linked: its content differs from the copy you keep']],
+      freed: 4096,
+    }));
+    await runAction([groupOf('1', 'A', 'B', 'C'), groupOf('2', 'D', 'E')], [p('1', 'B'), p('1', 'C')], entry);
+    await waitFor(() => expect(text('groups')).toBe('1:A,C 2:D,E'));
+    expect(fakeShell.callsOf('link_files')[0]?.args).toStrictEqual({
+      window: 'main',
+      files: [sentKeeping(p('1', 'B'), p('1', 'A')), sentKeeping(p('1', 'C'), p('1', 'A'))],
+      mode,
+    });
+    expect(screen.getByRole('status', { name: 'Last action' })).toHaveTextContent(line);
+    expect(text('message')).toBe('Failed to process 1 file(s): see Details above for why.');
+  });
+
   it('sends the marked paths in list order whatever order they were ticked in', async () => {
     fakeShell.respond('permanently_delete_files', () => ({ successful: [], failed: [] }));
     await runAction(

@@ -57,6 +57,11 @@ export interface MoveFilesArgs extends FileActionArgs {
   keepStructure?: boolean;
 }
 
+export interface LinkFilesArgs extends FileActionArgs {
+  // Each file becomes a hard link to a kept copy, or a clone of it.
+  mode: 'hardlink' | 'clone';
+}
+
 // A small picture of an image file: a PNG, base64-encoded.
 export interface Thumbnail {
   width: number;
@@ -89,6 +94,7 @@ export interface BackendCommands {
   // At most 256 px (size, when given, is smaller) on the longest side; null
   // for files that are not png, jpg, jpeg, gif, bmp, ico, webp or svg images.
   get_thumbnail: Command<{ path: string; size?: number }, Thumbnail | null>;
+  link_files: Command<LinkFilesArgs, ActionResult>;
   // Puts back what a move or a move to the trash of this run put away (its
   // `moved` or `trashed` list), never over anything; only files that are
   // still where the action left them.
@@ -103,10 +109,20 @@ export type CommandAnswer<N extends CommandName> = BackendCommands[N]['answer'];
 type ArgsParameter<N extends CommandName> =
   NoArgs extends CommandArgs<N> ? [args?: CommandArgs<N>] : [args: CommandArgs<N>];
 
+// What a start of the application was asked to open (its command line, or
+// a later start's): the folders and files, and what is neither.
+export interface OpenedPaths {
+  paths: string[];
+  unusable: string[];
+}
+
 export interface BackendEvents {
   'scan-progress': ScanProgress;
   'duplicates-batch': DuplicateGroup[];
   'action-progress': ActionProgress;
+  // Held by the shell until the page listens: a start's folders arrive
+  // while the page still loads.
+  'open-paths': OpenedPaths;
 }
 
 export type EventName = keyof BackendEvents;

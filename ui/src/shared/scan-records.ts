@@ -98,6 +98,8 @@ export interface ActionResult {
   // Moves only, and only when any: a moved path and the name it took in
   // the destination because its own was taken.
   renamed?: [string, string][];
+  // Links and clones only: the bytes the file systems report freed.
+  freed?: number;
   // Moves only, and only when any: each moved path and its final path.
   moved?: [string, string][];
   // The trash only, and only when any: each file whose trash entry the

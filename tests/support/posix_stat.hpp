@@ -1,12 +1,12 @@
 #pragma once
-// An entry's own metadata (lstat), for the Linux-only tests of this folder.
+// The entry's own metadata (a link is not followed), for the Linux-only tests.
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include <string>
 
-namespace tws {
+namespace tws::test {
 
 inline struct stat stat_of(const std::string& path) {
     struct stat info {};
@@ -14,4 +14,4 @@ inline struct stat stat_of(const std::string& path) {
     return info;
 }
 
-}  // namespace tws
+}  // namespace tws::test
