@@ -9,12 +9,12 @@ import { after, before, test } from 'node:test';
 
 import { launchApp } from '../lib/app.mjs';
 import {
-  click,
   clickButton,
   markedCounter,
   outcomeLine,
   removeMarked,
   scanFolder,
+  smartSelect,
   textOf,
   waitForNoModal,
   waitForText,
@@ -115,8 +115,7 @@ test('Undo brings back every file the trash took, with its record gone', async (
 });
 
 test('Undo brings back every file a move took into a folder', async () => {
-  await clickButton(session, /^Smart Select/);
-  await click(session, '[role="menuitem"]', 'Keep Oldest');
+  await smartSelect(session, 'Keep Oldest');
   await waitFor(async () => (await markedCounter(session)) === '1500 Items Marked', { what: 'the marks again' });
 
   // The reads of the last check moved the access times.
