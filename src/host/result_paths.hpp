@@ -1,6 +1,7 @@
 #pragma once
 // The files of the latest scan's answer, less those the file actions have
-// removed or moved since, with what the scan recorded of each: the only
+// removed or moved since (and not restored), with what the scan recorded of
+// each (a restored file: as it is back): the only
 // files the page may have opened, shown in their folder, or acted on. The
 // list is that of the last scan started: a scan the page has left may still
 // answer later, and changes nothing. Safe to use from any thread.
