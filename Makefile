@@ -118,6 +118,8 @@ WINDOWS_LEFT_OUT += PermanentDelete.AFileInAFolderWithoutWriteRightsFailsAndTheR
 WINDOWS_LEFT_OUT += ScanCli.JsonIsTheResultAndNothingElse Thumbnail.NullForWhatIsNoImageHere PathInfo.SumsTheRegularFilesBelowAFolderWithoutFollowingLinks
 WINDOWS_LEFT_OUT += Collect.LinksAreNeverCollectedButARootFolderLinkIsWalked Scan.ALinkIsNeverACopy Scan.ALinkSwappedInForAFileIsNotFollowed
 WINDOWS_LEFT_OUT += ScanState.ALinkSwappedInAfterTheScanIsNotFollowed MoveToFolder.AFileAlreadyInTheTargetFolderNamedThroughALinkStays
+# a recycle bin item reported by the shell, which wine's has no IFileOperation to report:
+WINDOWS_LEFT_OUT += WindowsFiles.ARecycledFileComesBackFromItsRecycleBinItem
 empty :=
 space := $(empty) $(empty)
 

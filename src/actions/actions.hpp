@@ -30,6 +30,7 @@
 #include "core/arguments.hpp"
 #include "core/event_sink.hpp"
 #include "os/protected_locations.hpp"
+#include "os/file_status.hpp"
 
 #include <atomic>
 #include <cstdint>
@@ -90,11 +91,24 @@ inline std::string_view protection_refusal(os::Protection protection) {
     }
     return {};
 }
+inline constexpr std::string_view restoring_label = "Restoring...";
+inline constexpr std::string_view restore_taken_message = "not restored: something else is at the original path now";
+inline constexpr std::string_view restore_missing_message = "not restored: it is no longer where the action left it";
+inline constexpr std::string_view restore_replaced_message =
+    "not restored: what is there is no longer the file the action left";
 
 struct ActionProgress {
     double progress = 0;       // percentage of the list already handled
     std::string current_file;  // the path about to be handled; "Done" at the end
     std::string action;        // the action's label; "Finished" at the end
+};
+
+// Where an action left a file: the path it was given by, the path of the
+// entry it became, and that entry as the action left it.
+struct PlacedFile {
+    std::string path;
+    std::string entry;
+    os::FileStatus status;
 };
 
 struct ActionResult {
@@ -112,6 +126,16 @@ struct ActionResult {
     // the status-change time of the file it adds a name to), with the stamp
     // they have now. Not written to JSON: the host's list takes them over.
     std::vector<std::pair<std::string, FileStamp>> restamped;
+    // Moves only: every moved file and its final path, written as
+    // [path, entry] after renamed (only when not empty).
+    std::vector<PlacedFile> moved;
+    // The trash only: every file whose trash entry the platform tells, and
+    // that entry, written as [path, {"path", "device", "inode", "size",
+    // "modified"}] (only when not empty). A file trashed without it cannot be
+    // restored here.
+    std::vector<PlacedFile> trashed;
+    // restore_files only, not written: each file put back, as it is now.
+    std::vector<PlacedFile> restored;
 };
 
 void to_json(Json& json, const ActionProgress& progress);
@@ -189,6 +213,28 @@ enum class MoveLayout : unsigned char { flat, keep_structure };
 
 ActionResult move_files_to_folder(const std::vector<FileItem>& files, const std::string& target_dir, MoveLayout layout,
                                   EventSink& events, std::atomic<bool>& cancel, const ActionOptions& options = {});
+
+// Puts back what delete_files and move_files_to_folder put away: each item
+// (label restoring_label) moves from its entry back to its path, the file
+// itself (a link as a link), never a folder. Nothing is replaced: a taken
+// path fails with restore_taken_message and the file stays where it is. An
+// entry that is gone fails with restore_missing_message, one that is no
+// longer what the item says (a regular file or a link of that identity,
+// size and modification time, as far as the item gives them) with
+// restore_replaced_message, and either is left alone. Missing folders of the
+// path are made again (entered without following a link, with the
+// permission bits of the nearest folder that is there). From the trash, the
+// restore record is removed once the file is back. Within a file system the
+// entry is renamed; across file systems it is copied as a move copies
+// (under no name until complete, named only once the entry proved
+// unchanged), then removed. After a rename the file at the path must still
+// be the entry that was checked, or it goes back to the entry's place.
+ActionResult restore_files(const std::vector<RestoreItem>& items, EventSink& events, std::atomic<bool>& cancel);
+
+// The item that restores a file of a trashed or moved list, with all the
+// action saw of its entry (identity, size, modification time); nullopt when
+// the action could not read the entry, which then cannot be checked.
+std::optional<RestoreItem> restore_item(const PlacedFile& file, bool trashed);
 
 // The name tried at the given attempt (1 = the name itself, 2 = "name (2).ext").
 std::string numbered_name(std::string_view name, unsigned attempt);

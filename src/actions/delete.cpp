@@ -46,17 +46,20 @@ public:
     virtual std::optional<std::string> finish() = 0;
     // Puts the file back; answers the message to report for reason.
     virtual std::string restore(std::string_view reason) = 0;
+    // Once finished: the path it can be restored from, where the platform tells.
+    [[nodiscard]] virtual std::optional<std::string> entry_path() const { return std::nullopt; }
 };
 
 // Steps both removals share. take moves the entry off its name (a failure
 // comes back as its message); describe renders a failed lookup in the
-// action's own words.
+// action's own words. placed gets each removed file that can be restored
+// from where it went.
 using Take = std::function<Expected<std::unique_ptr<TakenFile>>(const FolderEntry&, const std::string& path)>;
 using Describe = std::function<std::string(const Error&, const std::string& path)>;
 
 ActionResult run_removal(std::string_view label, const std::vector<FileItem>& files, EventSink& events,
                          std::atomic<bool>& cancel, const ActionOptions& options, const Describe& describe,
-                         const Take& take) {
+                         const Take& take, std::vector<PlacedFile>& placed) {
     KeptCopies kept_copies;
     return run_file_action(
         label, files, events, cancel,
@@ -82,7 +85,12 @@ ActionResult run_removal(std::string_view label, const std::vector<FileItem>& fi
             if (!kept.empty() && !KeptCopies::still_kept(kept)) {
                 return file.restore(kept_copy_gone_message);
             }
-            return file.finish();
+            auto failure = file.finish();
+            // The entry was checked to be the file looked up: the same state.
+            if (auto left = file.entry_path(); !failure && left) {
+                placed.push_back(PlacedFile{item.path, std::move(*left), entry.status});
+            }
+            return failure;
         });
 }
 
@@ -126,6 +134,12 @@ public:
         return put_back([&](const std::string& name) { return m_trashed.put_back(m_entry.folder, name); }, where_now,
                         m_entry, m_path, reason);
     }
+    [[nodiscard]] std::optional<std::string> entry_path() const override {
+        if (!m_trashed.located()) return std::nullopt;
+        const std::string folder = m_trashed.folder().current_path();
+        if (folder.empty()) return std::nullopt;
+        return join_path(folder, m_trashed.name());
+    }
 
 private:
     const FolderEntry& m_entry;
@@ -138,7 +152,8 @@ private:
 ActionResult delete_files(const std::vector<FileItem>& files, EventSink& events, std::atomic<bool>& cancel,
                           const ActionOptions& options) {
     cancel.store(false);
-    return run_removal(
+    std::vector<PlacedFile> placed;
+    ActionResult result = run_removal(
         "Moving to Trash...", files, events, cancel, options,
         [](const Error& error, const std::string& path) {
             return "Failed to move to trash: " + error_at(error, path_text(path)).message;
@@ -147,12 +162,17 @@ ActionResult delete_files(const std::vector<FileItem>& files, EventSink& events,
             auto trashed = os::move_to_trash(entry.folder, entry.name, path);
             if (!trashed) return Error{"Failed to move to trash: " + trashed.error().message};
             return std::unique_ptr<TakenFile>(std::make_unique<TrashedFile>(entry, path, std::move(*trashed)));
-        });
+        },
+        placed);
+    result.trashed = std::move(placed);
+    return result;
 }
 
 ActionResult permanently_delete_files(const std::vector<FileItem>& files, EventSink& events, std::atomic<bool>& cancel,
                                       const ActionOptions& options) {
     cancel.store(false);
+    // Nothing deleted for good can be restored.
+    std::vector<PlacedFile> unused;
     return run_removal(
         "Permanently Deleting...", files, events, cancel, options,
         [](const Error& error, const std::string&) { return "OS Error: " + error.message; },
@@ -160,7 +180,8 @@ ActionResult permanently_delete_files(const std::vector<FileItem>& files, EventS
             auto held = set_aside(entry);
             if (!held) return Error{"OS Error: " + held.error().message};
             return std::unique_ptr<TakenFile>(std::make_unique<HeldFile>(entry, path, std::move(*held)));
-        });
+        },
+        unused);
 }
 
 }  // namespace tws

@@ -40,31 +40,58 @@ void to_json(Json& json, const ActionResult& result) {
         }
         json["renamed"] = std::move(renamed);
     }
+    if (!result.moved.empty()) {
+        Json moved = Json::array();
+        for (const PlacedFile& file : result.moved) moved.push_back(Json::array({file.path, file.entry}));
+        json["moved"] = std::move(moved);
+    }
+    if (!result.trashed.empty()) {
+        Json trashed = Json::array();
+        for (const PlacedFile& file : result.trashed) {
+            Json entry = Json::object();
+            entry["path"] = file.entry;
+            entry["device"] = file.status.device;
+            entry["inode"] = file.status.inode;
+            // A freed inode number is soon given to a new file: these tell
+            // the file the action left from one that took its place.
+            entry["size"] = file.status.size;
+            entry["modified"] = os::modification_seconds(file.status);
+            trashed.push_back(Json::array({file.path, std::move(entry)}));
+        }
+        json["trashed"] = std::move(trashed);
+    }
     if (result.freed) json["freed"] = *result.freed;
 }
 
-ActionResult run_file_action(std::string_view label, const std::vector<FileItem>& files, EventSink& events,
-                             std::atomic<bool>& cancel, const FileOperation& operation) {
+ActionResult run_action_loop(std::string_view label, std::size_t count, const PathAt& path_at, EventSink& events,
+                             std::atomic<bool>& cancel, const ItemOperation& operation) {
     ActionResult result;
-    const auto count = static_cast<double>(files.size());
-    for (std::size_t index = 0; index < files.size(); ++index) {
+    const auto total = static_cast<double>(count);
+    for (std::size_t index = 0; index < count; ++index) {
         if (cancel.load()) {
             break;
         }
-        const FileItem& item = files[index];
-        const double progress = static_cast<double>(index) / count * 100;
-        events.emit(action_progress_event, ActionProgress{progress, item.path, std::string(label)});
+        const std::string& path = path_at(index);
+        const double progress = static_cast<double>(index) / total * 100;
+        events.emit(action_progress_event, ActionProgress{progress, path, std::string(label)});
         const Announce announce = [&](std::string_view step) {
-            events.emit(action_progress_event, ActionProgress{progress, item.path, std::string(step)});
+            events.emit(action_progress_event, ActionProgress{progress, path, std::string(step)});
         };
-        if (auto failure = operation(item, announce)) {
-            result.failed.emplace_back(item.path, std::move(*failure));
+        if (auto failure = operation(index, announce)) {
+            result.failed.emplace_back(path, std::move(*failure));
         } else {
-            result.successful.push_back(item.path);
+            result.successful.push_back(path);
         }
     }
     events.emit(action_progress_event, ActionProgress{100, "Done", "Finished"});
     return result;
+}
+
+ActionResult run_file_action(std::string_view label, const std::vector<FileItem>& files, EventSink& events,
+                             std::atomic<bool>& cancel, const FileOperation& operation) {
+    return run_action_loop(
+        label, files.size(), [&](std::size_t index) -> const std::string& { return files[index].path; }, events, cancel,
+        [&](std::size_t index, const Announce& announce) { return operation(files[index], announce); });
 }
 
 Status look_up(const std::string& path, FolderEntry& entry) {

@@ -21,6 +21,13 @@ using FileOperation = std::function<std::optional<std::string>(const FileItem& i
 ActionResult run_file_action(std::string_view label, const std::vector<FileItem>& files, EventSink& events,
                              std::atomic<bool>& cancel, const FileOperation& operation);
 
+// The same loop over any list: item i is known by the path path_at(i), and
+// operation(i) handles it.
+using PathAt = std::function<const std::string&(std::size_t index)>;
+using ItemOperation = std::function<std::optional<std::string>(std::size_t index, const Announce& announce)>;
+ActionResult run_action_loop(std::string_view label, std::size_t count, const PathAt& path_at, EventSink& events,
+                             std::atomic<bool>& cancel, const ItemOperation& operation);
+
 // A path looked up once: its folder, opened, and its last component.
 struct FolderEntry {
     os::Folder folder;
@@ -86,5 +93,30 @@ std::string put_back(const os::Folder& from, const std::string& from_name, const
 using MoveBack = std::function<Status(const std::string& name)>;
 std::string put_back(const MoveBack& move_back, std::string_view where_now, const FolderEntry& entry,
                      const std::string& path, std::string_view reason);
+
+// The names a move may give what it moves: the numbered names (see
+// numbered_name) from attempt first to attempt last.
+struct NameAttempts {
+    unsigned first = 1;
+    unsigned last = 1;
+};
+
+// What a move made at its destination: the name it took there and the new
+// entry's metadata (empty where it could not be read).
+struct PlacedEntry {
+    std::string name;
+    os::FileStatus status;
+};
+
+// Moves the entry (a regular file or a link; path is the path it was given
+// by) into target, a folder on another file system, under the first of the
+// names that is free: a link is made anew with the same target; a regular
+// file is copied in full under no name, and named once the entry proved
+// unchanged (set aside and checked, as set_aside and still_there do); only
+// then is the entry removed. Nothing is ever replaced. rename_error is the
+// error of the rename that failed first, for the messages. Answers the
+// failure, whose condition is name_taken when every name was taken.
+std::optional<Error> move_across(const FolderEntry& source, const std::string& path, const os::Folder& target,
+                                 const NameAttempts& names, const Error& rename_error, PlacedEntry& placed);
 
 }  // namespace tws

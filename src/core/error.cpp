@@ -21,6 +21,8 @@ ErrorCondition condition_of(int errno_value) {
             return ErrorCondition::too_many_links;
         case system::ErrorKind::not_supported:
             return ErrorCondition::not_supported;
+        case system::ErrorKind::not_found:
+            return ErrorCondition::not_found;
         default:
             return ErrorCondition::other;
     }

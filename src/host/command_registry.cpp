@@ -137,6 +137,15 @@ Expected<LinkArguments> parse_link(const Json& args, std::string_view command) {
     return LinkArguments{std::move(*files), *mode, std::move(*protected_paths)};
 }
 
+struct RestoreArguments {
+    std::vector<RestoreItem> items;
+};
+Expected<RestoreArguments> parse_restore(const Json& args, std::string_view command) {
+    auto items = restore_list_argument(args, command, "items");
+    if (!items) return items.error();
+    return RestoreArguments{std::move(*items)};
+}
+
 struct PathArgument {
     std::string path;
 };
@@ -175,6 +184,7 @@ Expected<UrlArgument> parse_url(const Json& args, std::string_view command) {
 
 Expected<Json> handle_scan(const ScanRequest& request, CommandContext& context) {
     const std::uint64_t ticket = context.state.result_paths.start_scan(request.protected_paths);
+    context.state.action_trail.clear();
     const ScanResult result = run_scan(request, context.events);
     context.state.result_paths.remember(result, ticket);
     if (request.omit_streamed) {
@@ -236,6 +246,7 @@ Expected<Json> handle_file_action(const std::vector<FileItem>& files, CommandCon
     const bool limited = context.state.actions_limited_to_results;
     ActionResult result =
         limited ? run(listed_items(files, context.state.result_paths, kept_gone, refused)) : run(files);
+    context.state.action_trail.keep(result, context.state.result_paths);
     context.state.result_paths.forget(result.successful);
     context.state.result_paths.restamp(result.restamped);
     result.failed.insert(result.failed.end(), refused.begin(), refused.end());
@@ -283,6 +294,43 @@ Expected<Json> handle_link(const LinkArguments& args, CommandContext& context) {
         link_target_gone_message);
 }
 
+// What the scan recorded of a file, with the stamp of the file as it is back.
+ListedFile listed_again(ListedFile listed, const os::FileStatus& status) {
+    listed.stamp = FileStamp{status.size, os::modification_seconds(status), os::file_id_text(status),
+                             os::status_change_seconds(status)};
+    return listed;
+}
+
+// Puts back what the actions put away: in the application only entries they
+// left since the last scan, checked against what they saw of each, and the
+// files that are back join the results list again.
+Expected<Json> handle_restore(const RestoreArguments& args, CommandContext& context) {
+    const CancelFlag flag = context.state.cancel_flag;
+    ActionTrail& trail = context.state.action_trail;
+    std::vector<std::pair<std::string, std::string>> refused;
+    std::vector<RestoreItem> items;
+    if (context.state.actions_limited_to_results) {
+        for (const RestoreItem& asked : args.items) {
+            if (auto kept = trail.find(asked)) {
+                items.push_back(std::move(kept->item));
+            } else {
+                refused.emplace_back(asked.path, "Refused: " + asked.path + " " + std::string(not_put_away_message));
+            }
+        }
+    } else {
+        items = args.items;
+    }
+    ActionResult result = restore_files(items, context.events, *flag);
+    for (const PlacedFile& back : result.restored) {
+        const auto kept = trail.take(back.path);
+        if (kept && kept->listed) {
+            context.state.result_paths.relist(back.path, listed_again(*kept->listed, back.status), kept->ticket);
+        }
+    }
+    result.failed.insert(result.failed.end(), refused.begin(), refused.end());
+    return Json(result);
+}
+
 Expected<Json> handle_path_info(const PathArgument& args, CommandContext& context) {
     const CancelFlag cancelled = context.call_cancelled;
     auto info = get_path_info(args.path, *cancelled);
@@ -323,7 +371,7 @@ Expected<Json> handle_thumbnail(const ThumbnailArguments& args, CommandContext&)
     return json_or_null(*thumbnail);
 }
 
-constexpr std::size_t command_count = 14;
+constexpr std::size_t command_count = 15;
 
 std::array<Command, command_count> make_registry() {
     using enum CommandMode;
@@ -350,6 +398,8 @@ std::array<Command, command_count> make_registry() {
         command_from(
             CommandDescription<ThumbnailArguments>{"get_thumbnail", background, &parse_thumbnail, &handle_thumbnail}),
         command_from(CommandDescription<LinkArguments>{"link_files", background, &parse_link, &handle_link}),
+        command_from(
+            CommandDescription<RestoreArguments>{"restore_files", background, &parse_restore, &handle_restore}),
     };
 }
 

@@ -45,6 +45,17 @@ void ResultPaths::restamp(const std::vector<std::pair<std::string, FileStamp>>& 
     }
 }
 
+std::uint64_t ResultPaths::ticket() const {
+    const std::lock_guard lock(m_mutex);
+    return m_last_ticket;
+}
+
+void ResultPaths::relist(const std::string& path, const ListedFile& file, std::uint64_t ticket) {
+    const std::lock_guard lock(m_mutex);
+    if (ticket != m_last_ticket) return;
+    m_files.insert_or_assign(path, file);
+}
+
 bool ResultPaths::holds(const std::string& path) const {
     const std::lock_guard lock(m_mutex);
     return m_files.contains(path);

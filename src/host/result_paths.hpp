@@ -1,6 +1,7 @@
 #pragma once
 // The files of the latest scan's answer, less those the file actions have
-// removed or moved since, with what the scan recorded of each: the only
+// removed or moved since (and not restored), with what the scan recorded of
+// each (a restored file: as it is back): the only
 // files the page may have opened, shown in their folder, or acted on. The
 // list is that of the last scan started: a scan the page has left may still
 // answer later, and changes nothing. Safe to use from any thread.
@@ -45,6 +46,11 @@ public:
     void forget(const std::vector<std::string>& paths);
     // Listed files that an action changed itself, with their new stamps.
     void restamp(const std::vector<std::pair<std::string, FileStamp>>& stamps);
+    // The ticket of the list as it is now.
+    [[nodiscard]] std::uint64_t ticket() const;
+    // A file that was forgotten is back: it is listed again, as file, unless
+    // another scan has started since the list with this ticket.
+    void relist(const std::string& path, const ListedFile& file, std::uint64_t ticket);
     [[nodiscard]] bool holds(const std::string& path) const;
     [[nodiscard]] std::optional<ListedFile> find(const std::string& path) const;
     // Ok, or "Refused: PATH is not in the current results list".

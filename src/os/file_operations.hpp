@@ -47,6 +47,9 @@ public:
     // Gives the copy its name; fails as name_taken when the name is taken
     // (try another). On success the copy is on disk under that name.
     Status publish(const std::string& name);
+    // The copy's metadata, read from the copy itself (before publish): its
+    // identity is the one it keeps under its name.
+    [[nodiscard]] Status status(FileStatus& status) const;
 
     // Its hidden temporary name in the target folder; empty for an unnamed copy.
     [[nodiscard]] const std::string& temporary_name() const { return m_temp_name; }

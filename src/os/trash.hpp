@@ -32,8 +32,9 @@ namespace tws::os {
 class TrashedEntry {
 public:
     // Whether the platform tells where the entry went: Linux does, the
-    // Windows recycle bin does not. An entry that is not located can be
-    // neither checked nor put back.
+    // Windows recycle bin where the shell reports the new item after the
+    // deletion. An entry that is not located can be neither checked nor put
+    // back.
     [[nodiscard]] bool located() const { return !m_name.empty(); }
     // The trash's files folder and the entry's name in it.
     [[nodiscard]] const Folder& folder() const { return m_files; }

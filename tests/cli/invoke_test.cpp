@@ -113,6 +113,33 @@ TEST(CliInvoke, SurvivesTextThatIsNotUtf8) {
     }
 }
 
+// What a move answers is what a restore takes, from one call of the command
+// line to the next.
+TEST(CliInvoke, PutsBackWhatAMoveAnswered) {
+    TempTree tree("a/x.txt = first\nb/x.txt = second\ntarget/\n");
+    const CliRun moved = invoke(
+        "move_files_to_folder",
+        Json{{"files", {tree.path("a/x.txt"), tree.path("b/x.txt")}}, {"targetDir", tree.path("target")}}.dump());
+    ASSERT_EQ(moved.status, 0) << moved.out;
+    const Json answer = Json::parse(moved.out);
+    EXPECT_EQ(answer["moved"], Json::array({Json::array({tree.path("a/x.txt"), tree.path("target/x.txt")}),
+                                            Json::array({tree.path("b/x.txt"), tree.path("target/x (2).txt")})}));
+    tree.write("b/x.txt", "taken again");
+
+    const CliRun restored = invoke("restore_files", Json{{"items", answer["moved"]}}.dump());
+
+    EXPECT_EQ(restored.status, 0);
+    EXPECT_EQ(
+        Json::parse(restored.out),
+        (Json{{"successful", {tree.path("a/x.txt")}},
+              {"failed", Json::array({Json::array(
+                             {tree.path("b/x.txt"), "not restored: something else is at the original path now"})})}}));
+    EXPECT_EQ(restored.err_lines().back()["payload"]["current_file"], "Done");
+    EXPECT_EQ(tree.read("a/x.txt"), "first");
+    EXPECT_EQ(tree.read("b/x.txt"), "taken again");
+    EXPECT_EQ(tree.read("target/x (2).txt"), "second");
+}
+
 TEST(CliInvoke, AnswersTheQueries) {
     TempTree tree("a = 12345\n");
     EXPECT_EQ(invoke("get_path_info", Json{{"path", tree.path("a")}}.dump()).out, R"({"is_dir":false,"size":5})"
@@ -169,10 +196,15 @@ TEST(CliInvoke, RemovesAFileThatKeepsNoCopyOnlyWithConsent) {
         Json removed = Json::object();
         removed["successful"] = Json::array({path});
         removed["failed"] = Json::array();
-        EXPECT_EQ(consented.out, removed.dump() + "\n");
+        Json answered = Json::parse(consented.out);
+        // The trash also says where the file went.
+        const Json trashed = answered["trashed"];
+        answered.erase("trashed");
+        EXPECT_EQ(answered, removed);
         EXPECT_FALSE(tree.exists("files/a.txt"));
         if (command == "delete_files") {
             EXPECT_EQ(tree.read("data/Trash/files/a.txt"), "twin");
+            EXPECT_EQ(trashed[0][1]["path"], tree.path("data/Trash/files/a.txt"));
         }
     }
 }

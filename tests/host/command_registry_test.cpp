@@ -33,6 +33,7 @@ TEST(CommandRegistry, HoldsTheCommandsWithTheirModes) {
                               {"reveal_path", background},
                               {"get_thumbnail", background},
                               {"link_files", background},
+                              {"restore_files", background},
                           }));
     EXPECT_EQ(find_command("Delete_files"), nullptr);
 }
@@ -79,6 +80,14 @@ TEST(CommandRegistry, RejectsUnknownNamesAndBadArgumentsBeforeAnyWork) {
          R"(invalid args `mode` for command `link_files`: expected "hardlink" or "clone")"},
         {"open_path", {{"path", file}}, "Refused: " + file + " is not in the current results list"},
         {"reveal_path", {{"path", file}}, "Refused: " + file + " is not in the current results list"},
+        {"restore_files",
+         {{"items", {file}}},
+         "invalid args `items` for command `restore_files`: expected an array of [path, entry] pairs, entry a path "
+         "or {\"path\", \"device\", \"inode\", \"size\", \"modified\"}"},
+        // A trash entry without its identity would restore whatever is there now.
+        {"restore_files",
+         {{"items", Json::array({Json::array({file, Json{{"path", tree.path("target/a")}, {"inode", 7}}})})}},
+         "invalid args `items` for command `restore_files`: a trash entry needs a whole number \"device\""},
     };
     for (const auto& [name, args, error] : cases) {
         const auto answer = invoke_command(name, args, context);
@@ -117,6 +126,10 @@ TEST(CommandRegistry, APathWithANulByteRefusesTheCallBeforeAnyWork) {
         {"open_path", "path", {{"path", victim}}},
         {"reveal_path", "path", {{"path", victim}}},
         {"get_thumbnail", "path", {{"path", victim}}},
+        {"restore_files", "items", {{"items", Json::array({Json::array({victim, dup})})}}},
+        {"restore_files",
+         "items",
+         {{"items", Json::array({Json::array({dup, Json{{"path", victim}, {"device", 1}, {"inode", 2}}})})}}},
         {"scan_duplicates",
          "excludedPaths",
          {{"paths", {tree.path("d")}},
@@ -150,7 +163,9 @@ TEST(CommandRegistry, RunsCommandsWithTheSharedCancelFlag) {
     const Json args = {{"files", {tree.path("a")}}, {"targetDir", tree.path("target")}, {"window", "main"}};
     const auto moved = invoke_command("move_files_to_folder", args, context);
     ASSERT_TRUE(moved) << moved.error().message;
-    EXPECT_EQ(*moved, (Json{{"successful", {tree.path("a")}}, {"failed", Json::array()}}));
+    EXPECT_EQ(*moved, (Json{{"successful", {tree.path("a")}},
+                            {"failed", Json::array()},
+                            {"moved", Json::array({Json::array({tree.path("a"), tree.path("target/a")})})}}));
     EXPECT_FALSE(state.cancel_flag->load());
     EXPECT_TRUE(tree.exists("target/a"));
     EXPECT_EQ(sink.events().size(), 2U);
@@ -317,6 +332,48 @@ TEST(CommandRegistry, InTheApplicationLinksKeepTheListTrueToTheDisk) {
               Json::array({Json::array({kept, "not linked: the copy you keep is gone or changed"})}));
 }
 
+// In the application a restore takes only what the actions put away since
+// the last scan, as they left it, and what is back joins the list again.
+TEST(CommandRegistry, InTheApplicationARestoreTakesOnlyWhatTheActionsPutAwaySinceTheScan) {
+    TempTree tree("d/a.txt = same\nd/b.txt = same\nd/c.txt = same\ntarget/\n");
+    InTheApplication app;
+    CommandContext& context = app.context;
+    const auto invoke = [&](std::string_view name, const Json& args) {
+        auto answer = invoke_command(name, args, context);
+        EXPECT_TRUE(answer) << answer.error().message;
+        return answer ? *answer : Json();
+    };
+    ASSERT_TRUE(scan_into_list(context, {tree.path("d")}, "deep"));
+    const std::string a = tree.path("d/a.txt");
+    const std::string b = tree.path("d/b.txt");
+    const auto move = [&](const std::string& path) {
+        return invoke("move_files_to_folder", {{"files", {path}}, {"targetDir", tree.path("target")}})["moved"];
+    };
+    const Json moved = move(b);
+    ASSERT_EQ(moved, Json::array({Json::array({b, tree.path("target/b.txt")})}));
+    const auto refused = [](const std::string& path) {
+        return Json::array(
+            {Json::array({path, "Refused: " + path + " was not put away by an action since the last scan"})});
+    };
+    // A file no action put there is not taken for one.
+    EXPECT_EQ(
+        invoke("restore_files", {{"items", Json::array({Json::array({a, tree.path("target/b.txt")})})}})["failed"],
+        refused(a));
+
+    const Json restored = invoke("restore_files", {{"items", moved}});
+    EXPECT_EQ(restored, (Json{{"successful", {b}}, {"failed", Json::array()}}));
+    EXPECT_EQ(tree.read("d/b.txt"), "same");
+    EXPECT_EQ(invoke("restore_files", {{"items", moved}})["failed"], refused(b));
+    // Back in the list as it is now, so an action takes it again.
+    EXPECT_TRUE(app.state.result_paths.holds(b));
+    EXPECT_EQ(move(b), moved);
+
+    // A new scan: what the actions put away before is no longer offered back.
+    ASSERT_TRUE(scan_into_list(context, {tree.path("d")}, "deep"));
+    EXPECT_EQ(invoke("restore_files", {{"items", moved}})["failed"], refused(b));
+    EXPECT_TRUE(tree.exists("target/b.txt"));
+}
+
 TEST(CommandRegistry, ChecksArgumentsWithoutDoingTheWork) {
     TempTree tree("a = 1\ntarget/\n");
     const std::string file = tree.path("a");
@@ -341,6 +398,7 @@ TEST(CommandRegistry, ChecksArgumentsWithoutDoingTheWork) {
              {"reveal_path", {{"path", file}}},
              {"get_thumbnail", {{"path", file}, {"size", 64}}},
              {"link_files", {{"files", {file}}, {"mode", "clone"}}},
+             {"restore_files", {{"items", Json::array({Json::array({file, tree.path("target/a")})})}}},
          }) {
         const Command* command = find_command(name);
         ASSERT_NE(command, nullptr) << name;

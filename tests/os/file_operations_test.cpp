@@ -45,7 +45,7 @@ TEST(FolderOperations, FailuresCarryTheConditionTheCallerActsOn) {
     FileStatus missing;
     const Status gone = here.status_of("missing", missing);
     ASSERT_FALSE(gone);
-    EXPECT_TRUE(gone.error().is(ErrorCondition::other));
+    EXPECT_TRUE(gone.error().is(ErrorCondition::not_found));
     EXPECT_EQ(gone.error().message, "No such file or directory (os error 2)");
 }
 

@@ -1,6 +1,6 @@
 // Where Windows behaves differently from Linux: names that differ only in
 // case, the read-only attribute, files held open by another program, and the
-// recycle bin.
+// recycle bin with its items.
 
 #include "actions/actions.hpp"
 #include "core/error.hpp"
@@ -86,6 +86,9 @@ TEST(WindowsFiles, TheRecycleBinTakesTheFileAndKeepsItsContent) {
 
     EXPECT_EQ(result.successful, std::vector<std::string>{file})
         << (result.failed.empty() ? "" : result.failed[0].second);
+    // Wine's shell reports no recycled item (it has no IFileOperation), so
+    // nothing names where the file went and it cannot be restored from here.
+    EXPECT_TRUE(result.trashed.empty());
     EXPECT_FALSE(std::filesystem::exists(std::filesystem::u8path(file)));
     std::ifstream kept(std::filesystem::u8path(in_trash), std::ios::binary);
     std::ostringstream content;
@@ -94,6 +97,34 @@ TEST(WindowsFiles, TheRecycleBinTakesTheFileAndKeepsItsContent) {
     kept.close();
     std::filesystem::remove(std::filesystem::u8path(in_trash));
     std::filesystem::remove(std::filesystem::u8path(data_folder + "\\Trash\\info\\" + name + ".trashinfo"));
+}
+
+// The recycle bin item the shell reports after the deletion ($R... in the
+// volume's $Recycle.Bin, its record $I... beside it) is put back and its
+// record removed. Not under wine, whose shell reports no item.
+TEST(WindowsFiles, ARecycledFileComesBackFromItsRecycleBinItem) {
+    TempTree tree("docs/report.txt = keep me\n");
+    const std::string file = tree.path("docs/report.txt");
+
+    const ActionResult trashed = remove_quietly({file}, true);
+
+    ASSERT_EQ(trashed.trashed.size(), 1U);
+    const std::filesystem::path item = std::filesystem::u8path(trashed.trashed[0].entry);
+    EXPECT_TRUE(item.filename().string().starts_with("$R")) << item;
+    const std::filesystem::path record = item.parent_path() / ("$I" + item.filename().string().substr(2));
+    EXPECT_TRUE(std::filesystem::exists(record)) << record;
+    tree.remove("docs");
+    auto items = restore_list_argument(Json{{"items", Json(trashed)["trashed"]}}, "restore_files", "items");
+    ASSERT_TRUE(items) << items.error().message;
+    NullEventSink sink;
+    std::atomic<bool> cancel{false};
+
+    const ActionResult restored = restore_files(*items, sink, cancel);
+
+    EXPECT_EQ(restored.successful, std::vector<std::string>{file});
+    EXPECT_EQ(tree.read("docs/report.txt"), "keep me");
+    EXPECT_FALSE(std::filesystem::exists(item));
+    EXPECT_FALSE(std::filesystem::exists(record));
 }
 
 // Wine's volumes (and NTFS) have no block cloning: a clone is refused, the

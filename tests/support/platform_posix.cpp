@@ -90,6 +90,12 @@ unsigned permission_bits(const std::string& path) {
 void make_read_only(const std::string& path) { ::chmod(path.c_str(), 0444); }
 const bool read_only_files_delete = true;
 
+const char* const volume_trash_folder = ".Trash-1000";
+
+TrashEntryPlaces trash_entry_places(const std::string& folder) {
+    return {folder + "/files/x.txt", folder + "/info/x.txt.trashinfo"};
+}
+
 std::string access_denied_text() { return os_error_text(EACCES); }
 std::string file_action_on_folder_text() { return os_error_text(EISDIR); }
 

@@ -195,6 +195,14 @@ Status PendingCopy::publish(const std::string& name) {
     return result(0);
 }
 
+Status PendingCopy::status(FileStatus& status) const {
+    struct stat st {};
+    if (m_file_fd < 0) return result(EBADF);
+    if (::fstat(m_file_fd, &st) != 0) return result(errno);
+    status = to_file_status(st);
+    return result(0);
+}
+
 // Folder
 
 Folder::~Folder() { close_if_open(m_fd); }

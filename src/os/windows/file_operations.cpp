@@ -178,6 +178,13 @@ Status PendingCopy::publish(const std::string& name) {
     return Ok{};
 }
 
+Status PendingCopy::status(FileStatus& status) const {
+    if (m_folder_fd < 0 || m_temp_name.empty()) return windows::result(ERROR_INVALID_HANDLE);
+    const Handle copy = windows::open_for_metadata(child_path(m_folder_fd, m_temp_name), false);
+    if (!copy.valid() || !windows::status_of_handle(copy.get(), status, true)) return last_result();
+    return Ok{};
+}
+
 // Folder
 
 Folder::~Folder() { close_if_open(m_fd); }

@@ -92,7 +92,11 @@ bool is_recycle_bin_name(std::string_view name) {
 
 int remember_error(DWORD code) {
     t_last_error = static_cast<int>(code);
-    return t_last_error;
+    // Reaching a thread_local can go through TlsGetValue (mingw's emulated
+    // TLS), which sets the thread's last error to success: callers that go on
+    // to read GetLastError() must still find the code.
+    ::SetLastError(code);
+    return static_cast<int>(code);
 }
 
 int remember_last_error() { return remember_error(::GetLastError()); }

@@ -5,6 +5,7 @@ import { ActionProgressOverlay } from '../actions/action-progress-overlay';
 import { ConfirmActionDialog } from '../actions/confirm-action-dialog';
 import { RemoveSelectedMenu } from '../actions/remove-selected-menu';
 import { useFileActions } from '../actions/use-file-actions';
+import { useUndo } from '../actions/use-undo';
 import { AboutDialog } from '../dialogs/about-dialog';
 import { HelpDialog } from '../dialogs/help-dialog';
 import { useDuplicateScan } from '../scan/use-duplicate-scan';
@@ -61,6 +62,13 @@ export function App() {
   const scan = useDuplicateScan(fileTypes);
   const marking = useAutomaticMarking(scan.isScanning, scan.duplicateGroups, setSelectedFiles);
   const binName = recycleBinName();
+  const undo = useUndo({
+    groups: scan.duplicateGroups,
+    setGroups: scan.setDuplicateGroups,
+    setSelectedFiles,
+    setErrorMessage,
+    marksOf: marking.marksOf,
+  });
   const actions = useFileActions({
     groups: scan.duplicateGroups,
     setGroups: scan.setDuplicateGroups,
@@ -72,8 +80,10 @@ export function App() {
     binName,
     marksOf: marking.marksOf,
     marksPending: marking.pending,
+    onPutAway: undo.remember,
   });
   const { clearFailures } = actions;
+  const { forget: forgetUndo } = undo;
   const reclaimBytes = marks.bytesIn(scan.duplicateGroups);
   const exporter = useReportExport(scan.duplicateGroups, setErrorMessage);
 
@@ -99,6 +109,7 @@ export function App() {
     }
     const depth = importSource === 'system' ? 'all' : scanDepth;
     clearFailures();
+    forgetUndo();
     // File ids are paths, the same from one run to the next: marks of the
     // last run would tick the new run's groups and count in its figures.
     setSelectedFiles(new Set());
@@ -114,6 +125,7 @@ export function App() {
     scanFilters,
     scan,
     clearFailures,
+    forgetUndo,
     setSelectedFiles,
   ]);
 
@@ -123,8 +135,9 @@ export function App() {
       setScreen('FILTER');
       scan.resetScan();
       clearFailures();
+      forgetUndo();
     }
-  }, [screen, scan, clearFailures]);
+  }, [screen, scan, clearFailures, forgetUndo]);
 
   const handleExit = useCallback(async () => {
     await openUrl(PRODUCT_PAGE_URL);
@@ -203,7 +216,12 @@ export function App() {
             onToggleFile={marks.toggle}
             reclaimableBytes={reclaimBytes}
             skippedItems={scan.skippedItems}
-            actionOutcome={<ActionOutcomeLine outcome={actions.outcome} />}
+            actionOutcome={
+              <ActionOutcomeLine
+                outcome={actions.outcome}
+                onUndo={undo.offered ? () => void undo.undoLast(actions) : undefined}
+              />
+            }
             scanType={scanType}
             onCommandError={setErrorMessage}
             tools={<SmartSelectMenu rule={marking.rule} onChoose={marking.chooseRule} />}

@@ -269,6 +269,7 @@ describe('file actions', () => {
     fakeShell.respond('delete_files', () => ({
       successful: [p('1', 'B')],
       failed: [[p('1', 'C'), 'changed since the scan']],
+      trashed: [[p('1', 'B'), { path: '/trash/files/B', device: 1, inode: 2 }]],
     }));
     const user = await runAction([groupOf('1', 'A', 'B', 'C'), groupOf('2', 'D', 'E')], marks, 'Move to Trash');
     const line = await screen.findByRole('status', { name: 'Last action' });

@@ -10,6 +10,7 @@ import type {
   ActionResult,
   DuplicateGroup,
   FileActionRequest,
+  PutAwayFile,
   ScanProgress,
   ScanResult,
 } from './scan-records';
@@ -96,6 +97,10 @@ export interface BackendCommands {
   // for files that are not png, jpg, jpeg, gif, bmp, ico, webp or svg images.
   get_thumbnail: Command<{ path: string; size?: number }, Thumbnail | null>;
   link_files: Command<LinkFilesArgs, ActionResult>;
+  // Puts back what a move or a move to the trash of this run put away (its
+  // `moved` or `trashed` list), never over anything; only files that are
+  // still where the action left them.
+  restore_files: Command<{ items: PutAwayFile[]; window?: string }, ActionResult>;
 }
 
 export type CommandName = keyof BackendCommands;

@@ -102,6 +102,21 @@ export interface ActionProgress {
   action: string;
 }
 
+// The trash entry a file became, with what tells it from a later file of
+// that name: its identity, size and modification time.
+export interface TrashEntry {
+  path: string;
+  device: number;
+  inode: number;
+  size?: number;
+  modified?: number;
+}
+
+// A file an action put away and where it went: its final path after a move,
+// its trash entry after a move to the trash. restore_files takes a list of
+// them back exactly as the action answered it.
+export type PutAwayFile = [string, string] | [string, TrashEntry];
+
 export interface ActionResult {
   successful: string[];
   failed: [string, string][];
@@ -110,6 +125,11 @@ export interface ActionResult {
   renamed?: [string, string][];
   // Links and clones only: the bytes the file systems report freed.
   freed?: number;
+  // Moves only, and only when any: each moved path and its final path.
+  moved?: [string, string][];
+  // The trash only, and only when any: each file whose trash entry the
+  // system tells (a file missing here cannot be restored from the window).
+  trashed?: [string, TrashEntry][];
 }
 
 // What the file actions send for one file: the state the list showed, so the
