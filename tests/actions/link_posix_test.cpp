@@ -229,7 +229,10 @@ TEST(LinkFiles, AKilledActionLeavesTheFileOrItsReplacementAndTheNextActionClears
           {"after the swap, before the old file goes", {SYS_renameat2, SYS_unlinkat}}}},
     };
     const std::string content(100'000, 'k');
-    for (const auto& [mode, points] : modes) {
+    for (const auto& [mode_of_points, points] : modes) {
+        // A plain copy, not the binding: clang 14 (the sanitizer build) cannot
+        // capture bindings in lambdas.
+        const LinkMode mode = mode_of_points;
         for (const auto& [what, calls] : points) {
             SCOPED_TRACE(std::string(mode == LinkMode::clone ? "clone, " : "hard link, ") + what);
             const auto tree = xfs.tree("d/kept.bin = 100000*k\nd/marked.bin = 100000*k\n");
