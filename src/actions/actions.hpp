@@ -29,8 +29,8 @@
 
 #include "core/arguments.hpp"
 #include "core/event_sink.hpp"
-#include "os/protected_locations.hpp"
 #include "os/file_status.hpp"
+#include "os/protected_locations.hpp"
 
 #include <atomic>
 #include <cstdint>
