@@ -459,9 +459,12 @@ private:
     // of the next stretch, the whole files whose heads agree; their groups
     // are formed once both are read. Stretches follow the order in which the
     // groups are formed, largest size first, so the first groups are formed
-    // within moments of the start; each is twice as large as the one before,
-    // so the heads of most files are still read in the order they were
-    // collected, folder by folder, which the file system answers fastest.
+    // within moments of the start; each is four times as large as the one
+    // before, so the heads of most files are still read in the order they
+    // were collected, folder by folder, which the file system answers
+    // fastest (each stretch opens a folder's handle again: with stretches
+    // twice as large, the source-like tree's deep scan opened 185,000 files
+    // and folders, with four times 176,000).
     struct Stretch {
         std::size_t first_group = 0;
         std::size_t end_group = 0;
@@ -489,7 +492,7 @@ private:
             if (next_group < size_groups.size()) {
                 next = plan_stretch(size_groups, next_group, stretch_files);
                 next_group = next->end_group;
-                stretch_files *= 2;
+                stretch_files *= 4;
             }
             read_files(read_heads ? &*read_heads : nullptr, next ? &*next : nullptr);
             if (read_heads) {

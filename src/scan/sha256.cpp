@@ -1,5 +1,7 @@
 #include "scan/sha256.hpp"
 
+#include "scan/progress.hpp"
+
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
@@ -13,7 +15,9 @@ FileHasher::~FileHasher() = default;
 
 std::optional<os::FileReader> FileHasher::open(std::string_view path) {
     m_failure = Failure{};
-    auto reader = m_opener.open_regular(path, &m_failure.error);
+    // Each read below ends by comparing the handle's metadata with the
+    // regular file expected, and reads at most one byte beyond its size.
+    auto reader = m_opener.open_checked_after(path, &m_failure.error);
     if (!reader || !m_sha256.begin()) {
         return std::nullopt;
     }
@@ -80,14 +84,21 @@ std::optional<Digest> FileHasher::whole(std::string_view path, const os::FileSta
     if (expected.size >= hinted_size) {
         reader->expect_sequential_reads();
     }
-    for (;;) {
-        auto count = reader->read(m_buffer, &m_failure.error);
+    // A file that grew since it was sized (or anything else put in its
+    // place) is not read past the byte that shows it; the check below then
+    // refuses it.
+    const std::uint64_t limit = saturating_add(expected.size, 1);
+    std::uint64_t total = 0;
+    while (total < limit) {
+        const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(m_buffer.size(), limit - total));
+        auto count = reader->read(std::span(m_buffer).first(want), &m_failure.error);
         if (!count) {
             return std::nullopt;
         }
         if (*count == 0) {
             break;
         }
+        total += *count;
         if (!m_sha256.feed(std::span(m_buffer).first(*count))) {
             return std::nullopt;
         }
@@ -103,8 +114,9 @@ namespace {
 
 // Fills buffer from the reader up to its end or the end of the file (a
 // regular file reads short only there, but a short read is not taken as the
-// end); the bytes read, or nullopt on a failure.
-std::optional<std::size_t> fill(os::FileReader& reader, std::span<std::byte> buffer, int& error) {
+// end); the bytes read, or nullopt on a failure. Reads no further than `left`.
+std::optional<std::size_t> fill(os::FileReader& reader, std::span<std::byte> buffer, std::uint64_t& left, int& error) {
+    buffer = buffer.first(static_cast<std::size_t>(std::min<std::uint64_t>(buffer.size(), left)));
     std::size_t filled = 0;
     while (filled < buffer.size()) {
         const auto count = reader.read(buffer.subspan(filled), &error);
@@ -116,6 +128,7 @@ std::optional<std::size_t> fill(os::FileReader& reader, std::span<std::byte> buf
         }
         filled += *count;
     }
+    left -= filled;
     return filled;
 }
 
@@ -132,8 +145,10 @@ FileHasher::PairOutcome FileHasher::compare(std::string_view first, const os::Fi
     std::optional<os::FileReader> readers[2];
     Failure failures[2];
     bool failed[2] = {false, false};
+    // As in whole(): one byte past the size shows a file that grew.
+    std::uint64_t left[2] = {saturating_add(first_expected.size, 1), saturating_add(second_expected.size, 1)};
     for (int i = 0; i < 2; ++i) {
-        auto reader = m_opener.open_regular(paths[i], &failures[i].error);
+        auto reader = m_opener.open_checked_after(paths[i], &failures[i].error);
         if (reader) {
             readers[i].emplace(std::move(*reader));
             if (expected[i]->size >= hinted_size) {
@@ -151,12 +166,12 @@ FileHasher::PairOutcome FileHasher::compare(std::string_view first, const os::Fi
             if (failed[i] || ended[i]) {
                 continue;
             }
-            const auto count = fill(*readers[i], buffers[i], failures[i].error);
+            const auto count = fill(*readers[i], buffers[i], left[i], failures[i].error);
             if (!count) {
                 failed[i] = true;
             } else {
                 counts[i] = *count;
-                ended[i] = *count < buffers[i].size();
+                ended[i] = *count < buffers[i].size() || left[i] == 0;
             }
         }
         if (failed[0] || failed[1]) {

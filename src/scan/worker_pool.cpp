@@ -11,7 +11,7 @@ namespace {
 // Neighbouring items share a folder, whose handle a thread keeps: a thread
 // takes several at a time, fewer as the job nears its end so that all finish
 // close together.
-constexpr std::size_t longest_run = 32;
+constexpr std::size_t longest_run = 256;
 constexpr std::size_t largest_pool = 8;
 }  // namespace
 

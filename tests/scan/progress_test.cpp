@@ -171,7 +171,7 @@ TEST(ScanProgress, GroupsFormedBetweenTwoPointsLeaveInBatchesOfTen) {
 // still go out in the order of their ids.
 TEST(ScanProgress, DeepScanSendsGroupsBeforeMostFilesAreRead) {
     TempTree tree;
-    constexpr int pairs = 1000;
+    constexpr int pairs = 2000;
     for (int i = 0; i < pairs; ++i) {
         const std::string content(static_cast<std::size_t>(100 + i), static_cast<char>('a' + i % 26));
         tree.write("x/f" + std::to_string(i), content);
