@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <iterator>
 #include <limits>
@@ -184,9 +185,15 @@ struct Worker {
     std::uint32_t last_device_slot = std::numeric_limits<std::uint32_t>::max();
     std::vector<SizingSkip> sizing_skips;
     std::vector<HashFailure> hash_failures;
-    // Read by the caller for its progress.
+    // Read by the caller for its progress: what is dealt with, and of it
+    // what was read (heads and whole files apart, for the estimate).
     std::atomic<std::uint64_t> bytes_hashed{0};
     std::atomic<std::uint64_t> files_opened{0};
+    std::atomic<std::uint64_t> heads_read{0};
+    std::atomic<std::uint64_t> wholes_read{0};
+    std::atomic<std::uint64_t> whole_bytes_read{0};
+    std::atomic<std::uint64_t> head_nanoseconds{0};
+    std::atomic<std::uint64_t> whole_nanoseconds{0};
 
     FileHasher& file_hasher() {
         if (!hasher) {
@@ -277,13 +284,77 @@ private:
         }
     }
 
-    // What the threads have read since the last call, for the progress counters.
+    // What the threads have read since the last call, for the progress
+    // counters and the estimate of the time left.
     void count_reading() {
         for (Worker& worker : m_workers) {
             m_progress.add_bytes_hashed(worker.bytes_hashed.exchange(0, std::memory_order_relaxed));
             m_progress.add_files_opened(worker.files_opened.exchange(0, std::memory_order_relaxed));
+            const auto take = [](std::atomic<std::uint64_t>& counter) {
+                return static_cast<double>(counter.exchange(0, std::memory_order_relaxed));
+            };
+            const double heads = take(worker.heads_read);
+            const double wholes = take(worker.wholes_read);
+            const double whole_bytes = take(worker.whole_bytes_read);
+            m_left.heads -= heads;
+            m_left.wholes -= wholes;
+            m_left.whole_bytes -= whole_bytes;
+            m_cost.heads += heads;
+            m_cost.wholes += wholes;
+            m_cost.whole_bytes += whole_bytes;
+            m_cost.head_seconds += take(worker.head_nanoseconds) * 1e-9;
+            m_cost.whole_seconds += take(worker.whole_nanoseconds) * 1e-9;
         }
+        ReadingCost cost = m_cost;
+        if (m_job_began) {
+            cost.job_seconds += seconds_since(*m_job_began);
+        }
+        m_progress.estimate_left(seconds_left(cost, {std::max(0.0, m_left.heads), m_left.wholes_left(),
+                                                     m_left.whole_bytes_left(), std::max(0.0, m_left.to_form)}));
     }
+
+    static double seconds_since(std::chrono::steady_clock::time_point began) {
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
+    }
+
+    // Adds the time since it was made to a counter of nanoseconds.
+    class Timed {
+    public:
+        explicit Timed(std::atomic<std::uint64_t>& counter) : m_counter(counter) {}
+        ~Timed() {
+            m_counter.fetch_add(static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                                               std::chrono::steady_clock::now() - m_began)
+                                                               .count()),
+                                std::memory_order_relaxed);
+        }
+        Timed(const Timed&) = delete;
+        Timed& operator=(const Timed&) = delete;
+
+    private:
+        std::atomic<std::uint64_t>& m_counter;
+        std::chrono::steady_clock::time_point m_began = std::chrono::steady_clock::now();
+    };
+
+    // The reading still to do, as the estimate sees it: the heads not yet
+    // read, the whole files planned and not yet read, and for the stretches
+    // not yet planned, the whole files longer than their heads in the share
+    // that the planned stretches needed.
+    struct WorkLeft {
+        double heads = 0;
+        double wholes = 0, whole_bytes = 0;
+        double unplanned = 0, unplanned_bytes = 0;  // files longer than their heads
+        double planned_bound = 0, planned_bound_bytes = 0;
+        double planned = 0, planned_bytes = 0;
+        double to_form = 0;  // files of the stretches whose groups are not formed yet
+
+        [[nodiscard]] static double share(double part, double whole) { return whole > 0 ? part / whole : 1; }
+        [[nodiscard]] double wholes_left() const {
+            return std::max(0.0, wholes + unplanned * share(planned, planned_bound));
+        }
+        [[nodiscard]] double whole_bytes_left() const {
+            return std::max(0.0, whole_bytes + unplanned_bytes * share(planned_bytes, planned_bound_bytes));
+        }
+    };
 
     // A fixed point of the schedule, where a phase begins: the figures of the
     // phase before it reach the window even when it took less than a
@@ -480,10 +551,21 @@ private:
         for (const auto& range : size_groups) {
             for (const std::size_t index : size_group(range)) {
                 m_progress.add_bytes_to_hash(m_sizes[index]);
-                m_progress.add_files_to_open(m_sizes[index] > FileHasher::head_bytes ? 2 : 1);
+                m_progress.add_files_to_open(opens_of(index));
+                m_left.heads += 1;
+                m_left.to_form += 1;
+                if (opens_of(index) == 2) {
+                    m_left.unplanned += 1;
+                    m_left.unplanned_bytes += static_cast<double>(m_sizes[index]);
+                }
             }
         }
         m_progress.reading_begins();
+        // No stretch holds more than an eighth of the files (nor fewer than
+        // a few thousand): the groups of the last ones, formed once their
+        // reading is done, would otherwise come in one long wait at the end.
+        const std::size_t largest_stretch =
+            std::max<std::size_t>(std::size_t{4096}, (size_groups.empty() ? 0 : size_groups.back().second) / 8);
         std::size_t stretch_files = first_stretch_files;
         std::optional<Stretch> read_heads;  // whose whole files are read next
         std::size_t next_group = 0;
@@ -492,15 +574,18 @@ private:
             if (next_group < size_groups.size()) {
                 next = plan_stretch(size_groups, next_group, stretch_files);
                 next_group = next->end_group;
-                stretch_files *= 4;
+                stretch_files = std::min(stretch_files * 4, largest_stretch);
             }
             read_files(read_heads ? &*read_heads : nullptr, next ? &*next : nullptr);
+            const auto forming_began = std::chrono::steady_clock::now();
             if (read_heads) {
                 form_stretch(size_groups, *read_heads);
             }
             if (next) {
                 plan_wholes(size_groups, *next);
             }
+            m_cost.form_seconds += seconds_since(forming_began);
+            count_reading();
             read_heads = std::move(next);
         }
         phase(90, "Sorting the groups...");
@@ -543,6 +628,7 @@ private:
         const auto file_of = [&](std::size_t item) {
             return m_by_size[item < wholes ? wholes_of->wholes[item].first : heads[item - wholes]];
         };
+        m_job_began = std::chrono::steady_clock::now();
         m_pool.run(
             wholes + heads.size(),
             [&](std::size_t worker, std::size_t item) {
@@ -554,20 +640,28 @@ private:
                 }
             },
             [&](std::size_t item) {
+                // On the scan's own thread, which alone forms groups, and
+                // only between jobs: the groups of the stretches before this
+                // one go out while it is read.
                 if (m_progress.due()) {
                     count_reading();
                     m_progress.send(reading_progress(), path_text(m_files.name(file_of(item))));
+                    flush();
                     m_progress.restart_timer();
                 }
             },
             wholes);
+        m_cost.job_seconds += seconds_since(*m_job_began);
+        m_job_began.reset();
         count_reading();
     }
 
     [[nodiscard]] double reading_progress() const { return 40 + 50 * m_progress.reading_done(); }
 
     void read_head(Worker& worker, HeadEntry& entry, std::size_t k) {
+        const Timed timed(worker.head_nanoseconds);
         FileHasher& hasher = worker.file_hasher();
+        worker.heads_read.fetch_add(1, std::memory_order_relaxed);
         if (const auto head = hasher.head(m_files.path(k, worker.path), stamp(k))) {
             entry.digest = head->digest;
             entry.state = head->whole_file ? HeadEntry::State::whole_file : HeadEntry::State::read;
@@ -584,6 +678,7 @@ private:
     }
 
     void read_whole(Worker& worker, WholeRead& job) {
+        const Timed timed(worker.whole_nanoseconds);
         FileHasher& hasher = worker.file_hasher();
         const std::size_t a = m_by_size[job.first];
         if (job.pair()) {
@@ -594,6 +689,8 @@ private:
             worker.bytes_hashed.fetch_add(saturating_add(m_sizes[a] - head_part(a), m_sizes[b] - head_part(b)),
                                           std::memory_order_relaxed);
             worker.files_opened.fetch_add(2, std::memory_order_relaxed);
+            worker.wholes_read.fetch_add(2, std::memory_order_relaxed);
+            worker.whole_bytes_read.fetch_add(saturating_add(m_sizes[a], m_sizes[b]), std::memory_order_relaxed);
         } else {
             job.digest = hasher.whole(m_files.path(a, worker.path), stamp(a));
             if (!job.digest) {
@@ -601,6 +698,8 @@ private:
             }
             worker.bytes_hashed.fetch_add(m_sizes[a] - head_part(a), std::memory_order_relaxed);
             worker.files_opened.fetch_add(1, std::memory_order_relaxed);
+            worker.wholes_read.fetch_add(1, std::memory_order_relaxed);
+            worker.whole_bytes_read.fetch_add(m_sizes[a], std::memory_order_relaxed);
         }
     }
 
@@ -663,6 +762,30 @@ private:
         }
         m_progress.add_bytes_hashed(not_needed_bytes);
         m_progress.add_files_opened(not_needed_opens);
+        // The whole files of this stretch are now known.
+        double bound = 0;
+        double bound_bytes = 0;
+        for (std::size_t place = stretch.begin; place < stretch.end; ++place) {
+            if (opens_of(m_by_size[place]) == 2) {
+                bound += 1;
+                bound_bytes += static_cast<double>(m_sizes[m_by_size[place]]);
+            }
+        }
+        double planned = 0;
+        double planned_bytes = 0;
+        for (const WholeRead& whole : stretch.wholes) {
+            const double files = whole.pair() ? 2 : 1;
+            planned += files;
+            planned_bytes += files * static_cast<double>(m_sizes[m_by_size[whole.first]]);
+        }
+        m_left.unplanned -= bound;
+        m_left.unplanned_bytes -= bound_bytes;
+        m_left.planned_bound += bound;
+        m_left.planned_bound_bytes += bound_bytes;
+        m_left.planned += planned;
+        m_left.planned_bytes += planned_bytes;
+        m_left.wholes += planned;
+        m_left.whole_bytes += planned_bytes;
     }
 
     // The groups of a stretch whose whole files are read, in the order of
@@ -714,6 +837,9 @@ private:
                 });
             });
         }
+        const auto files = static_cast<double>(stretch.end - stretch.begin);
+        m_cost.formed += files;
+        m_left.to_form -= files;
         stretch = Stretch{};
     }
 
@@ -833,6 +959,9 @@ private:
     // Whole files that could not be read, with the reason, in the order of
     // forming: they join the skipped list after the heads that could not be.
     std::vector<std::pair<std::size_t, std::string>> m_whole_failures;
+    WorkLeft m_left;  // deep scan only
+    ReadingCost m_cost;
+    std::optional<std::chrono::steady_clock::time_point> m_job_began;  // while the threads read
     std::vector<bool> m_grouped;
     ScanResult m_result;
     std::size_t m_flushed = 0;

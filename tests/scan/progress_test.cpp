@@ -27,33 +27,32 @@ TEST(Progress, SendsOnlyAfterMoreThan300WholeMilliseconds) {
     EXPECT_TRUE(events.events().empty());
 }
 
-// Opening a file costs 2 ms and reading a byte 1 ns: the estimate finds both
-// prices from the moments the counts were reached, or the one price that
-// the work so far shows.
-TEST(RemainingTime, FitsThePriceOfOpeningAndOfReading) {
+// The estimate prices what is left at what the work so far cost: a head's
+// opening, a whole file's opening and bytes, the parallelism of the threads,
+// and the forming of groups on the scan's own thread.
+TEST(ReadingCost, PricesWhatIsLeftAtWhatTheWorkSoFarCost) {
+    // 1000 heads at 1 ms of a thread each; 100 whole files of 10 MB in
+    // 1.1 s (0.1 s of opening, 1 s for 1 GB); four threads busy over 0.525 s;
+    // 2000 files formed in 0.2 s.
+    const scan::ReadingCost cost{1000, 1.0, 100, 1e9, 1.1, 0.525, 2000, 0.2};
     struct Case {
         const char* what;
-        std::vector<std::pair<double, double>> done;  // files opened, bytes read: cumulative
-        double opens_left;
-        double bytes_left;
+        scan::ReadingCost cost;
+        scan::ReadingLeft left;
         std::optional<double> expected;
     };
     const std::vector<Case> cases{
-        {"large files first, then small ones",
-         {{10, 4e8}, {20, 8e8}, {1000, 9e8}, {5000, 1e9}},
-         10000,
-         1e9,
-         10000 * 2e-3 + 1e9 * 1e-9},
-        {"small files only: opening is all the price", {{500, 0}, {1000, 0}, {1500, 0}}, 3000, 0, 6.0},
-        {"less than a second behind it", {{100, 0}, {200, 0}, {300, 0}}, 3000, 0, std::nullopt},
+        {"heads only", cost, {4000, 0, 0, 0}, 4000 * 1e-3 / 4},
+        {"whole files", cost, {0, 100, 2e9, 0}, (100 * 1e-3 + 2.0) / 4},
+        {"forming", cost, {0, 0, 0, 1000}, 0.1},
+        {"no whole file read yet, bytes left", {1000, 1.0, 0, 0, 0, 0.25, 0, 0}, {10, 1, 1e6, 0}, std::nullopt},
+        {"nothing read yet", {}, {10, 0, 0, 10}, std::nullopt},
     };
     for (const Case& c : cases) {
-        scan::RemainingTime remaining;
-        for (const auto& [opened, read] : c.done) remaining.add_sample(opened * 2e-3 + read * 1e-9, opened, read);
-        const auto left = remaining.seconds_left(c.opens_left, c.bytes_left);
+        const auto left = scan::seconds_left(c.cost, c.left);
         ASSERT_EQ(left.has_value(), c.expected.has_value()) << c.what;
         if (left) {
-            EXPECT_NEAR(*left, *c.expected, 1e-6 * *c.expected) << c.what;
+            EXPECT_NEAR(*left, *c.expected, 1e-9) << c.what;
         }
     }
 }
