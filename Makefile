@@ -11,7 +11,7 @@ ifneq ($(CI),)
 CMAKE_FLAGS += -DTWINSWEEP_WARNINGS_AS_ERRORS=ON
 endif
 
-.PHONY: setup build run scan test check-format check-tidy fuzz sanitize windows bench clean
+.PHONY: setup build run scan package test test-suites install-test check-format check-tidy fuzz sanitize windows bench clean
 
 setup:
 	@bash scripts/setup.sh
@@ -27,13 +27,35 @@ run: build
 scan: build
 	$(BUILD_DIR)/src/cli/twinsweep-cli scan "$(DIR)"
 
+# The Debian package: $(BUILD_DIR)/twinsweep_<version>_<arch>.deb.
+VERSION = $(shell sed -n "s/^project.twinsweep VERSION \\([0-9.]*\\).*/\\1/p" CMakeLists.txt)
+DEB = $(BUILD_DIR)/twinsweep_$(VERSION)_$(shell dpkg --print-architecture).deb
+
+package: build
+	cd $(BUILD_DIR) && cpack -G DEB
+
 # clang-tidy over src/ and shell/: alone (check-tidy) or beside the end-to-end suite (test).
 CHECK_TIDY = bash scripts/check-tidy.sh $(BUILD_DIR) $(JOBS)
 
+# The install test (tests/package/install-test.sh: the package in a fresh
+# Debian 12 chroot) runs beside all the other suites: it mostly waits on the
+# archive and the disk. Its output follows theirs.
+test: package
+	@bash tests/package/install-test.sh $(DEB) $(BUILD_DIR)/install-test >$(BUILD_DIR)/install-test.log 2>&1 & install=$$!; \
+	  status=0; \
+	  $(MAKE) --no-print-directory test-suites || status=$$?; \
+	  wait $$install || status=$$?; \
+	  cat $(BUILD_DIR)/install-test.log; \
+	  exit $$status
+
+install-test: package
+	bash tests/package/install-test.sh $(DEB) $(BUILD_DIR)/install-test
+
+# Every suite of make test but the install test.
 # The end-to-end suite mostly waits on the application under Xvfb: clang-tidy
 # runs beside it at idle priority (SCHED_IDLE), so it only takes the processor
 # time the application under test leaves; its output follows the suite's.
-test: build check-format sanitize fuzz windows
+test-suites: build check-format sanitize fuzz windows
 	ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(JOBS)
 	@if [ -f ui/package.json ]; then cd ui && npm run check && npm test; fi
 	@chrt --idle 0 $(CHECK_TIDY) >$(BUILD_DIR)/check-tidy.log 2>&1 & tidy=$$!; \
@@ -83,8 +105,9 @@ fuzz: setup
 # The engine, the command registry, the command line and their tests built for
 # 64-bit Windows with mingw-w64 and run under wine64 in a private prefix of the
 # build folder (no window opens); then the Windows command line's scan compared
-# with the Linux one's on the same tree. The desktop application is not part
-# of the Windows build.
+# with the Linux one's on the same tree, and its zip (twinsweep-cli-<version>-win64.zip:
+# the executable with icon and version record, a README) checked. The desktop
+# application is not part of the Windows build.
 # The cases the Windows run leaves out, each for its reason (they run on Linux):
 WINDOWS_DIR ?= build-windows
 # the parser of Linux's mount table, which Windows has not:
@@ -95,14 +118,18 @@ WINDOWS_LEFT_OUT += PermanentDelete.AFileInAFolderWithoutWriteRightsFailsAndTheR
 WINDOWS_LEFT_OUT += ScanCli.JsonIsTheResultAndNothingElse Thumbnail.NullForWhatIsNoImageHere PathInfo.SumsTheRegularFilesBelowAFolderWithoutFollowingLinks
 WINDOWS_LEFT_OUT += Collect.LinksAreNeverCollectedButARootFolderLinkIsWalked Scan.ALinkIsNeverACopy Scan.ALinkSwappedInForAFileIsNotFollowed
 WINDOWS_LEFT_OUT += ScanState.ALinkSwappedInAfterTheScanIsNotFollowed MoveToFolder.AFileAlreadyInTheTargetFolderNamedThroughALinkStays
+# a recycle bin item reported by the shell, which wine's has no IFileOperation to report:
+WINDOWS_LEFT_OUT += WindowsFiles.ARecycledFileComesBackFromItsRecycleBinItem
 empty :=
 space := $(empty) $(empty)
 
 windows: setup build
-	cmake -S . -B $(WINDOWS_DIR) -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake $(CMAKE_FLAGS)
+	cmake -S . -B $(WINDOWS_DIR) -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake $(CMAKE_FLAGS) \
+	  -DTWINSWEEP_WINDOWS_ICON=$(abspath $(BUILD_DIR))/src/host/icons/com.corvane.twinsweep.ico
 	cmake --build $(WINDOWS_DIR) -j $(JOBS)
 	ctest --test-dir $(WINDOWS_DIR) --output-on-failure -j 2 -E '^($(subst $(space),|,$(strip $(WINDOWS_LEFT_OUT))))$$'
 	bash scripts/compare-windows-scan.sh $(BUILD_DIR) $(WINDOWS_DIR)
+	bash scripts/check-windows-zip.sh $(BUILD_DIR) $(WINDOWS_DIR)
 
 bench: build
 	BUILD_DIR=$(BUILD_DIR) bash bench/run.sh

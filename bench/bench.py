@@ -39,6 +39,8 @@ QUICK_FIND_TREES = ("source-like", "million")
 ESTIMATE_TARGET = 0.30
 # The first groups after the reading began, on a whole drive.
 FIRST_GROUPS_SECONDS = 5.0
+# The deep scan of "/" with its protection check against the same scan without it.
+PROTECTION_TARGET = 1.05
 # Peak memory per file on the million-file tree, in bytes.
 MEMORY_TARGETS = {"twinsweep deep": 150, "twinsweep quick": 300}
 PEERS = ("jdupes -r", "rdfind -dryrun true", "fdupes -r", "rmlint", "dupeGuru engine")
@@ -674,6 +676,41 @@ def bench_memory(report, root, empty, cli, cwd, cli_usable):
                       if measured else "")
 
 
+def bench_protection(report, program, rounds, work):
+    """Deep scans of "/" with and without the protection check, interleaved in one process
+    (bench/protection_cost.cpp); the benchmark's own trees are left out of the scan."""
+    report.add("### Protection check on a deep scan of /")
+    report.add()
+    done = subprocess.run([program, "/", str(rounds), work], capture_output=True, text=True)
+    if done.returncode != 0:
+        report.add(f"- not measured: exit {done.returncode}: {done.stderr.strip()[-200:]}")
+        report.add()
+        report.target(f"protection check within {PROTECTION_TARGET}x of the same deep scan of /",
+                      None, PROTECTION_TARGET, "")
+        return
+    figures = json.loads(done.stdout)
+    report.add(f"{figures['groups']} groups holding {figures['files_in_groups']} files, "
+               f"{figures['protected_files']} of them protected. Hot cache, one warm-up scan, then "
+               f"{figures['rounds']} rounds of one scan with the check and one without, in turns; "
+               f"{work} left out.")
+    report.add()
+    rows = []
+    for label, key in (("with the check", "with"), ("without it", "without")):
+        walls = figures[f"{key}_wall"]
+        rows.append([label, seconds_text(statistics.median(walls)), seconds_text(min(walls)),
+                     seconds_text(max(walls)), seconds_text(statistics.median(figures[f"{key}_cpu"]))])
+    report.table(["deep scan of /", "median s", "min s", "max s", "CPU s (median)"], rows)
+    stage = statistics.median(figures["stage_wall"])
+    report.add(f"The stage alone on the groups of each scan without it (the package lists read, "
+               f"not overlapped with a walk): median {seconds_text(stage)} s, "
+               f"{100 * figures['stage_share']:.1f}% of the scan.")
+    report.add()
+    detail = f"{seconds_text(figures['median_with_wall'])} s / " \
+             f"{seconds_text(figures['median_without_wall'])} s = {figures['wall_ratio']:.3f}x"
+    report.target(f"protection check within {PROTECTION_TARGET}x of the same deep scan of /",
+                  figures["wall_ratio"], PROTECTION_TARGET, detail, cpu_ratio=figures["cpu_ratio"])
+
+
 def check_cli(cli):
     if not os.access(cli, os.X_OK):
         return f"{cli} is not built"
@@ -700,6 +737,8 @@ def main():
     parser.add_argument("--skip-memory", action="store_true")
     parser.add_argument("--skip-root", action="store_true")
     parser.add_argument("--cold", action="store_true")
+    parser.add_argument("--protection-bench", default="",
+                        help="bench/protection_cost.cpp built; empty leaves the scan of / out")
     args = parser.parse_args()
 
     os.makedirs(args.work, exist_ok=True)
@@ -747,6 +786,8 @@ def main():
                        cwd, core_set, not cli_problem)
     if not args.skip_memory:
         bench_memory(report, roots["million"], empty, args.cli, cwd, not cli_problem)
+    if args.protection_bench:
+        bench_protection(report, args.protection_bench, args.rounds, args.work)
 
     if not cli_problem:
         report.add("### The first groups and the estimate of the time left")

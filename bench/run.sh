@@ -7,7 +7,8 @@
 # executable itself), BENCH_WORK (trees and tools, default /tmp/twinsweep-bench; kept between
 # runs), BENCH_ROUNDS (timed runs per command, default 3), BENCH_SEED (default 1),
 # BENCH_SKIP_MEMORY=1 (leave out the one-million-file tree: its timed runs and its memory runs),
-# BENCH_SKIP_ROOT=1 (leave out the deep scan of / that times the first groups and the estimate),
+# BENCH_SKIP_ROOT=1 (leave out the deep scans of / : the one that times the first groups and the
+# estimate, and those with and without the protection check),
 # BENCH_COLD=1 (add one run of each command after dropping the caches; needs root).
 set -euo pipefail
 
@@ -44,8 +45,17 @@ fi
 
 extra=()
 [[ ${BENCH_SKIP_MEMORY:-0} == 1 ]] && extra+=(--skip-memory)
-[[ ${BENCH_SKIP_ROOT:-0} == 1 ]] && extra+=(--skip-root)
 [[ ${BENCH_COLD:-0} == 1 ]] && extra+=(--cold)
+protection_bench=$build_dir/bench/twinsweep-bench-protection
+if [[ ${BENCH_SKIP_ROOT:-0} == 1 ]]; then
+  extra+=(--skip-root)
+else
+  if [[ ! -x $protection_bench ]]; then
+    echo "bench: $protection_bench is not built" >&2
+    exit 1
+  fi
+  extra+=(--protection-bench "$protection_bench")
+fi
 exec python3 "$bench_dir/bench.py" \
   --cli "$cli" --generator "$generator" --floor "$floor" \
   --work "$work" --results "$bench_dir/results.md" \

@@ -19,4 +19,6 @@ pkg_check_modules(BROTLI REQUIRED IMPORTED_TARGET libbrotlidec libbrotlienc)
 
 if(TWINSWEEP_BUILD_TESTS)
   find_package(GTest REQUIRED)
+  # The tests' own FUSE file system; without it that one test is skipped, saying why.
+  pkg_check_modules(FUSE3 IMPORTED_TARGET fuse3)
 endif()

@@ -1,6 +1,8 @@
 // twinsweep_render_icon SVG SIZE PNG: renders the SVG into a square PNG
 // through gdk-pixbuf's SVG loader (librsvg).
 
+#include "render_svg.hpp"
+
 #include <gdk-pixbuf/gdk-pixbuf.h>
 #include <glib/gstdio.h>
 
@@ -13,14 +15,8 @@ int main(int argc, char** argv) {
         std::fputs("usage: twinsweep_render_icon SVG SIZE PNG\n", stderr);
         return 2;
     }
-    const int size = std::atoi(argv[2]);
+    GdkPixbuf* pixbuf = render_svg_or_exit(argv[1], std::atoi(argv[2]));
     GError* error = nullptr;
-    GdkPixbuf* pixbuf = gdk_pixbuf_new_from_file_at_size(argv[1], size, size, &error);
-    if (pixbuf == nullptr) {
-        std::fprintf(stderr, "cannot render %s: %s\n", argv[1], error->message);
-        g_error_free(error);
-        return 1;
-    }
     gchar* folder = g_path_get_dirname(argv[3]);
     g_mkdir_with_parents(folder, 0755);
     g_free(folder);

@@ -6,13 +6,14 @@ import { Session, startDriver, waitFor } from './webdriver.mjs';
 
 export const binary = process.env.TWINSWEEP_BIN ?? 'build/src/host/twinsweep';
 
-// Starts the app under automation. The session's window is the main window
-// (hidden for the first 3 seconds).
-export async function launchApp() {
+// Starts the app under automation, with `args` after --automation (folders
+// to open). The session's window is the main window (hidden for the first
+// 3 seconds).
+export async function launchApp(args = []) {
   const driver = await startDriver();
   let session;
   try {
-    session = await Session.start(driver, binary, ['--automation']);
+    session = await Session.start(driver, binary, ['--automation', ...args]);
   } catch (error) {
     await driver.stop();
     throw new Error(`cannot start ${binary}: ${error.message}\n${driver.stderr()}`);

@@ -98,7 +98,7 @@ test('deep scan of a picked folder, automatic marks to the trash', async () => {
   const restored = [];
   for (const info of readdirSync(join(trash, 'info'))) {
     const text = readFileSync(join(trash, 'info', info), 'utf8');
-    assert.match(text, /^\[Trash Info\]\nPath=.+\nDeletionDate=\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\n$/);
+    assert.match(text, /^\[Trash Info\]\nPath=.+\nDeletionDate=\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\nX-Twinsweep-Pid=\d+\n$/);
     const original = decodeURIComponent(/^Path=(.*)$/m.exec(text)[1]);
     if (!original.startsWith(`${root}/`)) continue;
     const bytes = readFileSync(join(trash, 'files', info.replace(/\.trashinfo$/, '')));

@@ -106,7 +106,9 @@ test('imports, scans and moves the marked copy to the trash with keys alone', as
 
   // Tab stays inside the confirmation; its confirm button takes the files.
   await key('Return');
-  await pressAndExpectFocus(session, 'Up', 'Move to Folder...', 'the menu open on its last entry');
+  await pressAndExpectFocus(session, 'Up', 'Replace with Clones', 'the menu open on its last entry');
+  await pressAndExpectFocus(session, 'Up', 'Replace with Hard Links', 'the hard links entry');
+  await pressAndExpectFocus(session, 'Up', 'Move to Folder...', 'the move entry');
   await pressAndExpectFocus(session, 'Up', 'Move to Trash', 'the trash entry');
   await pressAndExpectFocus(session, 'Return', 'No, Cancel', 'the confirmation');
   assert.deepEqual(await tabWalk(session, 3), ['Yes, Move', 'No, Cancel', 'Yes, Move']);

@@ -4,17 +4,34 @@
 // application and shown through a stand-in file manager from its row's
 // buttons, and the thumbnail of a real PNG shown on a row's focus.
 
-import assert from 'node:assert/strict';
-import { mkdirSync, mkdtempSync, rmSync, utimesSync, writeFileSync } from 'node:fs';
-import { dirname, join } from 'node:path';
-import { pathToFileURL } from 'node:url';
-import { after, before, test } from 'node:test';
+import assert from "node:assert/strict";
+import {
+  mkdirSync,
+  mkdtempSync,
+  rmSync,
+  utimesSync,
+  writeFileSync,
+} from "node:fs";
+import { dirname, join } from "node:path";
+import { pathToFileURL } from "node:url";
+import { after, before, test } from "node:test";
 
-import { launchApp } from '../lib/app.mjs';
-import { installRecordingHandler, withFileManager } from '../lib/desktop-handlers.mjs';
-import { png } from '../lib/png.mjs';
-import { click, clickButton, footerMessage, pickFolder, resultList, scanFolder } from '../lib/ui.mjs';
-import { waitFor } from '../lib/webdriver.mjs';
+import { launchApp } from "../lib/app.mjs";
+import {
+  installRecordingHandler,
+  withFileManager,
+} from "../lib/desktop-handlers.mjs";
+import { png } from "../lib/png.mjs";
+import {
+  click,
+  clickButton,
+  footerMessage,
+  pickFolder,
+  resultList,
+  scanFolder,
+  smartSelect as smartSelectIn,
+} from "../lib/ui.mjs";
+import { waitFor } from "../lib/webdriver.mjs";
 
 const home = process.env.HOME;
 let root;
@@ -25,16 +42,16 @@ const path = (...parts) => join(root, ...parts);
 const year = (y) => new Date(`${y}-06-01T12:00:00Z`);
 
 before(async () => {
-  root = mkdtempSync(join(home, 'results-review-'));
+  root = mkdtempSync(join(home, "results-review-"));
   // Three groups, largest first: the live and the backup copy of a site's
   // file (the backup newer), notes in an old and a new folder, two pictures.
   const files = [
-    [['live', 'site', 'logo.txt'], 'L'.repeat(3000), 2021],
-    [['backup', 'site', 'logo.txt'], 'L'.repeat(3000), 2023],
-    [['old', 'notes.txt'], 'N'.repeat(2000), 2020],
-    [['new', 'notes.txt'], 'N'.repeat(2000), 2024],
-    [['pics', 'a.png'], png(300, 150), 2022],
-    [['pics', 'b.png'], png(300, 150), 2023],
+    [["live", "site", "logo.txt"], "L".repeat(3000), 2021],
+    [["backup", "site", "logo.txt"], "L".repeat(3000), 2023],
+    [["old", "notes.txt"], "N".repeat(2000), 2020],
+    [["new", "notes.txt"], "N".repeat(2000), 2024],
+    [["pics", "a.png"], png(300, 150), 2022],
+    [["pics", "b.png"], png(300, 150), 2023],
   ];
   for (const [parts, content, when] of files) {
     mkdirSync(dirname(path(...parts)), { recursive: true });
@@ -57,7 +74,11 @@ async function marksBecome(expected, what) {
   let last;
   await waitFor(
     async () => {
-      last = (await resultList(session)).flat().filter((file) => file.marked).map((file) => file.path).sort();
+      last = (await resultList(session))
+        .flat()
+        .filter((file) => file.marked)
+        .map((file) => file.path)
+        .sort();
       return JSON.stringify(last) === JSON.stringify([...expected].sort());
     },
     { what },
@@ -66,64 +87,82 @@ async function marksBecome(expected, what) {
   });
 }
 
-async function smartSelect(entry) {
-  await clickButton(session, /^Smart Select/);
-  await click(session, '[role="menuitem"]', entry);
-}
+const smartSelect = (entry) => smartSelectIn(session, entry);
 
-test('Smart Select keeps the newest copies, then every copy inside a picked folder', async () => {
-  await scanFolder(session, root, 'Deep Content Scan');
+test("Smart Select keeps the newest copies, then every copy inside a picked folder", async () => {
+  await scanFolder(session, root, "Deep Content Scan");
   const groups = await resultList(session);
   assert.equal(groups.length, 3);
 
-  await smartSelect('Keep Newest');
+  await smartSelect("Keep Newest");
   await marksBecome(
-    [path('live', 'site', 'logo.txt'), path('old', 'notes.txt'), path('pics', 'a.png')],
-    'the newest copies kept',
+    [
+      path("live", "site", "logo.txt"),
+      path("old", "notes.txt"),
+      path("pics", "a.png"),
+    ],
+    "the newest copies kept",
   );
 
   // The folder rule keeps the live copy; groups without a copy there keep the newest.
-  await smartSelect('Keep Inside Folder...');
-  await pickFolder(path('live'));
+  await smartSelect("Keep Inside Folder...");
+  await pickFolder(path("live"));
   await marksBecome(
-    [path('backup', 'site', 'logo.txt'), path('old', 'notes.txt'), path('pics', 'a.png')],
-    'the copy inside live/ kept',
+    [
+      path("backup", "site", "logo.txt"),
+      path("old", "notes.txt"),
+      path("pics", "a.png"),
+    ],
+    "the copy inside live/ kept",
   );
 });
 
-test('sorting by name and by path moves groups and files, not marks', async () => {
+test("sorting by name and by path moves groups and files, not marks", async () => {
   const before = (await resultList(session)).flat();
-  await click(session, 'label.order-option', 'Name');
-  await click(session, 'label.order-option', 'Path');
+  await click(session, "label.order-option", "Name");
+  await click(session, "label.order-option", "Path");
   await waitFor(
     async () => {
       const groups = await resultList(session);
-      return JSON.stringify(groups.map((files) => files.map((file) => file.path))) ===
+      return (
+        JSON.stringify(
+          groups.map((files) => files.map((file) => file.path)),
+        ) ===
         JSON.stringify([
-          [path('pics', 'a.png'), path('pics', 'b.png')],
-          [path('backup', 'site', 'logo.txt'), path('live', 'site', 'logo.txt')],
-          [path('new', 'notes.txt'), path('old', 'notes.txt')],
-        ]);
+          [path("pics", "a.png"), path("pics", "b.png")],
+          [
+            path("backup", "site", "logo.txt"),
+            path("live", "site", "logo.txt"),
+          ],
+          [path("new", "notes.txt"), path("old", "notes.txt")],
+        ])
+      );
     },
-    { what: 'the groups by name and their files by path' },
+    { what: "the groups by name and their files by path" },
   );
   const after = (await resultList(session)).flat();
-  const byPath = (files) => files.map((file) => [file.path, file.marked]).sort();
+  const byPath = (files) =>
+    files.map((file) => [file.path, file.marked]).sort();
   assert.deepEqual(byPath(after), byPath(before));
 });
 
 test("a row's buttons open the file and show it in its folder", async () => {
-  const live = path('live', 'site', 'logo.txt');
+  const live = path("live", "site", "logo.txt");
   await clickButton(session, `Open ${live}`);
   assert.equal(await handler.handedToHandler(), live);
 
-  const { call } = await withFileManager(() => clickButton(session, `Show ${live} in its folder`));
-  assert.deepEqual(call, { method: 'ShowItems', uris: [pathToFileURL(live).href] });
-  assert.equal(await footerMessage(session), '');
+  const { call } = await withFileManager(() =>
+    clickButton(session, `Show ${live} in its folder`),
+  );
+  assert.deepEqual(call, {
+    method: "ShowItems",
+    uris: [pathToFileURL(live).href],
+  });
+  assert.equal(await footerMessage(session), "");
 });
 
-test('an image row shows its thumbnail on focus', async () => {
-  const picture = path('pics', 'a.png');
+test("an image row shows its thumbnail on focus", async () => {
+  const picture = path("pics", "a.png");
   await session.execute(
     'document.querySelector(`input.file-check[aria-label="Mark ${arguments[0]}"]`).focus();',
     picture,
@@ -135,7 +174,7 @@ test('an image row shows its thumbnail on focus', async () => {
         return image && image.complete && image.naturalWidth > 0
           ? [image.alt, image.naturalWidth, image.naturalHeight, image.src.startsWith('data:image/png;base64,')]
           : null;`),
-    { what: 'the thumbnail' },
+    { what: "the thumbnail" },
   );
-  assert.deepEqual(shown, ['Preview of a.png', 256, 128, true]);
+  assert.deepEqual(shown, ["Preview of a.png", 256, 128, true]);
 });

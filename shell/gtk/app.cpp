@@ -71,7 +71,7 @@ bool App::Impl::is_own_page(const char* uri) const { return uri != nullptr && sh
 
 App::App(std::unique_ptr<Impl> impl) : m_impl(std::move(impl)) { m_impl->owner = this; }
 
-Result<App*> App::create(AppConfig config) {
+Result<App*> App::create(AppConfig config, std::vector<std::string> open) {
     // GTK, the default main context and the pages' callbacks are the process's.
     static std::atomic<bool> created{false};
     if (created.exchange(true)) {
@@ -90,6 +90,16 @@ Result<App*> App::create(AppConfig config) {
     impl->scope.set_home(g_get_home_dir());
     if (!impl->config.icon_name.empty()) {
         gtk_window_set_default_icon_name(impl->config.icon_name.c_str());
+    }
+    impl->start_targets = std::move(open);
+    if (impl->config.single_instance) {
+        auto claimed = gtk::claim_instance(*impl, impl->start_targets);
+        if (!claimed) {
+            return claimed.error();
+        }
+        if (*claimed) {
+            return nullptr;  // handed to the instance that runs already
+        }
     }
     impl->shell_script_hashes.push_back(script_hash_source(gtk::bootstrap_script));
     for (const WindowConfig& window : impl->config.windows) {
@@ -151,6 +161,7 @@ Status App::run() {
     if (m_impl->windows.empty()) {
         return {};
     }
+    gtk::open_start_targets(*m_impl);
     m_impl->running = true;
     gtk_main();
     m_impl->running = false;

@@ -102,6 +102,15 @@ Status create_window(App::Impl& app, const WindowConfig& config);
 void deliver_event(WindowState& window, const std::string& event, const Json& payload,
                    std::optional<std::uint64_t> call_id);
 
+// One instance per user: registers the application on the session bus. True
+// when another instance runs and `open` went to it (this one then ends).
+Result<bool> claim_instance(App::Impl& app, const std::vector<std::string>& open);
+// Once the loop runs: hands the start's own targets to the open handler.
+void open_start_targets(App::Impl& app);
+// Delivers the payloads held for the event to a page that has just listened
+// to it (the page's handler is in place before it asks to listen).
+void deliver_held_events(WindowState& window, const std::string& event);
+
 // Any thread: runs the task on the main loop, after the delay when one is given.
 void post_to_main_loop(std::function<void()> task, std::chrono::milliseconds delay = std::chrono::milliseconds(-1));
 
@@ -132,6 +141,12 @@ struct App::Impl {
     std::vector<std::string> shell_script_hashes;
     std::string origin;  // "SCHEME://localhost"
     bool running = false;
+    // The registered instance (single_instance), null when running alone.
+    glib::GObjectPtr<GtkApplication> instance;
+    std::vector<std::string> start_targets;
+    std::function<void(OpenedTargets)> open_handler;
+    // emit_held payloads no page listened to yet, by event (main loop only).
+    std::map<std::string, std::vector<Json>, std::less<>> held_events;
 
     [[nodiscard]] bool is_own_page(const char* uri) const;
 };

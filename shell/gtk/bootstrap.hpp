@@ -46,17 +46,30 @@ inline constexpr std::string_view bootstrap_script = R"js((() => {
     call,
     async listen(event, handle) {
       let set = listeners.get(event);
-      if (!set) {
-        await call('event:listen', { event });
-        set = listeners.get(event) || new Set();
+      const first = !set;
+      if (first) {
+        set = new Set();
         listeners.set(event, set);
       }
+      // In place before the native side starts sending: the first events
+      // may run here before the answer to event:listen does.
       const entry = { handle };
       set.add(entry);
-      return () => {
-        if (!set.delete(entry) || set.size > 0 || listeners.get(event) !== set) return;
+      const forget = () => {
+        if (!set.delete(entry) || set.size > 0 || listeners.get(event) !== set) return false;
         listeners.delete(event);
-        call('event:unlisten', { event }).catch(() => {});
+        return true;
+      };
+      if (first) {
+        try {
+          await call('event:listen', { event });
+        } catch (error) {
+          forget();
+          throw error;
+        }
+      }
+      return () => {
+        if (forget()) call('event:unlisten', { event }).catch(() => {});
       };
     },
     dispatch(envelope) {

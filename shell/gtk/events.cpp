@@ -100,6 +100,19 @@ void deliver_event(WindowState& window, const std::string& event, const Json& pa
     deliver_queued(window, {App::Impl::QueuedEvent{event, envelope_text(event, payload, call_id)}});
 }
 
+void deliver_held_events(WindowState& window, const std::string& event) {
+    App::Impl& app = *window.app;
+    const auto held = app.held_events.find(event);
+    if (held == app.held_events.end()) {
+        return;
+    }
+    const std::vector<Json> payloads = std::move(held->second);
+    app.held_events.erase(held);
+    for (const Json& payload : payloads) {
+        deliver_event(window, event, payload, std::nullopt);
+    }
+}
+
 void add_event_operations(Operations& table) {
     for (const bool listen : {true, false}) {
         std::string operation = listen ? "event:listen" : "event:unlisten";
@@ -112,6 +125,7 @@ void add_event_operations(Operations& table) {
             }
             if (listen) {
                 call.window.listened.insert(event);
+                deliver_held_events(call.window, event);
             } else {
                 call.window.listened.erase(event);
             }
@@ -123,6 +137,21 @@ void add_event_operations(Operations& table) {
 }  // namespace shell::gtk
 
 namespace shell {
+
+void App::emit_held(std::string event, Json payload) {
+    post([impl = m_impl.get(), event = std::move(event), payload = std::move(payload)] {
+        bool delivered = false;
+        for (auto& [label, window] : impl->windows) {
+            if (window->listened.contains(event)) {
+                gtk::deliver_event(*window, event, payload, std::nullopt);
+                delivered = true;
+            }
+        }
+        if (!delivered) {
+            impl->held_events[event].push_back(payload);
+        }
+    });
+}
 
 void App::emit(std::string event, const Json& payload, std::optional<std::uint64_t> call_id) {
     // The text is made on the emitting thread; the main loop only hands it on.

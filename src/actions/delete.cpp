@@ -1,129 +1,187 @@
 #include "actions/file_action.hpp"
+#include "actions/kept_copies.hpp"
 #include "core/error.hpp"
 #include "core/path_text.hpp"
 #include "os/trash.hpp"
-#include "scan/sha256.hpp"
 
-#include <map>
+#include <memory>
 
 namespace tws {
 
 namespace {
 
-// The content check of the removals: a file goes only when its digest equals
-// a kept copy's. Every file is read through its opened folder without
-// following a link, and the hasher confirms after reading that the open file
-// is still the one looked at. Each kept copy is read once per action; again
-// only when the copy itself changed meanwhile.
-class ContentCheck {
+// Before the marked file is touched: nullopt when it may go, with kept
+// holding the copies that count (none for a bare path, or where the person
+// agreed to lose every copy); else the failure message.
+std::optional<std::string> check_kept_copies(KeptCopies& kept_copies, const FileItem& item, const FolderEntry& marked,
+                                             const ActionOptions& options, const Announce& announce,
+                                             std::vector<KeptEntry>& kept) {
+    kept.clear();
+    if (item.bare) return std::nullopt;
+    if (!item.kept_copies || item.kept_copies->empty()) {
+        if (options.lose_every_copy) return std::nullopt;
+        return std::string(no_kept_copy_message);
+    }
+    kept = kept_copies.present(item, marked);
+    if (kept.empty()) return std::string(kept_copy_gone_message);
+    if (!item.compare_content) return std::nullopt;
+    return refusal_of(kept_copies.keep_equal(marked, kept, announce),
+                      {content_differs_message, unreadable_content_message});
+}
+
+// A file a removal has taken off its place but not yet finished with.
+class TakenFile {
 public:
-    // nullopt when the file may go, else the failure message. On success the
-    // name still holds the file that was read.
-    std::optional<std::string> verify(const FolderEntry& marked, const std::vector<KeptCopy>& kept) {
-        std::vector<std::pair<const std::string*, FolderEntry>> candidates;
-        for (const KeptCopy& copy : kept) {
+    TakenFile() = default;
+    virtual ~TakenFile() = default;
+    TakenFile(const TakenFile&) = delete;
+    TakenFile& operator=(const TakenFile&) = delete;
+    TakenFile(TakenFile&&) = delete;
+    TakenFile& operator=(TakenFile&&) = delete;
+
+    // Where it lies now; nullptr where the platform does not tell.
+    [[nodiscard]] virtual const os::Folder* folder() const = 0;
+    [[nodiscard]] virtual const std::string& name() const = 0;
+    // Completes the removal; else the failure message, the file back in place.
+    virtual std::optional<std::string> finish() = 0;
+    // Puts the file back; answers the message to report for reason.
+    virtual std::string restore(std::string_view reason) = 0;
+    // Once finished: the path it can be restored from, where the platform tells.
+    [[nodiscard]] virtual std::optional<std::string> entry_path() const { return std::nullopt; }
+};
+
+// Steps both removals share. take moves the entry off its name (a failure
+// comes back as its message); describe renders a failed lookup in the
+// action's own words. placed gets each removed file that can be restored
+// from where it went.
+using Take = std::function<Expected<std::unique_ptr<TakenFile>>(const FolderEntry&, const std::string& path)>;
+using Describe = std::function<std::string(const Error&, const std::string& path)>;
+
+ActionResult run_removal(std::string_view label, const std::vector<FileItem>& files, EventSink& events,
+                         std::atomic<bool>& cancel, const ActionOptions& options, const Describe& describe,
+                         const Take& take, std::vector<PlacedFile>& placed) {
+    KeptCopies kept_copies;
+    return run_file_action(
+        label, files, events, cancel,
+        [&](const FileItem& item, const Announce& announce) -> std::optional<std::string> {
             FolderEntry entry;
-            if (usable_copy(copy, marked.status, entry)) candidates.emplace_back(&copy.path, std::move(entry));
-        }
-        if (candidates.empty()) return std::string(content_differs_message);
+            if (const Status found = look_up(item.path, entry); !found) {
+                return describe(found.error(), item.path);
+            }
+            if (const Status admitted = admit(item, entry.status); !admitted) {
+                return admitted.error().message;
+            }
+            if (auto refusal = protection_refusal_of(options, entry, item.path)) return refusal;
+            std::vector<KeptEntry> kept;
+            if (auto refused = check_kept_copies(kept_copies, item, entry, options, announce, kept)) {
+                return refused;
+            }
+            auto taken = take(entry, item.path);
+            if (!taken) return taken.error().message;
+            TakenFile& file = **taken;
+            if (file.folder() != nullptr && !still_there(*file.folder(), file.name(), entry.status)) {
+                return file.restore(changed_since_scan_message);
+            }
+            if (!kept.empty() && !KeptCopies::still_kept(kept)) {
+                return file.restore(kept_copy_gone_message);
+            }
+            auto failure = file.finish();
+            // The entry was checked to be the file looked up: the same state.
+            if (auto left = file.entry_path(); !failure && left) {
+                placed.push_back(PlacedFile{item.path, std::move(*left), entry.status});
+            }
+            return failure;
+        });
+}
 
-        const auto digest = m_hasher.whole(marked.folder.entry_path(marked.name), marked.status);
-        if (!digest) {
-            return std::string(m_hasher.last_failure().changed ? changed_since_scan_message
-                                                               : unreadable_content_message);
-        }
-        bool equal = false;
-        for (std::size_t index = 0; index < candidates.size() && !equal; ++index) {
-            const auto& [path, entry] = candidates[index];
-            const auto kept_digest = digest_of(*path, entry);
-            equal = kept_digest && *kept_digest == *digest;
-        }
-        if (!equal) return std::string(content_differs_message);
-
-        // Reading took time: the name must still hold the file that was read.
-        os::FileStatus now;
-        if (!marked.folder.status_of(marked.name, now) || !same_state(now, marked.status)) {
-            return std::string(changed_since_scan_message);
-        }
-        return std::nullopt;
+// Permanent deletion: the file waits under a private name in its own folder
+// until it is unlinked.
+class HeldFile final : public TakenFile {
+public:
+    HeldFile(const FolderEntry& entry, std::string path, std::string held)
+        : m_entry(entry), m_path(std::move(path)), m_held(std::move(held)) {}
+    [[nodiscard]] const os::Folder* folder() const override { return &m_entry.folder; }
+    [[nodiscard]] const std::string& name() const override { return m_held; }
+    std::optional<std::string> finish() override {
+        const Status removed = m_entry.folder.remove(m_held);
+        if (removed) return std::nullopt;
+        return restore("OS Error: " + removed.error().message);
+    }
+    std::string restore(std::string_view reason) override {
+        return put_back(m_entry.folder, m_held, m_entry, m_path, reason);
     }
 
 private:
-    struct CachedDigest {
-        os::FileStatus status;
-        std::optional<scan::Digest> digest;
-    };
-
-    // A kept copy counts when it is a regular file (not a link), another file
-    // than the marked one, and unchanged against its own stamp.
-    static bool usable_copy(const KeptCopy& copy, const os::FileStatus& marked, FolderEntry& entry) {
-        return look_up(copy.path, entry) && entry.status.kind == os::FileKind::regular &&
-               !same_file(entry.status, marked) && matches(copy.stamp, entry.status);
-    }
-
-    std::optional<scan::Digest> digest_of(const std::string& path, const FolderEntry& entry) {
-        const auto cached = m_digests.find(path);
-        if (cached != m_digests.end() && same_state(cached->second.status, entry.status)) {
-            return cached->second.digest;
-        }
-        auto digest = m_hasher.whole(entry.folder.entry_path(entry.name), entry.status);
-        m_digests[path] = CachedDigest{entry.status, digest};
-        return digest;
-    }
-
-    scan::FileHasher m_hasher;
-    std::map<std::string, CachedDigest> m_digests;
+    const FolderEntry& m_entry;
+    std::string m_path;
+    std::string m_held;
 };
 
-// The steps both removals share: look-up, stamp, content; then remove.
-// describe renders a failed lookup in the action's own words.
-ActionResult run_removal(
-    std::string_view label, const std::vector<FileItem>& files, EventSink& events, std::atomic<bool>& cancel,
-    const std::function<std::string(const Error&, const std::string&)>& describe,
-    const std::function<std::optional<std::string>(const FolderEntry&, const std::string&)>& remove) {
-    ContentCheck content;
-    return run_file_action(label, files, events, cancel,
-                           [&](const FileItem& item, const Announce& announce) -> std::optional<std::string> {
-                               FolderEntry entry;
-                               if (const Status found = look_up(item.path, entry); !found) {
-                                   return describe(found.error(), item.path);
-                               }
-                               if (!matches(item.stamp, entry.status)) return std::string(changed_since_scan_message);
-                               if (item.kept_copies) {
-                                   announce(verifying_label);
-                                   if (auto failure = content.verify(entry, *item.kept_copies)) return failure;
-                               }
-                               return remove(entry, item.path);
-                           });
-}
+// To the trash: the file is in its place there, with its record, at once.
+class TrashedFile final : public TakenFile {
+public:
+    TrashedFile(const FolderEntry& entry, std::string path, os::TrashedEntry trashed)
+        : m_entry(entry), m_path(std::move(path)), m_trashed(std::move(trashed)) {}
+    [[nodiscard]] const os::Folder* folder() const override {
+        return m_trashed.located() ? &m_trashed.folder() : nullptr;
+    }
+    [[nodiscard]] const std::string& name() const override { return m_trashed.name(); }
+    std::optional<std::string> finish() override { return std::nullopt; }
+    // A file the trash took by mistake (a newer one swapped in) leaves it
+    // again, under its own name or a free numbered one beside it.
+    std::string restore(std::string_view reason) override {
+        const std::string where_now = "in the trash as " + path_text(m_trashed.name());
+        return put_back([&](const std::string& name) { return m_trashed.put_back(m_entry.folder, name); }, where_now,
+                        m_entry, m_path, reason);
+    }
+    [[nodiscard]] std::optional<std::string> entry_path() const override {
+        if (!m_trashed.located()) return std::nullopt;
+        const std::string folder = m_trashed.folder().current_path();
+        if (folder.empty()) return std::nullopt;
+        return join_path(folder, m_trashed.name());
+    }
+
+private:
+    const FolderEntry& m_entry;
+    std::string m_path;
+    os::TrashedEntry m_trashed;
+};
 
 }  // namespace
 
-ActionResult delete_files(const std::vector<FileItem>& files, EventSink& events, std::atomic<bool>& cancel) {
+ActionResult delete_files(const std::vector<FileItem>& files, EventSink& events, std::atomic<bool>& cancel,
+                          const ActionOptions& options) {
     cancel.store(false);
-    return run_removal(
-        "Moving to Trash...", files, events, cancel,
+    std::vector<PlacedFile> placed;
+    ActionResult result = run_removal(
+        "Moving to Trash...", files, events, cancel, options,
         [](const Error& error, const std::string& path) {
             return "Failed to move to trash: " + error_at(error, path_text(path)).message;
         },
-        [](const FolderEntry& entry, const std::string& path) -> std::optional<std::string> {
-            const Status trashed = os::move_to_trash(entry.folder, entry.name, path);
-            if (trashed) return std::nullopt;
-            return "Failed to move to trash: " + trashed.error().message;
-        });
+        [](const FolderEntry& entry, const std::string& path) -> Expected<std::unique_ptr<TakenFile>> {
+            auto trashed = os::move_to_trash(entry.folder, entry.name, path);
+            if (!trashed) return Error{"Failed to move to trash: " + trashed.error().message};
+            return std::unique_ptr<TakenFile>(std::make_unique<TrashedFile>(entry, path, std::move(*trashed)));
+        },
+        placed);
+    result.trashed = std::move(placed);
+    return result;
 }
 
-ActionResult permanently_delete_files(const std::vector<FileItem>& files, EventSink& events,
-                                      std::atomic<bool>& cancel) {
+ActionResult permanently_delete_files(const std::vector<FileItem>& files, EventSink& events, std::atomic<bool>& cancel,
+                                      const ActionOptions& options) {
     cancel.store(false);
+    // Nothing deleted for good can be restored.
+    std::vector<PlacedFile> unused;
     return run_removal(
-        "Permanently Deleting...", files, events, cancel,
+        "Permanently Deleting...", files, events, cancel, options,
         [](const Error& error, const std::string&) { return "OS Error: " + error.message; },
-        [](const FolderEntry& entry, const std::string&) -> std::optional<std::string> {
-            const Status removed = entry.folder.remove(entry.name);
-            if (removed) return std::nullopt;
-            return "OS Error: " + removed.error().message;
-        });
+        [](const FolderEntry& entry, const std::string& path) -> Expected<std::unique_ptr<TakenFile>> {
+            auto held = set_aside(entry);
+            if (!held) return Error{"OS Error: " + held.error().message};
+            return std::unique_ptr<TakenFile>(std::make_unique<HeldFile>(entry, path, std::move(*held)));
+        },
+        unused);
 }
 
 }  // namespace tws

@@ -19,52 +19,96 @@ struct Target {
     os::Folder folder;
     os::FileStatus status;
     Status opened = Ok{};
+    std::string path;  // as the caller named it
 };
 
 // Claims the numbered name of the given attempt, then the next ones while the
-// name is taken, up to the last attempt. Answers the last try; attempt is
-// left at the attempt it made.
+// name is taken, up to last_attempt. Answers the last try; attempt is left at
+// the attempt it made.
 template <typename Claim>
-Status claim_free_name(std::string_view name, unsigned& attempt, const Claim& claim) {
+Status claim_free_name(std::string_view name, unsigned& attempt, const Claim& claim,
+                       unsigned last_attempt = max_name_attempts) {
     Status claimed = claim(numbered_name(name, attempt));
-    while (!claimed && claimed.error().is(ErrorCondition::name_taken) && attempt < max_name_attempts) {
+    while (!claimed && claimed.error().is(ErrorCondition::name_taken) && attempt < last_attempt) {
         ++attempt;
         claimed = claim(numbered_name(name, attempt));
     }
     return claimed;
 }
 
-// Across file systems: a link is made anew with the same target, a regular
-// file is copied in full under no name and then named. Each name is claimed
-// atomically, so a name taken meanwhile is never overwritten.
-// given_name is set to the name claimed when it is not the file's own.
-std::optional<std::string> copy_across(const FolderEntry& source, const Target& target, unsigned first_attempt,
-                                       const Error& rename_error, std::string& given_name) {
-    const std::string_view name = source.name;
-    unsigned attempt = first_attempt;
-    Status copied = Ok{};
-    if (source.status.kind == os::FileKind::link) {
-        copied = claim_free_name(name, attempt, [&](const std::string& candidate) {
-            return source.folder.copy_link(source.name, target.folder, candidate);
-        });
-    } else {
-        os::PendingCopy copy;
-        copied = source.folder.copy_file(source.name, source.status, target.folder, copy);
-        if (!copied && copied.error().is(ErrorCondition::changed_meanwhile)) {
-            return std::string(changed_since_scan_message);
-        }
-        if (copied) {
-            copied =
-                claim_free_name(name, attempt, [&](const std::string& candidate) { return copy.publish(candidate); });
-        }
+std::string not_removed_message(const Error& error) {
+    return "Copied successfully but failed to remove original: " + error.message;
+}
+
+// The source of a copy made across file systems, once the copy is complete:
+// set aside, checked to be the file that was copied (copied_from), then
+// removed. A source that cannot be set aside stays where it is, beside its
+// copy. Answers the failure message; on one after the set-aside, the source
+// is back under its name. named_copy runs between the check and the removal
+// and names the copy at the destination (its failure is reported as it is).
+std::optional<std::string> retire_source(const FolderEntry& source, const std::string& path,
+                                         const os::FileStatus& copied_from,
+                                         const std::function<std::optional<std::string>()>& name_copy) {
+    auto held = set_aside(source);
+    if (!held) {
+        if (auto failure = name_copy()) return failure;
+        return not_removed_message(held.error());
     }
-    if (!copied) return rename_and_copy_error(rename_error, copied.error());
-    if (const Status removed = source.folder.remove(source.name); !removed) {
-        return "Copied successfully but failed to remove original: " + removed.error().message;
+    // Saved over while it was copied: what is set aside is the new file.
+    if (!still_there(source.folder, *held, copied_from)) {
+        return put_back(source.folder, *held, source, path, changed_during_move_message);
     }
-    if (attempt > 1) given_name = numbered_name(name, attempt);
+    if (auto failure = name_copy()) return put_back(source.folder, *held, source, path, *failure);
+    if (const Status removed = source.folder.remove(*held); !removed) {
+        return put_back(source.folder, *held, source, path, not_removed_message(removed.error()));
+    }
     return std::nullopt;
 }
+
+}  // namespace
+
+std::optional<Error> move_across(const FolderEntry& source, const std::string& path, const os::Folder& target,
+                                 const NameAttempts& names, const Error& rename_error, PlacedEntry& placed) {
+    const std::string_view name = source.name;
+    unsigned attempt = names.first;
+    // Set when naming failed: a name taken at every attempt stays name_taken.
+    ErrorCondition condition = ErrorCondition::other;
+    std::optional<std::string> failure;
+    if (source.status.kind == os::FileKind::link) {
+        const Status copied = claim_free_name(
+            name, attempt,
+            [&](const std::string& candidate) { return source.folder.copy_link(source.name, target, candidate); },
+            names.last);
+        if (!copied) return Error{rename_and_copy_error(rename_error, copied.error()), copied.error().condition};
+        failure = retire_source(source, path, source.status, [] { return std::nullopt; });
+        if (failure) (void)target.remove(numbered_name(name, attempt));
+        if (!failure && !target.status_of(numbered_name(name, attempt), placed.status)) placed.status = {};
+    } else {
+        os::PendingCopy copy;
+        os::FileStatus copied_from;
+        const Status copied = source.folder.copy_file(source.name, source.status, target, copy, copied_from);
+        if (!copied && copied.error().is(ErrorCondition::changed_meanwhile)) {
+            return Error{std::string(changed_since_scan_message)};
+        }
+        if (!copied) return Error{rename_and_copy_error(rename_error, copied.error())};
+        // Written to in place while it was copied: the copy may hold a mix.
+        if (!untouched(copied_from, source.status)) return Error{std::string(changed_during_move_message)};
+        // The copy's identity, read from the copy itself while it has no name.
+        if (!copy.status(placed.status)) placed.status = {};
+        failure = retire_source(source, path, copied_from, [&]() -> std::optional<std::string> {
+            const Status named = claim_free_name(
+                name, attempt, [&](const std::string& candidate) { return copy.publish(candidate); }, names.last);
+            if (named) return std::nullopt;
+            condition = named.error().condition;
+            return rename_and_copy_error(rename_error, named.error());
+        });
+    }
+    if (failure) return Error{std::move(*failure), condition};
+    placed.name = numbered_name(name, attempt);
+    return std::nullopt;
+}
+
+namespace {
 
 // The folders below the target that mirror the files' own folders. Files of
 // one folder come in a row, so the last one made is kept.
@@ -100,6 +144,7 @@ public:
             rest = slash == std::string_view::npos ? std::string_view() : rest.substr(slash + 1);
         }
         mirrored.opened = mirrored.folder.status(mirrored.status);
+        mirrored.path = join_path(m_base_path, std::string_view(folder).substr(root));
         if (mirrored.opened) mirrored.folder.remove_partial_copies();
         m_last = std::move(mirrored);
         m_last_folder = folder;
@@ -113,8 +158,9 @@ private:
     std::string m_last_folder;
 };
 
+// On success, placed and folder_path tell where the file went.
 std::optional<std::string> move_one(const FileItem& item, const Target& base, MirroredFolders* mirrored,
-                                    std::string& given_name) {
+                                    const ActionOptions& options, PlacedEntry& placed, std::string& folder_path) {
     if (split_path(item.path).name.empty()) {
         return "Invalid file name";
     }
@@ -131,7 +177,8 @@ std::optional<std::string> move_one(const FileItem& item, const Target& base, Mi
     if (const Status found = look_up(item.path, source); !found) {
         return rename_and_copy_error(found.error(), found.error());
     }
-    if (!matches(item.stamp, source.status)) return std::string(changed_since_scan_message);
+    if (const Status admitted = admit(item, source.status); !admitted) return admitted.error().message;
+    if (auto refusal = protection_refusal_of(options, source, item.path)) return refusal;
     os::FileStatus source_folder;
     if (source.folder.status(source_folder) && same_file(source_folder, target.status)) {
         return std::string(already_there_message);
@@ -141,11 +188,21 @@ std::optional<std::string> move_one(const FileItem& item, const Target& base, Mi
         return source.folder.rename_no_replace(source.name, target.folder, candidate);
     });
     if (renamed) {
-        if (attempt > 1) given_name = numbered_name(source.name, attempt);
+        const std::string moved = numbered_name(source.name, attempt);
+        // Swapped for another file just before the rename: that one goes back.
+        if (!still_there(target.folder, moved, source.status)) {
+            return put_back(target.folder, moved, source, item.path, changed_since_scan_message);
+        }
+        placed = PlacedEntry{moved, source.status};
+        folder_path = target.path;
         return std::nullopt;
     }
     if (renamed.error().is(ErrorCondition::name_taken)) return rename_and_copy_error(renamed.error(), renamed.error());
-    return copy_across(source, target, attempt, renamed.error(), given_name);
+    auto failure = move_across(source, item.path, target.folder, NameAttempts{attempt, max_name_attempts},
+                               renamed.error(), placed);
+    if (failure) return std::move(failure->message);
+    folder_path = target.path;
+    return std::nullopt;
 }
 
 }  // namespace
@@ -165,7 +222,7 @@ ActionResult move_files_to_folder(const std::vector<FileItem>& files, const std:
 }
 
 ActionResult move_files_to_folder(const std::vector<FileItem>& files, const std::string& target_dir, MoveLayout layout,
-                                  EventSink& events, std::atomic<bool>& cancel) {
+                                  EventSink& events, std::atomic<bool>& cancel, const ActionOptions& options) {
     cancel.store(false);
     if (!os::status_of(target_dir)) {
         ActionResult missing;
@@ -173,6 +230,7 @@ ActionResult move_files_to_folder(const std::vector<FileItem>& files, const std:
         return missing;
     }
     Target target;
+    target.path = target_dir;
     target.opened = target.folder.open(target_dir);
     if (target.opened) target.opened = target.folder.status(target.status);
     // What an interrupted earlier move left in this folder.
@@ -180,14 +238,19 @@ ActionResult move_files_to_folder(const std::vector<FileItem>& files, const std:
     std::optional<MirroredFolders> mirrored;
     if (layout == MoveLayout::keep_structure) mirrored.emplace(target, target_dir);
     std::vector<std::pair<std::string, std::string>> renamed;
+    std::vector<PlacedFile> moved;
     ActionResult result =
         run_file_action("Moving...", files, events, cancel, [&](const FileItem& item, const Announce&) {
-            std::string given_name;
-            auto failure = move_one(item, target, mirrored ? &*mirrored : nullptr, given_name);
-            if (!failure && !given_name.empty()) renamed.emplace_back(item.path, std::move(given_name));
+            PlacedEntry placed;
+            std::string folder;
+            auto failure = move_one(item, target, mirrored ? &*mirrored : nullptr, options, placed, folder);
+            if (failure) return failure;
+            if (placed.name != split_path(item.path).name) renamed.emplace_back(item.path, placed.name);
+            moved.push_back(PlacedFile{item.path, join_path(folder, placed.name), placed.status});
             return failure;
         });
     result.renamed = std::move(renamed);
+    result.moved = std::move(moved);
     return result;
 }
 

@@ -20,7 +20,7 @@ namespace {
 
 constexpr std::string_view scan_usage =
     "usage: twinsweep-cli scan [--deep] [--top] [--ext LIST] [--min-size N] [--exclude PATH]... [--skip-hidden]\n"
-    "                          [--json] [--events] PATH...\n"
+    "                          [--protect PATH]... [--json] [--events] PATH...\n"
     "  --deep          compare contents (SHA-256) instead of size and name\n"
     "  --top           look only at the entries directly in each folder\n"
     "  --ext LIST      only files with these extensions, comma-separated (jpg,png)\n"
@@ -28,6 +28,7 @@ constexpr std::string_view scan_usage =
     "                  (the units of the sizes shown: 100K, 1M)\n"
     "  --exclude PATH  do not look inside this folder (repeatable)\n"
     "  --skip-hidden   leave out files and folders whose name starts with \".\"\n"
+    "  --protect PATH  show the files in this folder but never offer them for removal (repeatable)\n"
     "  --json          print the result as JSON and nothing else\n"
     "  --events        print every event as a JSON line on stderr\n";
 
@@ -141,6 +142,10 @@ Expected<ScanOptions> parse_options(std::span<const std::string_view> args) {
             return folder.error();
         } else if (*folder) {
             options.request.excluded_paths.emplace_back(**folder);
+        } else if (auto kept = option_value(args, i, "--protect", "a folder"); !kept) {
+            return kept.error();
+        } else if (*kept) {
+            options.request.protected_paths.emplace_back(**kept);
         } else {
             return Error{"unknown option " + std::string(arg)};
         }
@@ -224,7 +229,11 @@ void print_groups(const ScanResult& result) {
         for (const DuplicateFile& file : group.files) {
             out.append("    ");
             append_printable(out, file.full_path);
-            out.append("  ").append(file.formatted_size()).append("\n");
+            out.append("  ").append(file.formatted_size());
+            if (file.protection != os::Protection::none) {
+                out.append("  protected: ").append(os::protection_code(file.protection));
+            }
+            out.push_back('\n');
         }
         out.push_back('\n');
         reclaimable += group.total_size;

@@ -102,6 +102,23 @@ constexpr std::string_view nul_in_path = "path contains a NUL byte";
 
 bool has_nul(std::string_view path) { return path.find('\0') != std::string_view::npos; }
 
+// Reads an object's optional "size" and "modified"; the error detail on
+// failure, naming the object as what ("a file").
+std::optional<std::string> read_size_and_time(const Json& object, std::string_view what,
+                                              std::optional<std::uint64_t>& size, std::optional<double>& modified) {
+    if (const auto found = object.find("size"); found != object.end() && !found->is_null()) {
+        if (!found->is_number_unsigned()) {
+            return "\"size\" of " + std::string(what) + " must be a whole number of bytes";
+        }
+        size = found->get<std::uint64_t>();
+    }
+    if (const auto found = object.find("modified"); found != object.end() && !found->is_null()) {
+        if (!found->is_number()) return "\"modified\" of " + std::string(what) + " must be a number";
+        modified = found->get<double>();
+    }
+    return std::nullopt;
+}
+
 // Reads one file object's path and stamp; the error detail on failure.
 std::optional<std::string> read_stamped_path(const Json& object, std::string& path, FileStamp& stamp) {
     const auto found_path = object.find("path");
@@ -110,14 +127,7 @@ std::optional<std::string> read_stamped_path(const Json& object, std::string& pa
     }
     path = found_path->get<std::string>();
     if (has_nul(path)) return std::string(nul_in_path);
-    if (const auto size = object.find("size"); size != object.end() && !size->is_null()) {
-        if (!size->is_number_unsigned()) return std::string("\"size\" of a file must be a whole number of bytes");
-        stamp.size = size->get<std::uint64_t>();
-    }
-    if (const auto modified = object.find("modified"); modified != object.end() && !modified->is_null()) {
-        if (!modified->is_number()) return std::string("\"modified\" of a file must be a number");
-        stamp.modified = modified->get<double>();
-    }
+    if (auto failure = read_size_and_time(object, "a file", stamp.size, stamp.modified)) return failure;
     if (const auto file_id = object.find("fileId"); file_id != object.end() && !file_id->is_null()) {
         if (!file_id->is_string()) return std::string("\"fileId\" of a file must be a string");
         stamp.file_id = file_id->get<std::string>();
@@ -197,6 +207,55 @@ Expected<std::vector<FileItem>> file_list_argument(const Json& args, std::string
     std::vector<FileItem> items((*value)->size());
     for (std::size_t index = 0; index < items.size(); ++index) {
         if (auto failure = read_file_item((**value)[index], items[index])) {
+            return argument_error(command, key, *failure);
+        }
+    }
+    return items;
+}
+
+namespace {
+
+constexpr std::string_view restore_element_shape =
+    "expected an array of [path, entry] pairs, entry a path or {\"path\", \"device\", \"inode\", \"size\", "
+    "\"modified\"}";
+
+std::optional<std::string> read_path_text(const Json& value, std::string& path) {
+    if (!value.is_string()) return std::string(restore_element_shape);
+    path = value.get<std::string>();
+    return has_nul(path) ? std::optional<std::string>(nul_in_path) : std::nullopt;
+}
+
+std::optional<std::string> read_restore_item(const Json& element, RestoreItem& item) {
+    if (!element.is_array() || element.size() != 2) return std::string(restore_element_shape);
+    if (auto failure = read_path_text(element[0], item.path)) return failure;
+    const Json& entry = element[1];
+    if (!entry.is_object()) return read_path_text(entry, item.entry);
+    // A trash entry always comes with its identity: without it, whatever
+    // lies under that name now would be taken for it.
+    item.trashed = true;
+    const auto path = entry.find("path");
+    if (path == entry.end()) return std::string(restore_element_shape);
+    if (auto failure = read_path_text(*path, item.entry)) return failure;
+    for (const auto& [key, part] : {std::pair{"device", &item.device}, std::pair{"inode", &item.inode}}) {
+        const auto value = entry.find(key);
+        if (value == entry.end() || !value->is_number_unsigned()) {
+            return "a trash entry needs a whole number \"" + std::string(key) + "\"";
+        }
+        *part = value->get<std::uint64_t>();
+    }
+    return read_size_and_time(entry, "a trash entry", item.size, item.modified);
+}
+
+}  // namespace
+
+Expected<std::vector<RestoreItem>> restore_list_argument(const Json& args, std::string_view command,
+                                                         std::string_view key) {
+    auto value = required(args, command, key);
+    if (!value) return value.error();
+    if (!(*value)->is_array()) return argument_error(command, key, restore_element_shape);
+    std::vector<RestoreItem> items((*value)->size());
+    for (std::size_t index = 0; index < items.size(); ++index) {
+        if (auto failure = read_restore_item((**value)[index], items[index])) {
             return argument_error(command, key, *failure);
         }
     }

@@ -51,8 +51,8 @@ Expected<std::vector<std::string>> path_list_argument(const Json& args, std::str
 // hold before the file is touched.
 struct FileStamp {
     std::optional<std::uint64_t> size;
-    std::optional<double> modified;      // seconds since the epoch, as the scan records them
-    std::optional<std::string> file_id;  // opaque identity, as the scan records it
+    std::optional<double> modified;        // seconds since the epoch, as the scan records them
+    std::optional<std::string> file_id;    // opaque identity, as the scan records it
     std::optional<double> status_changed;  // the status-change time, as modified
 
     [[nodiscard]] bool empty() const { return !size && !modified && !file_id && !status_changed; }
@@ -87,5 +87,24 @@ std::vector<FileItem> file_items(const std::vector<std::string>& paths);
 // "statusChanged"}], "statusChanged", "compareContent"} where only "path" is
 // required (a null counts as not given; compareContent defaults to true).
 Expected<std::vector<FileItem>> file_list_argument(const Json& args, std::string_view command, std::string_view key);
+
+// One element of restore_files' list: a file an action put away, as that
+// action answered it, [path, entry] from a move or [path, {"path": entry,
+// "device", "inode", "size", "modified"}] from the trash (size and modified
+// may be left out).
+struct RestoreItem {
+    std::string path;      // the file's own path: it goes back there
+    std::string entry;     // where the action left it
+    bool trashed = false;  // a trash entry, with its restore record
+    // What the entry must still be, each part checked where it is given (a
+    // trashed list gives them all, a moved list none).
+    std::optional<std::uint64_t> device;
+    std::optional<std::uint64_t> inode;
+    std::optional<std::uint64_t> size;
+    std::optional<double> modified;  // as FileStamp's
+};
+
+Expected<std::vector<RestoreItem>> restore_list_argument(const Json& args, std::string_view command,
+                                                         std::string_view key);
 
 }  // namespace tws

@@ -17,6 +17,12 @@ ErrorCondition condition_of(int errno_value) {
             return ErrorCondition::other_file_system;
         case system::ErrorKind::changed_meanwhile:
             return ErrorCondition::changed_meanwhile;
+        case system::ErrorKind::too_many_links:
+            return ErrorCondition::too_many_links;
+        case system::ErrorKind::not_supported:
+            return ErrorCondition::not_supported;
+        case system::ErrorKind::not_found:
+            return ErrorCondition::not_found;
         default:
             return ErrorCondition::other;
     }

@@ -18,6 +18,9 @@ enum class ErrorCondition : unsigned char {
     name_taken,         // an entry of that name exists already
     other_file_system,  // the operation does not cross file systems
     changed_meanwhile,  // the entry is no longer the file it was described as
+    too_many_links,     // the file has as many names as its file system allows
+    not_supported,      // the file system cannot do this at all
+    not_found,          // the entry or a folder of its path does not exist
 };
 
 struct Error {

@@ -38,6 +38,8 @@ enum class ErrorKind : unsigned char {
     other_file_system,  // the operation does not cross file systems
     changed_meanwhile,  // the entry is no longer the one it was described as
     is_link,            // a link met where none is followed
+    too_many_links,     // the file has as many names as its file system allows
+    not_supported,      // the file system cannot do this at all
 };
 ErrorKind error_kind(int code);
 

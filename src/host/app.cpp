@@ -2,10 +2,13 @@
 
 #include "host/app_config.hpp"
 #include "host/command_registry.hpp"
+#include "host/opened_paths.hpp"
 
-#include <algorithm>
 #include <exception>
 #include <iostream>
+#include <optional>
+#include <string>
+#include <vector>
 
 namespace tws {
 
@@ -64,6 +67,37 @@ int fail(const std::string& cause) {
     return 1;
 }
 
+// The command line: `--automation` (WebDriver drives the app), then the
+// folders and files to open, paths or URIs as a file manager passes them.
+struct StartArguments {
+    bool automation = false;
+    std::vector<std::string> open;
+};
+
+std::optional<StartArguments> start_arguments(std::span<const std::string_view> args) {
+    StartArguments start;
+    bool options = true;
+    for (const std::string_view arg : args) {
+        if (options && arg == "--") {
+            options = false;
+        } else if (options && arg == "--automation") {
+            start.automation = true;
+        } else if (options && arg.size() > 1 && arg.front() == '-') {
+            std::cerr << "twinsweep: unknown option " << arg << "\nusage: twinsweep [FOLDER | FILE]...\n";
+            return std::nullopt;
+        } else {
+            start.open.emplace_back(arg);
+        }
+    }
+    return start;
+}
+
+// What a start was asked to open goes to the page, which lists it on the
+// import screen; the page may still be loading, so the shell holds it.
+void hand_to_page(shell::App& app, const shell::OpenedTargets& targets) {
+    app.emit_held(std::string(open_paths_event), open_paths_payload(targets));
+}
+
 }  // namespace
 
 void dispatch_command(shell::App& app, shell::Invocation call, shell::Responder respond) {
@@ -89,16 +123,25 @@ void dispatch_command(shell::App& app, shell::Invocation call, shell::Responder 
 }
 
 int run_application(std::span<const std::string_view> args) {
-    const bool automation = std::find(args.begin(), args.end(), "--automation") != args.end();
+    auto start = start_arguments(args);
+    if (!start) {
+        return 2;
+    }
     // Lives until the process ends; see shell::App.
-    auto created = shell::App::create(app_config(twinsweep_embedded_assets(), automation));
+    auto created =
+        shell::App::create(app_config(twinsweep_embedded_assets(), start->automation), std::move(start->open));
     if (!created) {
         return fail(created.error().message);
     }
     shell::App* app = *created;
+    if (app == nullptr) {
+        return 0;  // the running instance took the folders
+    }
     app->register_service(shell::Service::file_system);
     app->register_service(shell::Service::dialog);
-    if (!app->manage(std::make_shared<AppState>())) {
+    auto state = std::make_shared<AppState>();
+    state->actions_limited_to_results = true;
+    if (!app->manage(std::move(state))) {
         return fail("the application state is registered twice");
     }
     shell::App& shell_app = *app;
@@ -106,6 +149,7 @@ int run_application(std::span<const std::string_view> args) {
         dispatch_command(shell_app, std::move(call), std::move(respond));
     });
     app->on_setup(hand_over_after_splash);
+    app->on_open([&shell_app](const shell::OpenedTargets& targets) { hand_to_page(shell_app, targets); });
     if (auto ran = app->run(); !ran) {
         return fail(ran.error().message);
     }

@@ -96,6 +96,7 @@ shell::AppConfig app_config(std::span<const shell::Asset> assets, bool automatio
 #endif
     config.automation = automation;
     config.automation_window = "main";
+    config.single_instance = true;
     return config;
 }
 

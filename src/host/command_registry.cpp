@@ -3,6 +3,7 @@
 #include "actions/actions.hpp"
 #include "core/arguments.hpp"
 #include "os/desktop.hpp"
+#include "os/protected_locations.hpp"
 #include "queries/queries.hpp"
 #include "queries/thumbnail.hpp"
 #include "scan/scan.hpp"
@@ -75,19 +76,33 @@ Expected<NoArguments> parse_no_arguments(const Json&, std::string_view) { return
 
 Expected<ScanRequest> parse_scan(const Json& args, std::string_view) { return parse_scan_request(args); }
 
+// The folders a person protects, where an action's call names them (as
+// twinsweep-cli's invoke may): optional.
+Expected<std::vector<std::string>> protected_paths_argument(const Json& args, std::string_view command) {
+    if (!is_given(args, "protectedPaths")) return std::vector<std::string>{};
+    return path_list_argument(args, command, "protectedPaths");
+}
+
 struct FileListArguments {
     std::vector<FileItem> files;
+    bool lose_every_copy = false;
+    std::vector<std::string> protected_paths;
 };
 Expected<FileListArguments> parse_file_list(const Json& args, std::string_view command) {
     auto files = file_list_argument(args, command, "files");
     if (!files) return files.error();
-    return FileListArguments{std::move(*files)};
+    auto lose_every_copy = optional_bool_argument(args, command, "loseEveryCopy", false);
+    if (!lose_every_copy) return lose_every_copy.error();
+    auto protected_paths = protected_paths_argument(args, command);
+    if (!protected_paths) return protected_paths.error();
+    return FileListArguments{std::move(*files), *lose_every_copy, std::move(*protected_paths)};
 }
 
 struct MoveArguments {
     std::vector<FileItem> files;
     std::string target_dir;
     MoveLayout layout = MoveLayout::flat;
+    std::vector<std::string> protected_paths;
 };
 Expected<MoveArguments> parse_move(const Json& args, std::string_view command) {
     auto files = file_list_argument(args, command, "files");
@@ -96,8 +111,39 @@ Expected<MoveArguments> parse_move(const Json& args, std::string_view command) {
     if (!target_dir) return target_dir.error();
     auto keep_structure = optional_bool_argument(args, command, "keepStructure", false);
     if (!keep_structure) return keep_structure.error();
+    auto protected_paths = protected_paths_argument(args, command);
+    if (!protected_paths) return protected_paths.error();
     return MoveArguments{std::move(*files), std::move(*target_dir),
-                         *keep_structure ? MoveLayout::keep_structure : MoveLayout::flat};
+                         *keep_structure ? MoveLayout::keep_structure : MoveLayout::flat, std::move(*protected_paths)};
+}
+
+struct LinkArguments {
+    std::vector<FileItem> files;
+    LinkMode mode = LinkMode::hard_link;
+    std::vector<std::string> protected_paths;
+};
+std::optional<LinkMode> link_mode_named(std::string_view text) {
+    if (text == "hardlink") return LinkMode::hard_link;
+    if (text == "clone") return LinkMode::clone;
+    return std::nullopt;
+}
+Expected<LinkArguments> parse_link(const Json& args, std::string_view command) {
+    auto files = file_list_argument(args, command, "files");
+    if (!files) return files.error();
+    auto mode = enum_argument<LinkMode>(args, command, "mode", &link_mode_named, R"("hardlink" or "clone")");
+    if (!mode) return mode.error();
+    auto protected_paths = protected_paths_argument(args, command);
+    if (!protected_paths) return protected_paths.error();
+    return LinkArguments{std::move(*files), *mode, std::move(*protected_paths)};
+}
+
+struct RestoreArguments {
+    std::vector<RestoreItem> items;
+};
+Expected<RestoreArguments> parse_restore(const Json& args, std::string_view command) {
+    auto items = restore_list_argument(args, command, "items");
+    if (!items) return items.error();
+    return RestoreArguments{std::move(*items)};
 }
 
 struct PathArgument {
@@ -137,8 +183,10 @@ Expected<UrlArgument> parse_url(const Json& args, std::string_view command) {
 // The handlers.
 
 Expected<Json> handle_scan(const ScanRequest& request, CommandContext& context) {
+    const std::uint64_t ticket = context.state.result_paths.start_scan(request.protected_paths);
+    context.state.action_trail.clear();
     const ScanResult result = run_scan(request, context.events);
-    context.state.result_paths.remember(result);
+    context.state.result_paths.remember(result, ticket);
     if (request.omit_streamed) {
         return answer_without_streamed(result);
     }
@@ -150,19 +198,136 @@ Expected<Json> handle_cancel(const NoArguments&, CommandContext& context) {
     return Json(nullptr);
 }
 
-template <ActionResult (*action)(const std::vector<FileItem>&, EventSink&, std::atomic<bool>&)>
+// The files an action of the application may take: those of the results
+// list, each with what the scan recorded of it, whatever the page sent; its
+// kept copies only from its own group, and its content compared unless its
+// group was formed by content. The others are refused into refused.
+std::vector<FileItem> listed_items(const std::vector<FileItem>& files, const ResultPaths& list,
+                                   std::string_view kept_gone,
+                                   std::vector<std::pair<std::string, std::string>>& refused) {
+    std::vector<FileItem> items;
+    items.reserve(files.size());
+    for (const FileItem& file : files) {
+        const auto listed = list.find(file.path);
+        if (!listed) {
+            refused.emplace_back(file.path, list.check(file.path).error().message);
+            continue;
+        }
+        FileItem item{.path = file.path,
+                      .stamp = listed->stamp,
+                      .kept_copies = {},
+                      .compare_content = file.compare_content || !listed->content_compared,
+                      .bare = false};
+        if (file.kept_copies) {
+            item.kept_copies.emplace();
+            for (const KeptCopy& copy : *file.kept_copies) {
+                const auto kept = list.find(copy.path);
+                if (kept && kept->group == listed->group) item.kept_copies->push_back(KeptCopy{copy.path, kept->stamp});
+            }
+            // Named copies that are no longer in the list went with an earlier action.
+            if (item.kept_copies->empty()) {
+                refused.emplace_back(file.path, std::string(kept_gone));
+                continue;
+            }
+        }
+        items.push_back(std::move(item));
+    }
+    return items;
+}
+
+// Runs an action on the arguments' files, limited to the results list in
+// the application, and forgets what it removed, moved or replaced; kept
+// copies the action changed stay listed as they are now. kept_gone is the
+// action's refusal of a file whose named kept copies left the list.
+template <typename Run>
+Expected<Json> handle_file_action(const std::vector<FileItem>& files, CommandContext& context, const Run& run,
+                                  std::string_view kept_gone = kept_copy_gone_message) {
+    std::vector<std::pair<std::string, std::string>> refused;
+    const bool limited = context.state.actions_limited_to_results;
+    ActionResult result =
+        limited ? run(listed_items(files, context.state.result_paths, kept_gone, refused)) : run(files);
+    context.state.action_trail.keep(result, context.state.result_paths);
+    context.state.result_paths.forget(result.successful);
+    context.state.result_paths.restamp(result.restamped);
+    result.failed.insert(result.failed.end(), refused.begin(), refused.end());
+    return Json(result);
+}
+
+// What every action refuses to touch, whatever the page sends: the system's
+// own files, repository stores, and the folders protected by the call and
+// by the last scan started. Read afresh for each call (the package lists
+// may have changed since).
+ProtectionCheck protection_for(const std::vector<std::string>& named, const AppState& state) {
+    std::vector<std::string> folders = state.result_paths.protected_folders();
+    folders.insert(folders.end(), named.begin(), named.end());
+    return protection_check(std::make_shared<const os::ProtectedLocations>(folders));
+}
+
+template <ActionResult (*action)(const std::vector<FileItem>&, EventSink&, std::atomic<bool>&, const ActionOptions&)>
 Expected<Json> handle_removal(const FileListArguments& args, CommandContext& context) {
     // Held here so the flag outlives the call whatever happens to the state.
     const CancelFlag flag = context.state.cancel_flag;
-    const ActionResult result = action(args.files, context.events, *flag);
-    context.state.result_paths.forget(result.successful);
-    return Json(result);
+    const ActionOptions options{.lose_every_copy = args.lose_every_copy,
+                                .protection = protection_for(args.protected_paths, context.state)};
+    return handle_file_action(args.files, context, [&](const std::vector<FileItem>& files) {
+        return action(files, context.events, *flag, options);
+    });
 }
 
 Expected<Json> handle_move(const MoveArguments& args, CommandContext& context) {
     const CancelFlag flag = context.state.cancel_flag;
-    const ActionResult result = move_files_to_folder(args.files, args.target_dir, args.layout, context.events, *flag);
-    context.state.result_paths.forget(result.successful);
+    const ActionOptions options{.lose_every_copy = false,
+                                .protection = protection_for(args.protected_paths, context.state)};
+    return handle_file_action(args.files, context, [&](const std::vector<FileItem>& files) {
+        return move_files_to_folder(files, args.target_dir, args.layout, context.events, *flag, options);
+    });
+}
+
+Expected<Json> handle_link(const LinkArguments& args, CommandContext& context) {
+    const CancelFlag flag = context.state.cancel_flag;
+    // A protected marked file is refused and, for hard links, a protected
+    // kept copy is no link's target.
+    const LinkOptions options{.mode = args.mode, .protection = protection_for(args.protected_paths, context.state)};
+    return handle_file_action(
+        args.files, context,
+        [&](const std::vector<FileItem>& files) { return link_files(files, context.events, *flag, options); },
+        link_target_gone_message);
+}
+
+// What the scan recorded of a file, with the stamp of the file as it is back.
+ListedFile listed_again(ListedFile listed, const os::FileStatus& status) {
+    listed.stamp = FileStamp{status.size, os::modification_seconds(status), os::file_id_text(status),
+                             os::status_change_seconds(status)};
+    return listed;
+}
+
+// Puts back what the actions put away: in the application only entries they
+// left since the last scan, checked against what they saw of each, and the
+// files that are back join the results list again.
+Expected<Json> handle_restore(const RestoreArguments& args, CommandContext& context) {
+    const CancelFlag flag = context.state.cancel_flag;
+    ActionTrail& trail = context.state.action_trail;
+    std::vector<std::pair<std::string, std::string>> refused;
+    std::vector<RestoreItem> items;
+    if (context.state.actions_limited_to_results) {
+        for (const RestoreItem& asked : args.items) {
+            if (auto kept = trail.find(asked)) {
+                items.push_back(std::move(kept->item));
+            } else {
+                refused.emplace_back(asked.path, "Refused: " + asked.path + " " + std::string(not_put_away_message));
+            }
+        }
+    } else {
+        items = args.items;
+    }
+    ActionResult result = restore_files(items, context.events, *flag);
+    for (const PlacedFile& back : result.restored) {
+        const auto kept = trail.take(back.path);
+        if (kept && kept->listed) {
+            context.state.result_paths.relist(back.path, listed_again(*kept->listed, back.status), kept->ticket);
+        }
+    }
+    result.failed.insert(result.failed.end(), refused.begin(), refused.end());
     return Json(result);
 }
 
@@ -206,7 +371,7 @@ Expected<Json> handle_thumbnail(const ThumbnailArguments& args, CommandContext&)
     return json_or_null(*thumbnail);
 }
 
-constexpr std::size_t command_count = 13;
+constexpr std::size_t command_count = 15;
 
 std::array<Command, command_count> make_registry() {
     using enum CommandMode;
@@ -232,6 +397,9 @@ std::array<Command, command_count> make_registry() {
                                                       &handle_desktop<&os::show_in_folder>}),
         command_from(
             CommandDescription<ThumbnailArguments>{"get_thumbnail", background, &parse_thumbnail, &handle_thumbnail}),
+        command_from(CommandDescription<LinkArguments>{"link_files", background, &parse_link, &handle_link}),
+        command_from(
+            CommandDescription<RestoreArguments>{"restore_files", background, &parse_restore, &handle_restore}),
     };
 }
 

@@ -20,12 +20,20 @@ bool is_partial_copy_name(std::string_view name) {
     return suffix.size() == partial_suffix_length && suffix.find_first_not_of(name_characters) == std::string::npos;
 }
 
-std::string random_partial_copy_name() {
+namespace {
+
+std::string random_name(std::string_view prefix) {
     static thread_local std::mt19937 generator{std::random_device{}()};
     std::uniform_int_distribution<std::size_t> pick(0, name_characters.size() - 1);
-    std::string name(partial_copy_prefix);
+    std::string name(prefix);
     for (std::size_t i = 0; i < partial_suffix_length; ++i) name += name_characters[pick(generator)];
     return name;
 }
+
+}  // namespace
+
+std::string random_partial_copy_name() { return random_name(partial_copy_prefix); }
+
+std::string random_held_name() { return random_name(held_entry_prefix); }
 
 }  // namespace tws::os

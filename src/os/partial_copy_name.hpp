@@ -12,4 +12,10 @@ namespace tws::os {
 bool is_partial_copy_name(std::string_view name);
 std::string random_partial_copy_name();
 
+// held_entry_prefix (os/file_operations.hpp) and six letters or digits: the
+// private name an action gives a file while it checks it. Unlike a partial
+// copy, such an entry is the person's own file and is never removed as a
+// leftover.
+std::string random_held_name();
+
 }  // namespace tws::os

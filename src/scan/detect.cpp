@@ -38,7 +38,7 @@ struct GroupKind {
     const char* match_percentage;
     const char* comparison_method;
 };
-constexpr GroupKind content_match{"100%", "Byte-by-Byte (SHA-256)"};
+constexpr GroupKind content_match{"100%", content_match_method.data()};
 constexpr GroupKind size_and_name_match{"Potentially 90%", "Size & Name Meta Match"};
 constexpr GroupKind name_only_match{"Potentially 75%", "Name-Only Match"};
 
@@ -206,8 +206,9 @@ struct Worker {
 class Detector {
 public:
     Detector(const CollectedFiles& files, std::vector<SkippedItem> skipped, Comparison comparison,
-             std::uint64_t min_size, Progress& progress, const ScanSeams& seams)
-        : m_files(files),
+             std::uint64_t min_size, Progress& progress, const ScanSeams& seams, const GroupStage& finish_group)
+        : m_finish_group(finish_group),
+          m_files(files),
           m_comparison(comparison),
           m_min_size(min_size),
           m_progress(progress),
@@ -897,7 +898,7 @@ private:
                 }
                 group.total_size = sum - largest;
                 group.formatted_total_size = format_size(group.total_size);
-                m_result.groups.push_back(std::move(group));
+                add_group(std::move(group));
             });
     }
 
@@ -923,6 +924,11 @@ private:
                                ? std::numeric_limits<std::uint64_t>::max()
                                : size * copies;
         group.formatted_total_size = format_size(group.total_size);
+        add_group(std::move(group));
+    }
+
+    void add_group(DuplicateGroup group) {
+        if (m_finish_group) m_finish_group(group);
         m_result.groups.push_back(std::move(group));
     }
 
@@ -943,6 +949,7 @@ private:
         }
     }
 
+    const GroupStage& m_finish_group;
     const CollectedFiles& m_files;
     std::string m_path;  // where a path is assembled
     Comparison m_comparison;
@@ -971,8 +978,9 @@ private:
 }  // namespace
 
 ScanResult detect_duplicates(const CollectedFiles& files, std::vector<SkippedItem> skipped, Comparison comparison,
-                             std::uint64_t min_size, Progress& progress, const ScanSeams& seams) {
-    return Detector(files, std::move(skipped), comparison, min_size, progress, seams).run();
+                             std::uint64_t min_size, Progress& progress, const ScanSeams& seams,
+                             const GroupStage& finish_group) {
+    return Detector(files, std::move(skipped), comparison, min_size, progress, seams, finish_group).run();
 }
 
 }  // namespace tws::scan

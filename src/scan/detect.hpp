@@ -9,16 +9,23 @@
 #include "scan/records.hpp"
 #include "scan/seams.hpp"
 
+#include <functional>
+
 namespace tws::scan {
 
 enum class Comparison { quick, deep };
+
+// Called on each group once it is formed, before it is counted, sent or
+// sorted: a later stage's say on its records and its total_size.
+using GroupStage = std::function<void(DuplicateGroup&)>;
 
 // Files smaller than min_size take no part. Sends the closing batches and
 // the final progress event. The files skipped
 // here follow those of collection, given as skipped.
 // Precondition: files is not empty.
 ScanResult detect_duplicates(const CollectedFiles& files, std::vector<SkippedItem> skipped, Comparison comparison,
-                             std::uint64_t min_size, Progress& progress, const ScanSeams& seams);
+                             std::uint64_t min_size, Progress& progress, const ScanSeams& seams,
+                             const GroupStage& finish_group = {});
 
 // The record of one file as the front-end sees it, from the metadata that
 // the scan's comparison saw. Precondition: the path is valid UTF-8.

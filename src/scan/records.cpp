@@ -42,13 +42,15 @@ std::string DuplicateFile::file_id() const {
     return os::file_id_text(status);
 }
 
+bool content_compared(const DuplicateGroup& group) { return group.comparison_method == content_match_method; }
+
 void to_json(Json& json, const DuplicateFile& file) {
     json = Json::object();
     // A scan's answer can hold a million of these. The keys are appended in
     // their fixed order directly, without the map's search for an existing
-    // key, into room for exactly ten.
+    // key, into room for exactly eleven.
     auto& fields = static_cast<Json::object_t::Container&>(json.get_ref<Json::object_t&>());
-    fields.reserve(10);
+    fields.reserve(11);
     fields.emplace_back("id", file.id());
     fields.emplace_back("name", std::string(file.name()));
     fields.emplace_back("path", std::string(file.path()));
@@ -59,6 +61,11 @@ void to_json(Json& json, const DuplicateFile& file) {
     fields.emplace_back("modified", file.modified);
     fields.emplace_back("file_id", file.file_id());
     fields.emplace_back("status_changed", file.status_changed);
+    if (file.protection == os::Protection::none) {
+        fields.emplace_back("protected", nullptr);
+    } else {
+        fields.emplace_back("protected", std::string(os::protection_code(file.protection)));
+    }
 }
 
 void to_json(Json& json, const DuplicateGroup& group) {

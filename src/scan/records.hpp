@@ -2,6 +2,7 @@
 // The scan's records and their JSON form. Keys are written in a fixed order.
 
 #include "core/event_sink.hpp"
+#include "os/protected_locations.hpp"
 
 #include <cstdint>
 #include <optional>
@@ -37,6 +38,9 @@ struct ScanRequest {
     // The answer leaves out the groups already sent in batches and lists
     // every group's id in the final order instead ("group_order").
     bool omit_streamed = false;
+    // Folders the person protects: their files are shown but never offered
+    // for removal (os/protected_locations.hpp has the other rules).
+    std::vector<std::string> protected_paths;
 };
 
 // A scan's answer can hold a record for each of a million files: only the
@@ -49,6 +53,8 @@ struct DuplicateFile {
     double status_changed = 0;  // os::status_change_seconds, likewise
     std::uint64_t device = 0;   // the identity the scan saw
     std::uint64_t inode = 0;
+    // Why no action may touch it; none for a file that may go.
+    os::Protection protection = os::Protection::none;
 
     [[nodiscard]] const std::string& id() const { return full_path; }
     [[nodiscard]] std::string_view name() const;
@@ -57,6 +63,9 @@ struct DuplicateFile {
     [[nodiscard]] std::string extension() const;  // upper case, without the dot; empty when there is none
     [[nodiscard]] std::string file_id() const;    // os::file_id_text
 };
+
+// The comparison_method of a group whose files were found equal by content.
+inline constexpr std::string_view content_match_method = "Byte-by-Byte (SHA-256)";
 
 struct DuplicateGroup {
     std::string id;
@@ -117,6 +126,10 @@ struct ScanResult {
     // Every group went out in a "duplicates-batch" event before the answer.
     bool groups_streamed = false;
 };
+
+// Whether the group's files were compared by content (rather than by their
+// names and sizes).
+bool content_compared(const DuplicateGroup& group);
 
 void to_json(Json& json, const DuplicateFile& file);
 void to_json(Json& json, const DuplicateGroup& group);

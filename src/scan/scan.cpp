@@ -4,6 +4,10 @@
 #include "scan/collect.hpp"
 #include "scan/detect.hpp"
 #include "scan/progress.hpp"
+#include "scan/protection.hpp"
+
+#include <future>
+#include <optional>
 
 namespace tws {
 
@@ -58,6 +62,13 @@ Expected<ScanRequest> parse_scan_request(const Json& args) {
     request.scan_depth = *scan_depth;
     request.allowed_extensions = std::move(*extensions);
     request.omit_streamed = *omit_streamed;
+    if (is_given(args, "protectedPaths")) {
+        auto listed = path_list_argument(args, command_name, "protectedPaths");
+        if (!listed) {
+            return listed.error();
+        }
+        request.protected_paths = std::move(*listed);
+    }
     return request;
 }
 
@@ -68,6 +79,13 @@ ScanResult run_scan(const ScanRequest& request, EventSink& events, const ScanSea
     scan::Progress progress(events, seams.clock ? seams.clock : scan::Clock(&std::chrono::steady_clock::now));
     progress.send(1, "Collecting files...");
     progress.restart_timer();
+    // The system's locations are read while the folders are walked.
+    std::optional<scan::ProtectionStage> protection;
+    if (!seams.without_protection) {
+        protection.emplace(seams.system_locations ? std::async(std::launch::deferred, seams.system_locations)
+                                                  : scan::ProtectionStage::read_system_locations(),
+                           request.protected_paths, request.paths);
+    }
     scan::Collection collection = scan::collect_files(request, progress, seams);
     if (collection.files.empty()) {
         return ScanResult{{}, std::move(collection.skipped)};
@@ -75,8 +93,12 @@ ScanResult run_scan(const ScanRequest& request, EventSink& events, const ScanSea
     if (seams.after_collection) {
         seams.after_collection();
     }
+    scan::GroupStage finish_group;
+    if (protection) {
+        finish_group = [&protection](DuplicateGroup& group) { protection->mark(group); };
+    }
     return scan::detect_duplicates(collection.files, std::move(collection.skipped), comparison, request.min_size,
-                                   progress, seams);
+                                   progress, seams, finish_group);
 }
 
 }  // namespace tws

@@ -6,9 +6,14 @@
 #include <chrono>
 #include <cstddef>
 #include <functional>
+#include <memory>
 #include <string_view>
 
 namespace tws {
+
+namespace os {
+class SystemLocations;
+}  // namespace os
 
 struct ScanSeams {
     // The clock of the progress throttle.
@@ -23,6 +28,11 @@ struct ScanSeams {
     // The threads that size and read files, the scan's own counted; 0: one
     // for each processor.
     std::size_t scan_threads = 0;
+    // Where the system's own files are, in place of the running system's.
+    std::function<std::shared_ptr<const os::SystemLocations>()> system_locations;
+    // The scan without its protection stage, for a benchmark of that
+    // stage's cost; no file is then marked protected.
+    bool without_protection = false;
 };
 
 }  // namespace tws

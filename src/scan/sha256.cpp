@@ -9,15 +9,21 @@
 
 namespace tws::scan {
 
-FileHasher::FileHasher() : m_buffer(chunk_bytes) {}
+FileHasher::FileHasher(FolderHandles folders) : m_folders(folders), m_buffer(chunk_bytes) {}
 
 FileHasher::~FileHasher() = default;
 
+// The scan's reads each end by comparing the handle's metadata with the
+// regular file expected, and read at most one byte beyond its size: the
+// look at the handle before reading is left out there.
+Expected<os::FileReader> FileHasher::open_reader(std::string_view path, int* error_code) {
+    return m_folders == FolderHandles::shared ? m_opener.open_checked_after(path, error_code)
+                                              : os::FileReader::open_regular(std::string(path), error_code);
+}
+
 std::optional<os::FileReader> FileHasher::open(std::string_view path) {
     m_failure = Failure{};
-    // Each read below ends by comparing the handle's metadata with the
-    // regular file expected, and reads at most one byte beyond its size.
-    auto reader = m_opener.open_checked_after(path, &m_failure.error);
+    auto reader = open_reader(path, &m_failure.error);
     if (!reader || !m_sha256.begin()) {
         return std::nullopt;
     }
@@ -148,7 +154,7 @@ FileHasher::PairOutcome FileHasher::compare(std::string_view first, const os::Fi
     // As in whole(): one byte past the size shows a file that grew.
     std::uint64_t left[2] = {saturating_add(first_expected.size, 1), saturating_add(second_expected.size, 1)};
     for (int i = 0; i < 2; ++i) {
-        auto reader = m_opener.open_checked_after(paths[i], &failures[i].error);
+        auto reader = open_reader(paths[i], &failures[i].error);
         if (reader) {
             readers[i].emplace(std::move(*reader));
             if (expected[i]->size >= hinted_size) {

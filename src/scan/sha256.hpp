@@ -26,12 +26,17 @@ struct HeadDigest {
     bool whole_file = false;
 };
 
+// Whether files of one folder share a handle on it (the scan, whose paths
+// are real paths), or each path is opened as it is (paths through an opened
+// folder's descriptor, whose number the system reuses for another folder).
+enum class FolderHandles : unsigned char { shared, none };
+
 class FileHasher {
 public:
     static constexpr std::size_t head_bytes = 4096;
     static constexpr std::size_t chunk_bytes = std::size_t{64} * 1024;
 
-    FileHasher();
+    explicit FileHasher(FolderHandles folders = FolderHandles::shared);
     ~FileHasher();
     FileHasher(const FileHasher&) = delete;
     FileHasher& operator=(const FileHasher&) = delete;
@@ -69,9 +74,11 @@ public:
 
 private:
     std::optional<os::FileReader> open(std::string_view path);
+    Expected<os::FileReader> open_reader(std::string_view path, int* error_code);
     static bool still_expected(const os::FileReader& reader, const os::FileStatus& expected, Failure& failure);
 
     os::Sha256 m_sha256;
+    FolderHandles m_folders;
     os::SiblingReaderOpener m_opener;
     std::vector<std::byte> m_buffer;
     std::vector<std::byte> m_second_buffer;  // made on the first comparison

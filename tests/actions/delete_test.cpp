@@ -31,7 +31,7 @@ TEST(PermanentDelete, RemovesFilesAndReportsEachFailureWithTheOsText) {
     std::vector<std::string> successful{roundabout};
     std::vector<Failure> failed{
         {tree.path("missing"), "OS Error: " + test::missing_file_text()},
-        {tree.path("folder"), "OS Error: " + test::platform::file_action_on_folder_text()},
+        {tree.path("folder"), "not a regular file"},
         {roundabout, "OS Error: " + test::missing_file_text()},
     };
     if (test::platform::read_only_files_delete) {

@@ -3,6 +3,7 @@
 // folder paths and messages of Linux.
 
 #include "move_fixture.hpp"
+#include "support/posix_stat.hpp"
 #include "support/shm_tree.hpp"
 
 #include <fcntl.h>
@@ -18,11 +19,7 @@
 namespace tws {
 namespace {
 
-struct stat stat_of(const std::string& path) {
-    struct stat info {};
-    EXPECT_EQ(::lstat(path.c_str(), &info), 0) << path;
-    return info;
-}
+using test::stat_of;
 
 TEST(MoveToFolder, CopiesAcrossFileSystemsKeepingContentModeAndTimes) {
     TempTree tree("big.bin = 300000*q\nfolder/inner = 1\n");
@@ -36,9 +33,7 @@ TEST(MoveToFolder, CopiesAcrossFileSystemsKeepingContentModeAndTimes) {
     const ActionResult result = move_quietly({source, tree.path("folder")}, other->path("target"));
 
     EXPECT_EQ(result.successful, std::vector<std::string>{source});
-    EXPECT_EQ(result.failed, (std::vector<Failure>{{tree.path("folder"),
-                                                    "Rename error: Invalid cross-device link (os error 18), "
-                                                    "Copy error: Is a directory (os error 21)"}}));
+    EXPECT_EQ(result.failed, (std::vector<Failure>{{tree.path("folder"), "not a regular file"}}));
     EXPECT_FALSE(tree.exists("big.bin"));
     // Before reading it, which moves its access time.
     const struct stat copy = stat_of(other->path("target/big (2).bin"));

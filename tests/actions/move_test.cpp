@@ -35,15 +35,16 @@ TEST(MoveToFolder, RenamesWithinOneFileSystemAndNeverReplacesATakenName) {
     const ActionResult result = move_quietly(
         {tree.path("x/a.txt"), tree.path("y/a.txt"), tree.path("folder"), tree.path("z/a.txt")}, tree.path("target"));
 
-    EXPECT_EQ(result.successful.size(), 4U);
-    EXPECT_TRUE(result.failed.empty());
+    EXPECT_EQ(result.successful.size(), 3U);
+    // Folders are never moved: only files are duplicates.
+    EXPECT_EQ(result.failed, (std::vector<Failure>{{tree.path("folder"), "not a regular file"}}));
     EXPECT_EQ(tree.read("target/a.txt"), "old");
     EXPECT_EQ(tree.read("target/a (2).txt"), "from x");
     EXPECT_EQ(tree.read("target/a (3).txt"), "from y");
     EXPECT_EQ(tree.read("target/a (4).txt"), "from z");
-    EXPECT_EQ(tree.read("target/folder/inner"), "deep");
+    EXPECT_EQ(tree.read("folder/inner"), "deep");
     EXPECT_FALSE(tree.exists("x/a.txt"));
-    EXPECT_FALSE(tree.exists("folder"));
+    EXPECT_FALSE(tree.exists("target/folder"));
     // The answer says which files took another name, and which.
     EXPECT_EQ(result.renamed, (std::vector<Failure>{{tree.path("x/a.txt"), "a (2).txt"},
                                                     {tree.path("y/a.txt"), "a (3).txt"},

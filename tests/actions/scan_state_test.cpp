@@ -46,7 +46,9 @@ const std::vector<std::pair<std::string, Action>>& actions_that_check() {
          [](const std::vector<FileItem>& files, const TempTree&) {
              NullEventSink sink;
              std::atomic<bool> cancel{false};
-             return permanently_delete_files(files, sink, cancel);
+             // Items without kept copies, so the person agreed to lose them.
+             return permanently_delete_files(files, sink, cancel,
+                                             ActionOptions{.lose_every_copy = true, .protection = {}});
          }},
         {"move_files_to_folder",
          [](const std::vector<FileItem>& files, const TempTree& tree) {
@@ -116,6 +118,7 @@ struct KeptCase {
 };
 
 const std::string differs = "not removed: its content differs from the copy you keep";
+const std::string kept_gone = "not removed: the copy you keep is gone or changed";
 
 KeptCopy copy_of(const TempTree& tree, const std::string& name) {
     return KeptCopy{tree.path(name), shown(tree.path(name))};
@@ -139,10 +142,15 @@ void expect_kept_copy_cases(const std::vector<KeptCase>& cases) {
             EXPECT_EQ(result.failed, (std::vector<Failure>{{marked, failure}}));
             EXPECT_EQ(tree.read("marked.txt"), "duplicate");
         }
+        // Contents are read only while a kept copy still counts.
         const auto events = sink.events();
-        ASSERT_EQ(events.size(), 3U);
-        EXPECT_EQ(events[1].payload.dump(),
-                  R"({"progress":0.0,"current_file":)" + Json(marked).dump() + R"(,"action":"Verifying contents..."})");
+        if (failure.empty() || failure == differs) {
+            ASSERT_EQ(events.size(), 3U);
+            EXPECT_EQ(events[1].payload.dump(), R"({"progress":0.0,"current_file":)" + Json(marked).dump() +
+                                                    R"(,"action":"Verifying contents..."})");
+        } else {
+            EXPECT_EQ(events.size(), 2U);
+        }
     }
 }
 
@@ -167,22 +175,23 @@ TEST(ScanState, KeptCopiesLetAFileGoOnlyWhenItsContentIsKept) {
              tree.hardlink("same.txt", "marked.txt");
              return std::vector{KeptCopy{tree.path("same.txt"), {}}};
          },
-         differs},
+         kept_gone},
         {"the kept copy is gone",
          [](TempTree& tree) {
              auto kept = std::vector{copy_of(tree, "same.txt")};
              tree.remove("same.txt");
              return kept;
          },
-         differs},
+         kept_gone},
         {"the kept copy changed since the scan",
          [](TempTree& tree) {
              auto kept = std::vector{copy_of(tree, "same.txt")};
              set_modified(tree.path("same.txt"), 1'600'000'000, 0);
              return kept;
          },
-         differs},
-        {"no kept copy at all", [](TempTree&) { return std::vector<KeptCopy>{}; }, differs},
+         kept_gone},
+        {"no kept copy at all", [](TempTree&) { return std::vector<KeptCopy>{}; },
+         "not removed: no copy of it would be kept"},
     });
 }
 
@@ -227,7 +236,7 @@ TEST(ScanState, ALinkSwappedInAfterTheScanIsNotFollowed) {
              tree.symlink("same.txt", "marked.txt");
              return kept;
          },
-         differs},
+         kept_gone},
     });
 }
 

@@ -3,6 +3,8 @@
 
 #include "core/event_sink.hpp"
 #include "support/cli_run.hpp"
+#include "support/platform.hpp"
+#include "support/scoped_env.hpp"
 #include "support/temp_tree.hpp"
 
 #include <gtest/gtest.h>
@@ -111,6 +113,33 @@ TEST(CliInvoke, SurvivesTextThatIsNotUtf8) {
     }
 }
 
+// What a move answers is what a restore takes, from one call of the command
+// line to the next.
+TEST(CliInvoke, PutsBackWhatAMoveAnswered) {
+    TempTree tree("a/x.txt = first\nb/x.txt = second\ntarget/\n");
+    const CliRun moved = invoke(
+        "move_files_to_folder",
+        Json{{"files", {tree.path("a/x.txt"), tree.path("b/x.txt")}}, {"targetDir", tree.path("target")}}.dump());
+    ASSERT_EQ(moved.status, 0) << moved.out;
+    const Json answer = Json::parse(moved.out);
+    EXPECT_EQ(answer["moved"], Json::array({Json::array({tree.path("a/x.txt"), tree.path("target/x.txt")}),
+                                            Json::array({tree.path("b/x.txt"), tree.path("target/x (2).txt")})}));
+    tree.write("b/x.txt", "taken again");
+
+    const CliRun restored = invoke("restore_files", Json{{"items", answer["moved"]}}.dump());
+
+    EXPECT_EQ(restored.status, 0);
+    EXPECT_EQ(
+        Json::parse(restored.out),
+        (Json{{"successful", {tree.path("a/x.txt")}},
+              {"failed", Json::array({Json::array(
+                             {tree.path("b/x.txt"), "not restored: something else is at the original path now"})})}}));
+    EXPECT_EQ(restored.err_lines().back()["payload"]["current_file"], "Done");
+    EXPECT_EQ(tree.read("a/x.txt"), "first");
+    EXPECT_EQ(tree.read("b/x.txt"), "taken again");
+    EXPECT_EQ(tree.read("target/x (2).txt"), "second");
+}
+
 TEST(CliInvoke, AnswersTheQueries) {
     TempTree tree("a = 12345\n");
     EXPECT_EQ(invoke("get_path_info", Json{{"path", tree.path("a")}}.dump()).out, R"({"is_dir":false,"size":5})"
@@ -123,6 +152,61 @@ TEST(CliInvoke, AnswersTheQueries) {
     EXPECT_EQ(picture["width"], 64);
     // A PNG in base64: its signature's encoding.
     EXPECT_EQ(picture["png"].get<std::string>().rfind("iVBORw0KGgo", 0), 0U);
+}
+
+// A file of the results list whose request names no kept copy (the marks
+// take every copy of its group) is removed only with the consent to lose
+// every copy; its stamp is the scan's own record of it.
+TEST(CliInvoke, RemovesAFileThatKeepsNoCopyOnlyWithConsent) {
+    std::vector<std::string> commands = {"permanently_delete_files"};
+    if (test::platform::trash_follows_data_home) commands.insert(commands.begin(), "delete_files");
+    for (const std::string& command : commands) {
+        SCOPED_TRACE(command);
+        TempTree tree("files/a.txt = twin\nfiles/b.txt = twin\ndata/\n");
+        // The program's trash is this test's own.
+        const test::ScopedEnv data_home("XDG_DATA_HOME", tree.path("data"));
+        const CliRun scan = invoke("scan_duplicates", Json{{"paths", {tree.path("files")}},
+                                                           {"scanType", "deep"},
+                                                           {"scanDepth", "all"},
+                                                           {"allowedExtensions", Json::array()}}
+                                                          .dump());
+        ASSERT_EQ(scan.status, 0) << scan.err;
+        const Json answer = Json::parse(scan.out);
+        Json file;
+        for (const Json& record : answer["groups"][0]["files"]) {
+            if (record["name"] != "a.txt") continue;
+            file = Json::object();
+            file["path"] = record["full_path"];
+            file["size"] = record["size"];
+            file["modified"] = record["modified"];
+            file["fileId"] = record["file_id"];
+            file["statusChanged"] = record["status_changed"];
+        }
+        ASSERT_TRUE(file.is_object()) << scan.out;
+        const std::string path = tree.path("files/a.txt");
+
+        const CliRun refused = invoke(command, Json{{"files", Json::array({file})}}.dump());
+        Json kept = Json::object();
+        kept["successful"] = Json::array();
+        kept["failed"] = Json::array({Json::array({path, "not removed: no copy of it would be kept"})});
+        EXPECT_EQ(refused.out, kept.dump() + "\n");
+        EXPECT_EQ(tree.read("files/a.txt"), "twin");
+
+        const CliRun consented = invoke(command, Json{{"files", Json::array({file})}, {"loseEveryCopy", true}}.dump());
+        Json removed = Json::object();
+        removed["successful"] = Json::array({path});
+        removed["failed"] = Json::array();
+        Json answered = Json::parse(consented.out);
+        // The trash also says where the file went.
+        const Json trashed = answered["trashed"];
+        answered.erase("trashed");
+        EXPECT_EQ(answered, removed);
+        EXPECT_FALSE(tree.exists("files/a.txt"));
+        if (command == "delete_files") {
+            EXPECT_EQ(tree.read("data/Trash/files/a.txt"), "twin");
+            EXPECT_EQ(trashed[0][1]["path"], tree.path("data/Trash/files/a.txt"));
+        }
+    }
 }
 
 }  // namespace

@@ -37,6 +37,7 @@ TEST(AppConfig, DescribesTheSplashAndTheHiddenFramelessMainWindow) {
     EXPECT_FALSE(splash.resizable || splash.decorations);
 
     EXPECT_FALSE(config.automation);
+    EXPECT_TRUE(config.single_instance);  // a later start hands its folders over
     EXPECT_TRUE(tws::app_config({}, true).automation);
     EXPECT_EQ(tws::app_config({}, true).automation_window, "main");
 }

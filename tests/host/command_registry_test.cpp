@@ -1,4 +1,6 @@
 #include "host/command_registry.hpp"
+#include "scan/records.hpp"
+#include "support/platform.hpp"
 #include "support/recording_sink.hpp"
 #include "support/temp_tree.hpp"
 
@@ -10,6 +12,7 @@ namespace tws {
 namespace {
 
 using test::TempTree;
+namespace platform = test::platform;
 
 TEST(CommandRegistry, HoldsTheCommandsWithTheirModes) {
     std::vector<std::pair<std::string, CommandMode>> registered;
@@ -29,6 +32,8 @@ TEST(CommandRegistry, HoldsTheCommandsWithTheirModes) {
                               {"open_path", background},
                               {"reveal_path", background},
                               {"get_thumbnail", background},
+                              {"link_files", background},
+                              {"restore_files", background},
                           }));
     EXPECT_EQ(find_command("Delete_files"), nullptr);
 }
@@ -70,8 +75,19 @@ TEST(CommandRegistry, RejectsUnknownNamesAndBadArgumentsBeforeAnyWork) {
         {"get_thumbnail",
          {{"path", file}, {"size", -5}},
          "invalid args `size` for command `get_thumbnail`: expected a whole number, not negative"},
+        {"link_files",
+         {{"files", {file}}, {"mode", "symlink"}},
+         R"(invalid args `mode` for command `link_files`: expected "hardlink" or "clone")"},
         {"open_path", {{"path", file}}, "Refused: " + file + " is not in the current results list"},
         {"reveal_path", {{"path", file}}, "Refused: " + file + " is not in the current results list"},
+        {"restore_files",
+         {{"items", {file}}},
+         "invalid args `items` for command `restore_files`: expected an array of [path, entry] pairs, entry a path "
+         "or {\"path\", \"device\", \"inode\", \"size\", \"modified\"}"},
+        // A trash entry without its identity would restore whatever is there now.
+        {"restore_files",
+         {{"items", Json::array({Json::array({file, Json{{"path", tree.path("target/a")}, {"inode", 7}}})})}},
+         "invalid args `items` for command `restore_files`: a trash entry needs a whole number \"device\""},
     };
     for (const auto& [name, args, error] : cases) {
         const auto answer = invoke_command(name, args, context);
@@ -110,6 +126,10 @@ TEST(CommandRegistry, APathWithANulByteRefusesTheCallBeforeAnyWork) {
         {"open_path", "path", {{"path", victim}}},
         {"reveal_path", "path", {{"path", victim}}},
         {"get_thumbnail", "path", {{"path", victim}}},
+        {"restore_files", "items", {{"items", Json::array({Json::array({victim, dup})})}}},
+        {"restore_files",
+         "items",
+         {{"items", Json::array({Json::array({dup, Json{{"path", victim}, {"device", 1}, {"inode", 2}}})})}}},
         {"scan_duplicates",
          "excludedPaths",
          {{"paths", {tree.path("d")}},
@@ -143,7 +163,9 @@ TEST(CommandRegistry, RunsCommandsWithTheSharedCancelFlag) {
     const Json args = {{"files", {tree.path("a")}}, {"targetDir", tree.path("target")}, {"window", "main"}};
     const auto moved = invoke_command("move_files_to_folder", args, context);
     ASSERT_TRUE(moved) << moved.error().message;
-    EXPECT_EQ(*moved, (Json{{"successful", {tree.path("a")}}, {"failed", Json::array()}}));
+    EXPECT_EQ(*moved, (Json{{"successful", {tree.path("a")}},
+                            {"failed", Json::array()},
+                            {"moved", Json::array({Json::array({tree.path("a"), tree.path("target/a")})})}}));
     EXPECT_FALSE(state.cancel_flag->load());
     EXPECT_TRUE(tree.exists("target/a"));
     EXPECT_EQ(sink.events().size(), 2U);
@@ -217,6 +239,141 @@ TEST(CommandRegistry, AnAnswerWithoutTheStreamedGroupsNamesTheirFinalOrder) {
     EXPECT_EQ(tree.read("n/solo.txt"), "aa");
 }
 
+// The commands as the application runs them: actions only on listed files.
+struct InTheApplication {
+    InTheApplication() { state.actions_limited_to_results = true; }
+    test::RecordingSink sink;
+    AppState state;
+    CommandContext context{sink, state};
+};
+
+// A scan as the application runs it: its files become the results list.
+bool scan_into_list(CommandContext& context, const std::vector<std::string>& roots, const std::string& type) {
+    const auto answer = invoke_command(
+        "scan_duplicates",
+        {{"paths", roots}, {"scanType", type}, {"scanDepth", "all"}, {"allowedExtensions", Json::array()}}, context);
+    return answer.has_value();
+}
+
+// What the page sends of a file is never trusted in the application: the
+// host takes the stamp the scan recorded, kept copies only from the file's
+// own group, and compares contents wherever the scan did not.
+TEST(CommandRegistry, InTheApplicationTheActionsTakeOnlyListedFilesAsTheScanSawThem) {
+    TempTree tree("d/a.txt = same\nd/b.txt = same\nq/x.txt = one\nr/x.txt = two\nfree.txt = same\n");
+    InTheApplication app;
+    CommandContext& context = app.context;
+    for (const std::string type : {"deep", "quick"}) {
+        const std::vector<std::string> roots =
+            type == "deep" ? std::vector{tree.path("d")} : std::vector{tree.path("q"), tree.path("r")};
+        ASSERT_TRUE(scan_into_list(context, roots, type));
+    }
+    // Only the last scan's files are listed now.
+    const auto remove = [&](const Json& files) {
+        auto answer = invoke_command("permanently_delete_files", {{"files", files}}, context);
+        EXPECT_TRUE(answer) << answer.error().message;
+        return answer ? (*answer)["failed"] : Json();
+    };
+    const auto refused = [](const std::string& path, const std::string& reason) {
+        return Json::array({Json::array({path, reason})});
+    };
+    const std::string a = tree.path("d/a.txt");
+    EXPECT_EQ(remove({a}), refused(a, "Refused: " + a + " is not in the current results list"));
+
+    // The quick group's contents differ; a page that says not to compare them is not heeded.
+    const std::string x = tree.path("q/x.txt");
+    EXPECT_EQ(remove({{{"path", x}, {"keptCopies", {{{"path", tree.path("r/x.txt")}}}}, {"compareContent", false}}}),
+              refused(x, "not removed: its content differs from the copy you keep"));
+    // A kept copy from outside the group does not count.
+    EXPECT_EQ(remove({{{"path", x}, {"keptCopies", {{{"path", tree.path("free.txt")}}}}}}),
+              refused(x, "not removed: the copy you keep is gone or changed"));
+    EXPECT_EQ(tree.read("q/x.txt"), "one");
+
+    // A late answer of a scan started before the last one changes nothing.
+    ResultPaths list;
+    const std::uint64_t early = list.start_scan();
+    const std::uint64_t late = list.start_scan();
+    ScanResult answer;
+    DuplicateGroup group;
+    group.files = {DuplicateFile{.full_path = a}, DuplicateFile{.full_path = x}};
+    answer.groups.push_back(group);
+    list.remember(answer, early);
+    EXPECT_FALSE(list.holds(a));
+    list.remember(answer, late);
+    EXPECT_TRUE(list.holds(a));
+}
+
+// Hard links move the kept copy's status-change time: the list takes the new
+// stamp over, so the next action of the group still finds its kept copy as
+// listed, and the replaced files leave the list as removed files do.
+TEST(CommandRegistry, InTheApplicationLinksKeepTheListTrueToTheDisk) {
+    TempTree tree("d/kept.jpg = 3000*p\nd/a.jpg = 3000*p\nd/b.jpg = 3000*p\nfree.jpg = 3000*p\n");
+    InTheApplication app;
+    CommandContext& context = app.context;
+    AppState& state = app.state;
+    ASSERT_TRUE(scan_into_list(context, {tree.path("d")}, "deep"));
+    const auto link = [&](const std::string& marked, const std::string& kept) {
+        const Json files = {{{"path", marked}, {"keptCopies", {{{"path", kept}}}}}};
+        auto answer = invoke_command("link_files", {{"files", files}, {"mode", "hardlink"}}, context);
+        EXPECT_TRUE(answer) << answer.error().message;
+        return answer ? *answer : Json();
+    };
+    const std::string kept = tree.path("d/kept.jpg");
+    for (const std::string name : {"d/a.jpg", "d/b.jpg"}) {
+        const Json answer = link(tree.path(name), kept);
+        EXPECT_EQ(answer["successful"], Json::array({tree.path(name)})) << answer.dump();
+        EXPECT_EQ(platform::file_identity(tree.path(name)), platform::file_identity(kept));
+    }
+    EXPECT_FALSE(state.result_paths.holds(tree.path("d/a.jpg")));
+    EXPECT_TRUE(state.result_paths.holds(kept));
+    const std::string a = tree.path("d/a.jpg");
+    EXPECT_EQ(link(a, kept)["failed"],
+              Json::array({Json::array({a, "Refused: " + a + " is not in the current results list"})}));
+    EXPECT_EQ(link(kept, tree.path("free.jpg"))["failed"],
+              Json::array({Json::array({kept, "not linked: the copy you keep is gone or changed"})}));
+}
+
+// In the application a restore takes only what the actions put away since
+// the last scan, as they left it, and what is back joins the list again.
+TEST(CommandRegistry, InTheApplicationARestoreTakesOnlyWhatTheActionsPutAwaySinceTheScan) {
+    TempTree tree("d/a.txt = same\nd/b.txt = same\nd/c.txt = same\ntarget/\n");
+    InTheApplication app;
+    CommandContext& context = app.context;
+    const auto invoke = [&](std::string_view name, const Json& args) {
+        auto answer = invoke_command(name, args, context);
+        EXPECT_TRUE(answer) << answer.error().message;
+        return answer ? *answer : Json();
+    };
+    ASSERT_TRUE(scan_into_list(context, {tree.path("d")}, "deep"));
+    const std::string a = tree.path("d/a.txt");
+    const std::string b = tree.path("d/b.txt");
+    const auto move = [&](const std::string& path) {
+        return invoke("move_files_to_folder", {{"files", {path}}, {"targetDir", tree.path("target")}})["moved"];
+    };
+    const Json moved = move(b);
+    ASSERT_EQ(moved, Json::array({Json::array({b, tree.path("target/b.txt")})}));
+    const auto refused = [](const std::string& path) {
+        return Json::array(
+            {Json::array({path, "Refused: " + path + " was not put away by an action since the last scan"})});
+    };
+    // A file no action put there is not taken for one.
+    EXPECT_EQ(
+        invoke("restore_files", {{"items", Json::array({Json::array({a, tree.path("target/b.txt")})})}})["failed"],
+        refused(a));
+
+    const Json restored = invoke("restore_files", {{"items", moved}});
+    EXPECT_EQ(restored, (Json{{"successful", {b}}, {"failed", Json::array()}}));
+    EXPECT_EQ(tree.read("d/b.txt"), "same");
+    EXPECT_EQ(invoke("restore_files", {{"items", moved}})["failed"], refused(b));
+    // Back in the list as it is now, so an action takes it again.
+    EXPECT_TRUE(app.state.result_paths.holds(b));
+    EXPECT_EQ(move(b), moved);
+
+    // A new scan: what the actions put away before is no longer offered back.
+    ASSERT_TRUE(scan_into_list(context, {tree.path("d")}, "deep"));
+    EXPECT_EQ(invoke("restore_files", {{"items", moved}})["failed"], refused(b));
+    EXPECT_TRUE(tree.exists("target/b.txt"));
+}
+
 TEST(CommandRegistry, ChecksArgumentsWithoutDoingTheWork) {
     TempTree tree("a = 1\ntarget/\n");
     const std::string file = tree.path("a");
@@ -240,6 +397,8 @@ TEST(CommandRegistry, ChecksArgumentsWithoutDoingTheWork) {
              {"open_path", {{"path", file}}},
              {"reveal_path", {{"path", file}}},
              {"get_thumbnail", {{"path", file}, {"size", 64}}},
+             {"link_files", {{"files", {file}}, {"mode", "clone"}}},
+             {"restore_files", {{"items", Json::array({Json::array({file, tree.path("target/a")})})}}},
          }) {
         const Command* command = find_command(name);
         ASSERT_NE(command, nullptr) << name;

@@ -37,14 +37,15 @@ TEST(FolderOperations, FailuresCarryTheConditionTheCallerActsOn) {
     FileStatus b_status;
     ASSERT_TRUE(here.status_of("b", b_status));
     PendingCopy copy;
-    const Status swapped = here.copy_file("a", b_status, there, copy);
+    FileStatus copied_from;
+    const Status swapped = here.copy_file("a", b_status, there, copy, copied_from);
     ASSERT_FALSE(swapped);
     EXPECT_TRUE(swapped.error().is(ErrorCondition::changed_meanwhile)) << swapped.error().message;
 
     FileStatus missing;
     const Status gone = here.status_of("missing", missing);
     ASSERT_FALSE(gone);
-    EXPECT_TRUE(gone.error().is(ErrorCondition::other));
+    EXPECT_TRUE(gone.error().is(ErrorCondition::not_found));
     EXPECT_EQ(gone.error().message, "No such file or directory (os error 2)");
 }
 

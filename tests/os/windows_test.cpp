@@ -1,10 +1,11 @@
 // Where Windows behaves differently from Linux: names that differ only in
 // case, the read-only attribute, files held open by another program, and the
-// recycle bin.
+// recycle bin with its items.
 
 #include "actions/actions.hpp"
 #include "core/error.hpp"
 #include "os/file_status.hpp"
+#include "os/windows/system_locations.hpp"
 #include "support/temp_tree.hpp"
 
 #include <gtest/gtest.h>
@@ -14,7 +15,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
+#include <utility>
 
 namespace tws {
 namespace {
@@ -83,6 +86,9 @@ TEST(WindowsFiles, TheRecycleBinTakesTheFileAndKeepsItsContent) {
 
     EXPECT_EQ(result.successful, std::vector<std::string>{file})
         << (result.failed.empty() ? "" : result.failed[0].second);
+    // Wine's shell reports no recycled item (it has no IFileOperation), so
+    // nothing names where the file went and it cannot be restored from here.
+    EXPECT_TRUE(result.trashed.empty());
     EXPECT_FALSE(std::filesystem::exists(std::filesystem::u8path(file)));
     std::ifstream kept(std::filesystem::u8path(in_trash), std::ios::binary);
     std::ostringstream content;
@@ -91,6 +97,82 @@ TEST(WindowsFiles, TheRecycleBinTakesTheFileAndKeepsItsContent) {
     kept.close();
     std::filesystem::remove(std::filesystem::u8path(in_trash));
     std::filesystem::remove(std::filesystem::u8path(data_folder + "\\Trash\\info\\" + name + ".trashinfo"));
+}
+
+// The recycle bin item the shell reports after the deletion ($R... in the
+// volume's $Recycle.Bin, its record $I... beside it) is put back and its
+// record removed. Not under wine, whose shell reports no item.
+TEST(WindowsFiles, ARecycledFileComesBackFromItsRecycleBinItem) {
+    TempTree tree("docs/report.txt = keep me\n");
+    const std::string file = tree.path("docs/report.txt");
+
+    const ActionResult trashed = remove_quietly({file}, true);
+
+    ASSERT_EQ(trashed.trashed.size(), 1U);
+    const std::filesystem::path item = std::filesystem::u8path(trashed.trashed[0].entry);
+    EXPECT_TRUE(item.filename().string().starts_with("$R")) << item;
+    const std::filesystem::path record = item.parent_path() / ("$I" + item.filename().string().substr(2));
+    EXPECT_TRUE(std::filesystem::exists(record)) << record;
+    tree.remove("docs");
+    auto items = restore_list_argument(Json{{"items", Json(trashed)["trashed"]}}, "restore_files", "items");
+    ASSERT_TRUE(items) << items.error().message;
+    NullEventSink sink;
+    std::atomic<bool> cancel{false};
+
+    const ActionResult restored = restore_files(*items, sink, cancel);
+
+    EXPECT_EQ(restored.successful, std::vector<std::string>{file});
+    EXPECT_EQ(tree.read("docs/report.txt"), "keep me");
+    EXPECT_FALSE(std::filesystem::exists(item));
+    EXPECT_FALSE(std::filesystem::exists(record));
+}
+
+// Wine's volumes (and NTFS) have no block cloning: a clone is refused, the
+// file stays as it was. A hard link goes through CreateHardLinkW and a rename
+// over the file, as Windows cannot swap two names.
+TEST(WindowsFiles, AHardLinkReplacesTheFileAndACloneIsRefusedWithoutBlockCloning) {
+    TempTree tree("kept.jpg = 3000*p\nlinked.jpg = 3000*p\ncloned.jpg = 3000*p\n");
+    const auto item = [&](const std::string& name) {
+        return FileItem{tree.path(name), {}, std::vector{KeptCopy{tree.path("kept.jpg"), {}}}};
+    };
+    NullEventSink sink;
+    std::atomic<bool> cancel{false};
+    const ActionResult cloned = link_files({item("cloned.jpg")}, sink, cancel, LinkOptions{LinkMode::clone, {}});
+    const ActionResult linked = link_files({item("linked.jpg")}, sink, cancel, LinkOptions{LinkMode::hard_link, {}});
+
+    using Failure = std::pair<std::string, std::string>;
+    EXPECT_EQ(cloned.failed, (std::vector<Failure>{{tree.path("cloned.jpg"), "this file system cannot make clones"}}));
+    EXPECT_EQ(linked.successful, std::vector<std::string>{tree.path("linked.jpg")});
+    const auto kept = os::link_status_of(tree.path("kept.jpg"));
+    const auto link = os::link_status_of(tree.path("linked.jpg"));
+    const auto clone = os::link_status_of(tree.path("cloned.jpg"));
+    ASSERT_TRUE(kept && link && clone);
+    EXPECT_EQ(os::file_id_text(*link), os::file_id_text(*kept));
+    EXPECT_NE(os::file_id_text(*clone), os::file_id_text(*kept));
+    EXPECT_EQ(tree.read("linked.jpg"), std::string(3000, 'p'));
+}
+
+TEST(WindowsSystemLocations, SystemFoldersAndTheEntriesAtTheTopOfAVolume) {
+    TempTree tree(
+        "Windows/System32/x.dll = 1\nProgram Files/App/a.exe = 1\nWindowsApps/b = 1\nData/pagefile.sys = 1\n");
+    os::WindowsSystemLayout layout;
+    layout.folders = {tree.path("Windows"), tree.path("Program Files")};
+    const os::ProtectedLocations rules(std::make_shared<os::WindowsSystemLocations>(layout), {});
+    const std::pair<std::string, os::Protection> cases[] = {
+        {tree.path("windows/system32/X.DLL"), os::Protection::system},
+        {tree.path("Program Files/App/a.exe"), os::Protection::system},
+        {tree.path("WindowsApps/b"), os::Protection::none},
+        {tree.path("Data/pagefile.sys"), os::Protection::none},
+        {"C:\\pagefile.sys", os::Protection::system},
+        {"C:\\hiberfil.sys", os::Protection::system},
+        {"D:\\swapfile.sys", os::Protection::system},
+        {"C:\\$Recycle.Bin\\S-1-5-21\\$R1.jpg", os::Protection::system},
+        {"E:\\System Volume Information\\tracking.log", os::Protection::system},
+        {"C:\\Data\\$Recycle.Bin\\x", os::Protection::none},
+    };
+    for (const auto& [path, reason] : cases) {
+        EXPECT_EQ(rules.of_path(path), reason) << path;
+    }
 }
 
 }  // namespace

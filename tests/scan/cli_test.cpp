@@ -28,7 +28,8 @@ TEST(ScanCli, UsageErrorsExitWithTwo) {
                                                                   {"--min-size=-1", "/tmp"},
                                                                   {"--min-size", "K", "/tmp"},
                                                                   {"--min-size", "99999999999999999999", "/tmp"},
-                                                                  {"--exclude"}}) {
+                                                                  {"--exclude"},
+                                                                  {"--protect"}}) {
         const CliRun run = scan(args);
         EXPECT_EQ(run.status, 2) << ::testing::PrintToString(args);
         EXPECT_NE(run.err.find("usage:"), std::string::npos);
@@ -94,6 +95,23 @@ TEST(ScanCli, FiltersReachTheScan) {
         scan({"--deep", "--json", "--min-size=1023", "--exclude=" + tree.path("in/skip"), tree.path("in")});
     ASSERT_EQ(below.status, 0) << below.err;
     EXPECT_EQ(Json::parse(below.out)["groups"].size(), 2U) << below.out;
+}
+
+TEST(ScanCli, ProtectedFoldersAreShownAndFreeNothing) {
+    const TempTree tree("keep/a.bin = 1024*a\nkeep2/b.bin = 1024*a\nwork/c.bin = 1024*a\n");
+    const CliRun run = scan({"--deep", "--protect", tree.path("keep"), "--protect=" + tree.path("keep2"),
+                             tree.path("keep"), tree.path("keep2"), tree.path("work")});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(run.out.find(tree.path("keep/a.bin") + "  1.00 KB  protected: chosen\n"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find(tree.path("work/c.bin") + "  1.00 KB\n"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("1 group, 1.00 KB reclaimable"), std::string::npos) << run.out;
+
+    const CliRun json =
+        scan({"--deep", "--json", "--protect", tree.path("keep"), tree.path("keep"), tree.path("work")});
+    ASSERT_EQ(json.status, 0) << json.err;
+    const Json files = Json::parse(json.out)["groups"][0]["files"];
+    EXPECT_EQ(files[0]["protected"], "chosen");
+    EXPECT_TRUE(files[1]["protected"].is_null());
 }
 
 }  // namespace

@@ -98,16 +98,19 @@ TEST(ScanFilters, ArgumentsAreOptionalAndChecked) {
     EXPECT_EQ(parsed->min_size, 0U);
     EXPECT_TRUE(parsed->excluded_paths.empty());
     EXPECT_FALSE(parsed->skip_hidden);
+    EXPECT_TRUE(parsed->protected_paths.empty());
 
     Json given = base;
     given["minSize"] = 1048576;
     given["excludedPaths"] = Json::array({"/x/cache"});
     given["skipHidden"] = true;
+    given["protectedPaths"] = Json::array({"/x/keep", "/y"});
     const auto full = parse_scan_request(given);
     ASSERT_TRUE(full);
     EXPECT_EQ(full->min_size, 1048576U);
     EXPECT_EQ(full->excluded_paths, std::vector<std::string>{"/x/cache"});
     EXPECT_TRUE(full->skip_hidden);
+    EXPECT_EQ(full->protected_paths, (std::vector<std::string>{"/x/keep", "/y"}));
 
     const std::vector<std::pair<const char*, Json>> refused{
         {"minSize", -1},
@@ -117,6 +120,8 @@ TEST(ScanFilters, ArgumentsAreOptionalAndChecked) {
         {"excludedPaths", Json::array({1})},
         {"skipHidden", "yes"},
         {"excludedPaths", Json::array({std::string("/a\0b", 4)})},
+        {"protectedPaths", "/x"},
+        {"protectedPaths", Json::array({true})},
     };
     for (const auto& [key, value] : refused) {
         Json args = base;

@@ -73,7 +73,11 @@ TEST(Records, JsonKeysInTheirFixedOrder) {
                                         "total_size", "formatted_total_size", "files"}));
     EXPECT_EQ(keys(result["groups"][0]["files"][0]),
               (std::vector<std::string>{"id", "name", "path", "full_path", "size", "formatted_size", "extension",
-                                        "modified", "file_id", "status_changed"}));
+                                        "modified", "file_id", "status_changed", "protected"}));
+    EXPECT_TRUE(result["groups"][0]["files"][0]["protected"].is_null());
+    DuplicateFile kept = scan::describe_file("/d/b.txt", os::FileStatus{});
+    kept.protection = os::Protection::repository;
+    EXPECT_EQ(Json(kept)["protected"], "repository");
     EXPECT_EQ(Json(ScanProgress{5, "Collecting files... 0 found", 3, 4096, 1024, 6, 2, std::nullopt}).dump(),
               R"({"progress":5.0,"current_file":"Collecting files... 0 found",)"
               R"("files_found":3,"bytes_to_hash":4096,"bytes_hashed":1024,)"

@@ -69,9 +69,28 @@ void make_read_only(const std::string& path);
 // decide; Windows refuses it (ERROR_ACCESS_DENIED).
 extern const bool read_only_files_delete;
 
+// A folder that this platform takes for one user's trash on a volume
+// (".Trash-1000"; "$Recycle.Bin/S-1-5-21-1" on Windows), and where its trash
+// keeps an entry and the entry's restore record below such a folder (or
+// below any folder, for a test of one that is no trash), as relative paths:
+// files/NAME and info/NAME.trashinfo; $RNAME and $INAME side by side.
+extern const char* const volume_trash_folder;
+struct TrashEntryPlaces {
+    std::string entry;
+    std::string record;
+};
+TrashEntryPlaces trash_entry_places(const std::string& folder);
+
 // The system's texts (os_error_text) of the failures the tests provoke.
 std::string access_denied_text();
 std::string file_action_on_folder_text();  // removing a folder as if it were a file
+
+// Sets an environment variable of this process; nullptr removes it.
+void set_environment(const std::string& name, const char* value);
+
+// Whether the trash follows XDG_DATA_HOME, so that a test can give a program
+// a trash of its own; on Windows the Recycle Bin is the system's.
+extern const bool trash_follows_data_home;
 
 struct ProgramRun {
     int status = -1;

@@ -90,6 +90,12 @@ unsigned permission_bits(const std::string& path) {
 void make_read_only(const std::string& path) { ::chmod(path.c_str(), 0444); }
 const bool read_only_files_delete = true;
 
+const char* const volume_trash_folder = ".Trash-1000";
+
+TrashEntryPlaces trash_entry_places(const std::string& folder) {
+    return {folder + "/files/x.txt", folder + "/info/x.txt.trashinfo"};
+}
+
 std::string access_denied_text() { return os_error_text(EACCES); }
 std::string file_action_on_folder_text() { return os_error_text(EISDIR); }
 
@@ -105,6 +111,16 @@ std::string read_back(std::FILE* file) {
 }
 
 }  // namespace
+
+void set_environment(const std::string& name, const char* value) {
+    if (value != nullptr) {
+        ::setenv(name.c_str(), value, 1);
+    } else {
+        ::unsetenv(name.c_str());
+    }
+}
+
+const bool trash_follows_data_home = true;
 
 ProgramRun run_program(const std::string& program, const std::vector<std::string>& args) {
     // Files rather than pipes: the program may fill both streams before it ends.

@@ -162,6 +162,19 @@ unsigned permission_bits(const std::string& /*path*/) { return 0; }
 void make_read_only(const std::string& path) { ::SetFileAttributesW(widen(path).c_str(), FILE_ATTRIBUTE_READONLY); }
 const bool read_only_files_delete = false;
 
+// An empty value removes the variable.
+void set_environment(const std::string& name, const char* value) {
+    ::_putenv_s(name.c_str(), value != nullptr ? value : "");
+}
+
+const bool trash_follows_data_home = false;
+
+const char* const volume_trash_folder = "$Recycle.Bin/S-1-5-21-1";
+
+TrashEntryPlaces trash_entry_places(const std::string& folder) {
+    return {folder + "/$RAB12CD.txt", folder + "/$IAB12CD.txt"};
+}
+
 std::string access_denied_text() { return os_error_text(ERROR_ACCESS_DENIED); }
 // DeleteFileW's answer for a folder.
 std::string file_action_on_folder_text() { return os_error_text(ERROR_ACCESS_DENIED); }

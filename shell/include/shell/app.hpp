@@ -60,6 +60,18 @@ struct AppConfig {
     // WebDriver may drive the app: it then gets the view of this window.
     bool automation = false;
     std::string automation_window;
+    // One instance per user, named by `identifier` on the D-Bus session bus:
+    // a later start hands what it was asked to open to the running one.
+    bool single_instance = false;
+};
+
+// What a start of the application was asked to open (its command line, or a
+// later start's with single_instance), as file system paths where there are
+// any: `paths` in the system's encoding, `others` what names no local file
+// (a URI of another place, an empty argument), as text to show.
+struct OpenedTargets {
+    std::vector<std::string> paths;
+    std::vector<std::string> others;
 };
 
 enum class Service { dialog, file_system };
@@ -78,8 +90,13 @@ struct Invocation {
 class App {
 public:
     // The process's App, kept until the process ends. Fails without a
-    // display, or when an App exists already.
-    static Result<App*> create(AppConfig config);
+    // display, or when an App exists already. `open` is the start's command
+    // line arguments to open, each a path (relative to the working folder)
+    // or a URI. With single_instance, when the application runs already for
+    // this user, hands them to it (or, without any, brings it forward) and
+    // answers nullptr: the caller then ends. Under automation the start
+    // runs on its own instead.
+    static Result<App*> create(AppConfig config, std::vector<std::string> open = {});
     ~App() = delete;
     App(const App&) = delete;
     App& operator=(const App&) = delete;
@@ -102,6 +119,10 @@ public:
     // Runs once after the windows exist, before the loop dispatches; an
     // error ends the start-up.
     void on_setup(std::function<Status(App&)> hook);
+    // Receives, on the main loop, what this start was asked to open once the
+    // loop runs (when there was anything), and what every later start hands
+    // over. A later start also brings the visible windows forward.
+    void on_open(std::function<void(OpenedTargets)> handler);
 
     // Creates the windows, runs the set-up hook and the main loop. Returns
     // when the last window has closed, or with the start-up error.
@@ -115,6 +136,10 @@ public:
     // Any thread. Delivered on the main loop to every page listening to the
     // event; an undeliverable event is dropped.
     void emit(std::string event, const Json& payload, std::optional<std::uint64_t> call_id = std::nullopt);
+    // Any thread. Like emit, but while no page listens to the event the
+    // payload is kept, and the first page that listens receives it. For what
+    // must not be lost while the pages still load.
+    void emit_held(std::string event, Json payload);
     // Any thread: runs the task on the main loop.
     void post(std::function<void()> task);
     // Runs the task on the main loop once the delay has passed.

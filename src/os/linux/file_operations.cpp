@@ -1,13 +1,18 @@
 #include "os/file_operations.hpp"
 
 #include "core/path_text.hpp"
+#include "os/linux/descriptor.hpp"
 #include "os/linux/rename.hpp"
 #include "os/linux/status_conversion.hpp"
 #include "os/partial_copy_name.hpp"
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <linux/fs.h>  // FICLONE
+#include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -18,22 +23,6 @@
 namespace tws::os {
 
 namespace {
-
-class FileDescriptor {
-public:
-    explicit FileDescriptor(int fd) : m_fd(fd) {}
-    ~FileDescriptor() {
-        if (m_fd >= 0) ::close(m_fd);
-    }
-    FileDescriptor(const FileDescriptor&) = delete;
-    FileDescriptor& operator=(const FileDescriptor&) = delete;
-    [[nodiscard]] int get() const { return m_fd; }
-    [[nodiscard]] bool valid() const { return m_fd >= 0; }
-    int release() { return std::exchange(m_fd, -1); }
-
-private:
-    int m_fd;
-};
 
 void close_if_open(int& fd) {
     if (fd >= 0) ::close(fd);
@@ -79,7 +68,7 @@ int finish_copy(int to, const struct stat& source) {
 }
 
 void sync_folder(int folder_fd) {
-    const FileDescriptor folder(::openat(folder_fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    const Descriptor folder(::openat(folder_fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (folder.valid()) ::fsync(folder.get());
 }
 
@@ -107,6 +96,67 @@ Status result(int errno_value) {
     return os_error(errno_value);
 }
 
+constexpr int max_temporary_name_attempts = 100;
+
+// Makes something under a fresh hidden name in the folder: make answers 0,
+// or the errno of its failure (EEXIST: the name was taken, try another).
+template <typename Make>
+int make_under_temporary_name(std::string& temp_name, const Make& make) {
+    for (int attempt = 0; attempt < max_temporary_name_attempts; ++attempt) {
+        std::string name = random_partial_copy_name();
+        const int error = make(name);
+        if (error != EEXIST) {
+            if (error == 0) temp_name = std::move(name);
+            return error;
+        }
+    }
+    return EEXIST;
+}
+
+// Opens a regular file for reading without following a link, and checks
+// that it is the file expected.
+int open_expected(int folder_fd, const std::string& name, const FileStatus& expected, Descriptor& file,
+                  struct stat& info) {
+    // O_NONBLOCK so that a FIFO does not hang the open; it is refused below.
+    file = Descriptor(::openat(folder_fd, name.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY));
+    if (!file.valid()) return errno;
+    if (::fstat(file.get(), &info) != 0) return errno;
+    if (S_ISDIR(info.st_mode)) return EISDIR;
+    if (!S_ISREG(info.st_mode)) return EINVAL;
+    if (info.st_dev != expected.device || info.st_ino != expected.inode) return ESTALE;
+    return 0;
+}
+
+// The extended attributes of from (its access list among them) given to to.
+int copy_extended_attributes(int from, int to) {
+    const ssize_t listed = ::flistxattr(from, nullptr, 0);
+    if (listed < 0) return errno == ENOTSUP ? 0 : errno;
+    std::vector<char> names(static_cast<std::size_t>(listed));
+    const ssize_t length = ::flistxattr(from, names.data(), names.size());
+    if (length < 0) return errno;
+    std::vector<char> value;
+    for (std::size_t at = 0; at < static_cast<std::size_t>(length);) {
+        const char* name = names.data() + at;
+        at += std::char_traits<char>::length(name) + 1;
+        const ssize_t size = ::fgetxattr(from, name, nullptr, 0);
+        if (size < 0) return errno;
+        value.resize(static_cast<std::size_t>(size));
+        const ssize_t got = ::fgetxattr(from, name, value.data(), value.size());
+        if (got < 0) return errno;
+        if (::fsetxattr(to, name, value.data(), static_cast<std::size_t>(got), 0) != 0) return errno;
+    }
+    return 0;
+}
+
+// Gives the clone the owner, attributes, mode and times of the file whose
+// place it takes, in that order (a change of owner clears the set-user-ID
+// bits, and an access list sets the group bits), and makes it durable.
+int give_likeness(int clone, int model, const struct stat& like) {
+    if (::fchown(clone, like.st_uid, like.st_gid) != 0) return errno;
+    if (const int failure = copy_extended_attributes(model, clone); failure != 0) return failure;
+    return finish_copy(clone, like);
+}
+
 }  // namespace
 
 // PendingCopy
@@ -116,6 +166,11 @@ void PendingCopy::discard() {
     m_temp_name.clear();
     close_if_open(m_file_fd);
     close_if_open(m_folder_fd);
+}
+
+void PendingCopy::disown() {
+    m_temp_name.clear();
+    discard();
 }
 
 Status PendingCopy::publish(const std::string& name) {
@@ -140,6 +195,14 @@ Status PendingCopy::publish(const std::string& name) {
     return result(0);
 }
 
+Status PendingCopy::status(FileStatus& status) const {
+    struct stat st {};
+    if (m_file_fd < 0) return result(EBADF);
+    if (::fstat(m_file_fd, &st) != 0) return result(errno);
+    status = to_file_status(st);
+    return result(0);
+}
+
 // Folder
 
 Folder::~Folder() { close_if_open(m_fd); }
@@ -152,6 +215,12 @@ Folder& Folder::operator=(Folder&& other) noexcept {
         m_fd = std::exchange(other.m_fd, -1);
     }
     return *this;
+}
+
+Folder Folder::adopt(int fd) {
+    Folder folder;
+    folder.m_fd = fd;
+    return folder;
 }
 
 Status Folder::open(const std::string& path) {
@@ -206,16 +275,13 @@ Status Folder::rename_no_replace(const std::string& name, const Folder& target, 
     return result(rename_at_no_replace(m_fd, name.c_str(), target.m_fd, target_name.c_str()));
 }
 
-Status Folder::copy_file(const std::string& name, const FileStatus& expected, const Folder& target,
-                         PendingCopy& copy) const {
-    // O_NONBLOCK so that a FIFO does not hang the open; it is refused below.
-    FileDescriptor source(::openat(m_fd, name.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY));
-    if (!source.valid()) return result(errno);
+Status Folder::copy_file(const std::string& name, const FileStatus& expected, const Folder& target, PendingCopy& copy,
+                         FileStatus& copied_from) const {
+    Descriptor source;
     struct stat source_info {};
-    if (::fstat(source.get(), &source_info) != 0) return result(errno);
-    if (S_ISDIR(source_info.st_mode)) return result(EISDIR);
-    if (!S_ISREG(source_info.st_mode)) return result(EINVAL);
-    if (source_info.st_dev != expected.device || source_info.st_ino != expected.inode) return result(ESTALE);
+    if (const int failure = open_expected(m_fd, name, expected, source, source_info); failure != 0) {
+        return result(failure);
+    }
     if (::fcntl(source.get(), F_SETFL, 0) != 0) return result(errno);
 
     PendingCopy pending;
@@ -227,8 +293,11 @@ Status Folder::copy_file(const std::string& name, const FileStatus& expected, co
     pending.m_file_fd = created;
 
     int failure = copy_bytes(source.get(), pending.m_file_fd);
+    struct stat after {};
+    if (failure == 0 && ::fstat(source.get(), &after) != 0) failure = errno;
     if (failure == 0) failure = finish_copy(pending.m_file_fd, source_info);
     if (failure != 0) return result(failure);  // the pending copy goes with it
+    copied_from = to_file_status(after);
     copy = std::move(pending);
     return result(0);
 }
@@ -254,6 +323,77 @@ Status Folder::copy_link(const std::string& name, const Folder& target, const st
     return result(0);
 }
 
+Status Folder::link_file(const std::string& name, const Folder& target, PendingCopy& link) const {
+    PendingCopy pending;
+    pending.m_folder_fd = ::fcntl(target.m_fd, F_DUPFD_CLOEXEC, 0);
+    if (pending.m_folder_fd < 0) return result(errno);
+    // Without AT_SYMLINK_FOLLOW: a link in the entry's place is linked itself.
+    const int failure = make_under_temporary_name(pending.m_temp_name, [&](const std::string& temp) {
+        return ::linkat(m_fd, name.c_str(), pending.m_folder_fd, temp.c_str(), 0) == 0 ? 0 : errno;
+    });
+    if (failure != 0) return result(failure);
+    link = std::move(pending);
+    return result(0);
+}
+
+Status Folder::clone_file(const std::string& name, const FileStatus& expected, const Folder& target,
+                          const std::string& like, const FileStatus& like_expected, PendingCopy& clone) const {
+    Descriptor source;
+    struct stat source_info {};
+    if (const int failure = open_expected(m_fd, name, expected, source, source_info); failure != 0) {
+        return result(failure);
+    }
+    Descriptor model;
+    struct stat model_info {};
+    if (const int failure = open_expected(target.m_fd, like, like_expected, model, model_info); failure != 0) {
+        return result(failure);
+    }
+
+    PendingCopy pending;
+    pending.m_folder_fd = ::fcntl(target.m_fd, F_DUPFD_CLOEXEC, 0);
+    if (pending.m_folder_fd < 0) return result(errno);
+    // Owner-only until it has the model's owner and mode.
+    int failure = make_under_temporary_name(pending.m_temp_name, [&](const std::string& temp) {
+        pending.m_file_fd =
+            ::openat(pending.m_folder_fd, temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        return pending.m_file_fd >= 0 ? 0 : errno;
+    });
+    if (failure != 0) return result(failure);
+    if (::ioctl(pending.m_file_fd, FICLONE, source.get()) != 0) {
+        failure = errno;
+        // A file system without clones answers one of these, by kind.
+        if (failure == EOPNOTSUPP || failure == ENOTTY || failure == EINVAL) failure = EOPNOTSUPP;
+        return result(failure);  // the pending clone goes with it
+    }
+    failure = give_likeness(pending.m_file_fd, model.get(), model_info);
+    if (failure != 0) return result(failure);
+    close_if_open(pending.m_file_fd);
+    clone = std::move(pending);
+    return result(0);
+}
+
+Status Folder::exchange(const std::string& name, const std::string& other) const {
+    if (::renameat2(m_fd, name.c_str(), m_fd, other.c_str(), RENAME_EXCHANGE) == 0) {
+        sync_folder(m_fd);
+        return result(0);
+    }
+    // A file system that cannot swap two names answers EINVAL.
+    return result(errno == EINVAL ? EOPNOTSUPP : errno);
+}
+
+Status Folder::replace(const std::string& name, const std::string& target_name) const {
+    if (::renameat(m_fd, name.c_str(), m_fd, target_name.c_str()) != 0) return result(errno);
+    sync_folder(m_fd);
+    return result(0);
+}
+
+Status Folder::available_space(std::uint64_t& bytes) const {
+    struct statvfs space {};
+    if (::fstatvfs(m_fd, &space) != 0) return result(errno);
+    bytes = static_cast<std::uint64_t>(space.f_bavail) * space.f_frsize;
+    return result(0);
+}
+
 void Folder::remove_partial_copies() const {
     const int listing_fd = ::openat(m_fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (listing_fd < 0) return;
@@ -274,6 +414,16 @@ void Folder::remove_partial_copies() const {
             ::unlinkat(m_fd, name.c_str(), 0);
         }
     }
+}
+
+std::string Folder::current_path() const {
+    const std::string link = "/proc/self/fd/" + std::to_string(m_fd);
+    std::string path(4096, '\0');
+    const ssize_t length = ::readlink(link.c_str(), path.data(), path.size());
+    if (length <= 0 || static_cast<std::size_t>(length) >= path.size()) return {};
+    path.resize(static_cast<std::size_t>(length));
+    // A folder removed meanwhile reads "/old/path (deleted)", no path at all.
+    return path.starts_with('/') ? path : std::string();
 }
 
 std::string Folder::entry_path(const std::string& name) const {

@@ -57,6 +57,10 @@ ErrorKind error_kind(int code) {
             return ErrorKind::changed_meanwhile;
         case ELOOP:
             return ErrorKind::is_link;
+        case EMLINK:
+            return ErrorKind::too_many_links;
+        case EOPNOTSUPP:
+            return ErrorKind::not_supported;
         default:
             return ErrorKind::other;
     }

@@ -4,14 +4,18 @@
 #include "os/home.hpp"
 #include "os/linux/descriptor.hpp"
 #include "os/linux/rename.hpp"
+#include "os/linux/trash_records.hpp"
 
 #include <fcntl.h>
+#include <limits.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
 #include <ctime>
+#include <optional>
 #include <utility>
 
 namespace tws::os {
@@ -63,25 +67,54 @@ std::optional<std::string> home_trash_path() {
     return join_path(*home, ".local/share/Trash");
 }
 
-// The highest folder of the path still on the given device: the top of its
-// file system.
-std::string file_system_top(const std::string& folder, std::uint64_t device) {
-    std::string top = folder;
-    while (top != "/") {
-        const std::string_view above = parent_path(top);
-        std::string parent = above.empty() ? std::string(1, '/') : std::string(above);
-        struct stat st {};
-        if (::stat(parent.c_str(), &st) != 0 || st.st_dev != device) break;
-        top = std::move(parent);
+// Where a folder lies: its file system (device), its inode and, where the
+// system tells it, the mount it was reached through.
+struct Place {
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
+    std::optional<std::uint64_t> mount;
+};
+
+std::optional<Place> place_of(int fd) {
+    struct statx info {};
+    if (::statx(fd, "", AT_EMPTY_PATH | AT_SYMLINK_NOFOLLOW, STATX_INO | STATX_MNT_ID, &info) != 0) return std::nullopt;
+    Place place{makedev(info.stx_dev_major, info.stx_dev_minor), info.stx_ino, std::nullopt};
+    if ((info.stx_mask & STATX_MNT_ID) != 0) place.mount = info.stx_mnt_id;
+    return place;
+}
+
+// A rename works only within one mount: a bind mount of a folder is another
+// mount of the same file system, so the device alone does not tell. Without
+// mount ids (kernels before 5.8) the device is all there is.
+bool on_one_mount(const Place& a, const Place& b) {
+    return a.device == b.device && (!a.mount || !b.mount || *a.mount == *b.mount);
+}
+
+// The top of the mount the folder was reached through: its highest folder
+// still on that mount, found by going up through the opened folders, not by
+// looking their names up again.
+Expected<Folder> mount_top(int folder_fd) {
+    Descriptor top(::openat(folder_fd, ".", O_PATH | O_DIRECTORY | O_CLOEXEC));
+    if (!top.valid()) return os_error(errno);
+    std::optional<Place> place = place_of(top.get());
+    if (!place) return os_error(errno);
+    // No path has more levels than PATH_MAX allows names.
+    for (int level = 0; level < PATH_MAX / 2; ++level) {
+        Descriptor above(::openat(top.get(), "..", O_PATH | O_DIRECTORY | O_CLOEXEC));
+        if (!above.valid()) return os_error(errno);
+        const std::optional<Place> above_place = place_of(above.get());
+        if (!above_place) return os_error(errno);
+        const bool is_root = above_place->device == place->device && above_place->inode == place->inode;
+        if (is_root || !on_one_mount(*above_place, *place)) break;
+        top = std::move(above);
+        place = above_place;
     }
-    return top;
+    return Folder::adopt(top.release());
 }
 
 // $top/.Trash/$uid when $top/.Trash is a real sticky folder, else
 // $top/.Trash-$uid; each must be a folder of ours, not a link.
-Expected<TrashFolder> open_volume_trash(const std::string& top, const std::string& shown) {
-    Descriptor top_fd(::open(top.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
-    if (!top_fd.valid()) return os_error(errno, top);
+Expected<TrashFolder> open_volume_trash(const Folder& top_folder, const std::string& top, const std::string& shown) {
     const uid_t uid = ::geteuid();
     const std::string uid_text = std::to_string(uid);
     auto owned_folder = [&](int parent, const std::string& name) -> Expected<Descriptor> {
@@ -93,9 +126,9 @@ Expected<TrashFolder> open_volume_trash(const std::string& top, const std::strin
         return folder;
     };
     struct stat shared {};
-    if (::fstatat(top_fd.get(), ".Trash", &shared, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(shared.st_mode) &&
+    if (::fstatat(top_folder.fd(), ".Trash", &shared, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(shared.st_mode) &&
         (shared.st_mode & S_ISVTX) != 0) {
-        Descriptor shared_fd(::openat(top_fd.get(), ".Trash", O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        Descriptor shared_fd(::openat(top_folder.fd(), ".Trash", O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
         if (shared_fd.valid()) {
             if (auto mine = owned_folder(shared_fd.get(), uid_text)) {
                 if (auto parts = open_trash_parts(mine->get(), top + "/.Trash/" + uid_text)) {
@@ -105,7 +138,7 @@ Expected<TrashFolder> open_volume_trash(const std::string& top, const std::strin
             }
         }
     }
-    auto own = owned_folder(top_fd.get(), ".Trash-" + uid_text);
+    auto own = owned_folder(top_folder.fd(), ".Trash-" + uid_text);
     if (!own) return Error{"no trash folder can take the file on its volume (" + own.error().message + "): " + shown};
     auto parts = open_trash_parts(own->get(), top + "/.Trash-" + uid_text);
     if (!parts) return parts.error();
@@ -113,13 +146,31 @@ Expected<TrashFolder> open_volume_trash(const std::string& top, const std::strin
     return parts;
 }
 
-std::string folder_path_of(const Folder& folder) {
-    const std::string link = "/proc/self/fd/" + std::to_string(folder.fd());
-    std::string path(4096, '\0');
-    const ssize_t length = ::readlink(link.c_str(), path.data(), path.size());
-    if (length <= 0 || static_cast<std::size_t>(length) >= path.size()) return {};
-    path.resize(static_cast<std::size_t>(length));
-    return path.starts_with('/') ? path : std::string();
+// The trash that takes an entry of the folder (at folder_path): the home
+// trash when the folder is on its mount, else the trash at the top of the
+// folder's own mount. A rename cannot leave a mount, so a folder on the home
+// trash's file system but reached through another mount of it (a bind
+// mount) goes to the trash of that mount.
+Expected<TrashFolder> trash_for(const Folder& folder, const std::string& folder_path, const std::string& shown) {
+    const std::optional<Place> place = place_of(folder.fd());
+    if (!place) return os_error(errno, shown);
+    const auto home_trash = home_trash_path();
+    if (home_trash && make_folders(*home_trash)) {
+        Descriptor trash_fd(::open(home_trash->c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+        if (!trash_fd.valid()) return os_error(errno, *home_trash);
+        const std::optional<Place> home_place = place_of(trash_fd.get());
+        if (!home_place) return os_error(errno, *home_trash);
+        if (on_one_mount(*home_place, *place)) return open_trash_parts(trash_fd.get(), *home_trash);
+    }
+    auto top_folder = mount_top(folder.fd());
+    if (!top_folder) return error_at(top_folder.error(), shown);
+    const std::string top = top_folder->current_path();
+    // The record names the file relative to this top: it must hold the
+    // folder (it does unless a folder between them was renamed meanwhile).
+    if (top.empty() || !(top == "/" || folder_path == top || folder_path.starts_with(top + "/"))) {
+        return os_error(ENOENT, shown);
+    }
+    return open_volume_trash(*top_folder, top, shown);
 }
 
 std::string deletion_date() {
@@ -131,28 +182,40 @@ std::string deletion_date() {
     return std::string(text, length);
 }
 
-// The name at the given attempt: "a.txt", then "a.2.txt", "a.3.txt", ...
-std::string trash_name(const std::string& name, unsigned attempt) {
-    if (attempt <= 1) return name;
-    const Extension extension = file_extension(name);
-    const std::size_t stem_length = extension.present ? name.size() - extension.text.size() - 1 : name.size();
-    std::string numbered = name.substr(0, stem_length);
-    numbered.push_back('.');
-    numbered.append(std::to_string(attempt));
-    numbered.append(name, stem_length);
-    return numbered;
+// The longest name an entry of the trash can have: its record is named
+// after it with ".trashinfo" appended, within the system's limit of a name.
+constexpr std::size_t longest_trash_name = NAME_MAX - std::string_view(".trashinfo").size();
+// The longest UTF-8 character.
+constexpr std::size_t longest_character = 4;
+
+// The length of the longest start of text of at most limit bytes that does
+// not split a UTF-8 character. Text that is not UTF-8 is cut at the limit.
+std::size_t utf8_prefix_length(std::string_view text, std::size_t limit) {
+    if (text.size() <= limit) return text.size();
+    for (std::size_t cut = limit; cut + longest_character > limit && cut > 0; --cut) {
+        if ((static_cast<unsigned char>(text[cut]) & 0xC0U) != 0x80U) return cut;
+    }
+    return limit;
 }
 
-bool write_all(int fd, std::string_view text) {
-    while (!text.empty()) {
-        const ssize_t put = ::write(fd, text.data(), text.size());
-        if (put < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        text.remove_prefix(static_cast<std::size_t>(put));
+// The name at the given attempt: "a.txt", then "a.2.txt", "a.3.txt", ...,
+// each short enough for its record's name. A name too long loses the end of
+// its stem, never part of a character, and keeps its extension unless that
+// leaves no room for a character of the stem; the record keeps the whole
+// original path.
+std::string trash_name(const std::string& name, unsigned attempt) {
+    std::string number;
+    if (attempt > 1) number.append(".").append(std::to_string(attempt));
+    const Extension extension = file_extension(name);
+    std::size_t stem_length = extension.present ? name.size() - extension.text.size() - 1 : name.size();
+    if (name.size() - stem_length + number.size() + longest_character > longest_trash_name) {
+        stem_length = name.size();
     }
-    return true;
+    const std::size_t room = longest_trash_name - (name.size() - stem_length) - number.size();
+    std::string numbered = name.substr(0, utf8_prefix_length(std::string_view(name).substr(0, stem_length), room));
+    numbered.append(number);
+    numbered.append(name, stem_length);
+    return numbered;
 }
 
 }  // namespace
@@ -176,27 +239,28 @@ std::string trash_path_text(std::string_view path) {
     return text;
 }
 
-Status move_to_trash(const Folder& folder, const std::string& name, const std::string& path) {
+Status TrashedEntry::put_back(const Folder& folder, const std::string& name) {
+    if (!located()) return Error{"the trash does not say where the file went"};
+    const int error = rename_at_no_replace(m_files.fd(), m_name.c_str(), folder.fd(), name.c_str());
+    if (error != 0) return os_error(error);
+    // The file is back: its record would now name nothing.
+    ::unlinkat(m_info.fd(), (m_name + ".trashinfo").c_str(), 0);
+    m_name.clear();
+    return Ok{};
+}
+
+Expected<TrashedEntry> move_to_trash(const Folder& folder, const std::string& name, const std::string& path) {
     const std::string shown = path_text(path);
     if (name.empty()) return os_error(EISDIR, shown);
     FileStatus entry;
     if (const Status looked = folder.status_of(name, entry); !looked) return error_at(looked.error(), shown);
-    const std::string folder_path = folder_path_of(folder);
+    const std::string folder_path = folder.current_path();
     if (folder_path.empty()) return os_error(ENOENT, shown);
     const std::string original = join_path(folder_path, name);
 
-    Expected<TrashFolder> trash = Error{};
-    const auto home_trash = home_trash_path();
-    struct stat home_info {};
-    if (home_trash && make_folders(*home_trash) && ::stat(home_trash->c_str(), &home_info) == 0 &&
-        home_info.st_dev == entry.device) {
-        Descriptor trash_fd(::open(home_trash->c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
-        if (!trash_fd.valid()) return os_error(errno, *home_trash);
-        trash = open_trash_parts(trash_fd.get(), *home_trash);
-    } else {
-        trash = open_volume_trash(file_system_top(folder_path, entry.device), shown);
-    }
+    Expected<TrashFolder> trash = trash_for(folder, folder_path, shown);
     if (!trash) return trash.error();
+    remove_stale_records_once(trash->info.get(), trash->files.get());
 
     // The restore record names the original place: absolute in the home
     // trash, relative to the top of the volume in a volume trash.
@@ -204,29 +268,27 @@ Status move_to_trash(const Folder& folder, const std::string& name, const std::s
     if (!trash->top.empty()) {
         recorded = trash->top == "/" ? original.substr(1) : original.substr(trash->top.size() + 1);
     }
-    const std::string record =
-        "[Trash Info]\nPath=" + trash_path_text(recorded) + "\nDeletionDate=" + deletion_date() + "\n";
+    const std::string record = "[Trash Info]\nPath=" + trash_path_text(recorded) + "\nDeletionDate=" + deletion_date() +
+                               "\n" + record_writer_line();
 
     for (unsigned attempt = 1; attempt <= max_name_attempts; ++attempt) {
         const std::string trashed = trash_name(name, attempt);
         const std::string info_name = trashed + ".trashinfo";
         // The record first, claimed exclusively: a file in the trash without
         // its record could not be restored.
-        Descriptor info(
-            ::openat(trash->info.get(), info_name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
-        if (!info.valid()) {
-            if (errno == EEXIST) continue;
-            return os_error(errno, shown);
-        }
-        const bool written = write_all(info.get(), record) && ::fsync(info.get()) == 0;
-        const int write_error = errno;
-        info = Descriptor();
-        if (!written) {
-            ::unlinkat(trash->info.get(), info_name.c_str(), 0);
-            return os_error(write_error, shown);
+        Descriptor info;  // held until the file is in: its lock says the record is in use
+        if (const int claimed = claim_record(trash->info.get(), info_name, record, info); claimed != 0) {
+            if (claimed == EEXIST) continue;
+            return os_error(claimed, shown);
         }
         const int rename_error = rename_at_no_replace(folder.fd(), name.c_str(), trash->files.get(), trashed.c_str());
-        if (rename_error == 0) return Ok{};
+        if (rename_error == 0) {
+            TrashedEntry in_trash;
+            in_trash.m_files = Folder::adopt(trash->files.release());
+            in_trash.m_info = Folder::adopt(trash->info.release());
+            in_trash.m_name = trashed;
+            return in_trash;
+        }
         ::unlinkat(trash->info.get(), info_name.c_str(), 0);
         if (rename_error != EEXIST) return os_error(rename_error, shown);
     }

@@ -4,6 +4,9 @@
 #include "os/partial_copy_name.hpp"
 #include "os/windows/wide.hpp"
 
+#include <aclapi.h>
+#include <winioctl.h>
+
 #include <string>
 #include <utility>
 #include <vector>
@@ -19,19 +22,7 @@ Status last_result() { return windows::result(::GetLastError()); }
 
 // The folder's path as it is now, whatever happened to the path it was
 // opened by, in the \\?\ form.
-std::wstring folder_path(int folder) {
-    std::wstring path(MAX_PATH, L'\0');
-    for (;;) {
-        const DWORD length = ::GetFinalPathNameByHandleW(int_to_handle(folder), path.data(),
-                                                         static_cast<DWORD>(path.size()), FILE_NAME_NORMALIZED);
-        if (length == 0) return {};
-        if (length < path.size()) {
-            path.resize(length);
-            return path;
-        }
-        path.resize(length + 1);
-    }
-}
+std::wstring folder_path(int folder) { return windows::final_path(int_to_handle(folder)); }
 
 std::wstring child_path(int folder, const std::string& name) {
     std::wstring path = folder_path(folder);
@@ -62,6 +53,98 @@ void close_if_open(int& handle) {
     handle = -1;
 }
 
+// Block cloning (ReFS, Dev Drive), which the mingw-w64 headers do not name.
+constexpr DWORD supports_block_refcounting = 0x08000000;  // FILE_SUPPORTS_BLOCK_REFCOUNTING
+constexpr DWORD duplicate_extents_to_file = 0x00098344;   // FSCTL_DUPLICATE_EXTENTS_TO_FILE
+struct DuplicateExtents {                                 // DUPLICATE_EXTENTS_DATA
+    HANDLE file;
+    LARGE_INTEGER source_offset;
+    LARGE_INTEGER target_offset;
+    LARGE_INTEGER byte_count;
+};
+
+constexpr int max_temporary_name_attempts = 100;
+
+// Makes something under a fresh hidden name in the folder: make answers
+// ERROR_SUCCESS, or the code of its failure (a taken name: try another).
+template <typename Make>
+DWORD make_under_temporary_name(int folder, std::string& temp_name, const Make& make) {
+    for (int attempt = 0; attempt < max_temporary_name_attempts; ++attempt) {
+        std::string name = random_partial_copy_name();
+        const DWORD error = make(child_path(folder, name));
+        if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS) {
+            if (error == ERROR_SUCCESS) temp_name = std::move(name);
+            return error;
+        }
+    }
+    return ERROR_FILE_EXISTS;
+}
+
+// Opens a regular file (never a link's target) for reading, and checks that
+// it is the file expected.
+DWORD open_expected(const std::wstring& path, const FileStatus& expected, Handle& file) {
+    file = Handle(::CreateFileW(path.c_str(), GENERIC_READ | READ_CONTROL, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
+                                OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    if (!file.valid()) return ::GetLastError();
+    FileStatus now;
+    if (!windows::status_of_handle(file.get(), now, true)) return ::GetLastError();
+    if (now.kind == FileKind::folder) return windows::error_folder_not_supported;
+    if (now.kind != FileKind::regular) return ERROR_INVALID_FUNCTION;
+    if (now.device != expected.device || now.inode != expected.inode) return ERROR_FILE_INVALID;
+    return ERROR_SUCCESS;
+}
+
+// The clone's storage: the source's extents, shared, in steps of the
+// cluster of the volume that holds folder (the last one rounded up, as the
+// call asks).
+DWORD share_extents(HANDLE source, HANDLE clone, const std::wstring& folder) {
+    std::wstring volume_path(folder.size() + 2, L'\0');
+    if (!::GetVolumePathNameW(folder.c_str(), volume_path.data(), static_cast<DWORD>(volume_path.size()))) {
+        return ::GetLastError();
+    }
+    LARGE_INTEGER size{};
+    if (!::GetFileSizeEx(source, &size)) return ::GetLastError();
+    FILE_END_OF_FILE_INFO end{};
+    end.EndOfFile = size;
+    if (!::SetFileInformationByHandle(clone, FileEndOfFileInfo, &end, sizeof end)) return ::GetLastError();
+    DWORD sectors_per_cluster = 0;
+    DWORD bytes_per_sector = 0;
+    DWORD free_clusters = 0;
+    DWORD clusters = 0;
+    if (!::GetDiskFreeSpaceW(volume_path.c_str(), &sectors_per_cluster, &bytes_per_sector, &free_clusters, &clusters)) {
+        return ::GetLastError();
+    }
+    const LONGLONG cluster = static_cast<LONGLONG>(sectors_per_cluster) * bytes_per_sector;
+    DuplicateExtents extents{source, {}, {}, {}};
+    extents.byte_count.QuadPart = (size.QuadPart + cluster - 1) / cluster * cluster;
+    DWORD returned = 0;
+    if (extents.byte_count.QuadPart > 0 && !::DeviceIoControl(clone, duplicate_extents_to_file, &extents,
+                                                              sizeof extents, nullptr, 0, &returned, nullptr)) {
+        return ::GetLastError();
+    }
+    return ERROR_SUCCESS;
+}
+
+// Gives the clone the access list, attributes and times of the file whose
+// place it takes, and makes it durable.
+DWORD give_likeness(HANDLE clone, HANDLE model) {
+    PACL access = nullptr;
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    DWORD error = ::GetSecurityInfo(model, SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr, nullptr, &access,
+                                    nullptr, &descriptor);
+    if (error != ERROR_SUCCESS) return error;
+    error = ::SetSecurityInfo(clone, SE_FILE_OBJECT, DACL_SECURITY_INFORMATION | PROTECTED_DACL_SECURITY_INFORMATION,
+                              nullptr, nullptr, access, nullptr);
+    ::LocalFree(descriptor);
+    if (error != ERROR_SUCCESS) return error;
+    FILE_BASIC_INFO basic{};
+    if (!::GetFileInformationByHandleEx(model, FileBasicInfo, &basic, sizeof basic)) return ::GetLastError();
+    basic.ChangeTime.QuadPart = 0;  // left to the system
+    if (!::SetFileInformationByHandle(clone, FileBasicInfo, &basic, sizeof basic)) return ::GetLastError();
+    if (!::FlushFileBuffers(clone)) return ::GetLastError();
+    return ERROR_SUCCESS;
+}
+
 }  // namespace
 
 // PendingCopy
@@ -77,6 +160,11 @@ void PendingCopy::discard() {
     close_if_open(m_folder_fd);
 }
 
+void PendingCopy::disown() {
+    m_temp_name.clear();
+    discard();
+}
+
 Status PendingCopy::publish(const std::string& name) {
     if (m_folder_fd < 0 || m_temp_name.empty()) return windows::result(ERROR_INVALID_HANDLE);
     const std::wstring from = child_path(m_folder_fd, m_temp_name);
@@ -87,6 +175,13 @@ Status PendingCopy::publish(const std::string& name) {
     if (!::MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_WRITE_THROUGH)) return last_result();
     m_temp_name.clear();
     discard();
+    return Ok{};
+}
+
+Status PendingCopy::status(FileStatus& status) const {
+    if (m_folder_fd < 0 || m_temp_name.empty()) return windows::result(ERROR_INVALID_HANDLE);
+    const Handle copy = windows::open_for_metadata(child_path(m_folder_fd, m_temp_name), false);
+    if (!copy.valid() || !windows::status_of_handle(copy.get(), status, true)) return last_result();
     return Ok{};
 }
 
@@ -102,6 +197,12 @@ Folder& Folder::operator=(Folder&& other) noexcept {
         m_fd = std::exchange(other.m_fd, -1);
     }
     return *this;
+}
+
+Folder Folder::adopt(int fd) {
+    Folder folder;
+    folder.m_fd = fd;
+    return folder;
 }
 
 Status Folder::open(const std::string& path) {
@@ -159,8 +260,8 @@ Status Folder::rename_no_replace(const std::string& name, const Folder& target, 
     return ::MoveFileExW(from.c_str(), to.c_str(), 0) ? Status(Ok{}) : last_result();
 }
 
-Status Folder::copy_file(const std::string& name, const FileStatus& expected, const Folder& target,
-                         PendingCopy& copy) const {
+Status Folder::copy_file(const std::string& name, const FileStatus& expected, const Folder& target, PendingCopy& copy,
+                         FileStatus& copied_from) const {
     const std::wstring source_path = child_path(m_fd, name);
     // Held without write or delete sharing while it is copied: the file that
     // was checked is the file that is copied, unchanged.
@@ -197,6 +298,8 @@ Status Folder::copy_file(const std::string& name, const FileStatus& expected, co
     const Handle written(::CreateFileW(child_path(pending.m_folder_fd, pending.m_temp_name).c_str(), GENERIC_WRITE,
                                        FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
     if (!written.valid() || !::FlushFileBuffers(written.get())) return last_result();
+    // Held without write sharing: the source is as it was when opened.
+    copied_from = now;
     copy = std::move(pending);
     return Ok{};
 }
@@ -206,6 +309,80 @@ Status Folder::copy_file(const std::string& name, const FileStatus& expected, co
 Status Folder::copy_link(const std::string& /*name*/, const Folder& /*target*/,
                          const std::string& /*target_name*/) const {
     return Error{"links cannot be copied to another volume on this platform"};
+}
+
+Status Folder::link_file(const std::string& name, const Folder& target, PendingCopy& link) const {
+    const std::wstring source = child_path(m_fd, name);
+    if (source.empty()) return last_result();
+    PendingCopy pending;
+    pending.m_folder_fd = duplicate(target.m_fd);
+    if (pending.m_folder_fd < 0) return last_result();
+    const DWORD error =
+        make_under_temporary_name(pending.m_folder_fd, pending.m_temp_name, [&](const std::wstring& temp) {
+            return ::CreateHardLinkW(temp.c_str(), source.c_str(), nullptr) ? ERROR_SUCCESS : ::GetLastError();
+        });
+    if (error != ERROR_SUCCESS) return windows::result(error);
+    link = std::move(pending);
+    return Ok{};
+}
+
+Status Folder::clone_file(const std::string& name, const FileStatus& expected, const Folder& target,
+                          const std::string& like, const FileStatus& like_expected, PendingCopy& clone) const {
+    Handle source;
+    if (const DWORD error = open_expected(child_path(m_fd, name), expected, source); error != ERROR_SUCCESS) {
+        return windows::result(error);
+    }
+    Handle model;
+    if (const DWORD error = open_expected(child_path(target.m_fd, like), like_expected, model);
+        error != ERROR_SUCCESS) {
+        return windows::result(error);
+    }
+    DWORD flags = 0;
+    if (!::GetVolumeInformationByHandleW(source.get(), nullptr, 0, nullptr, nullptr, &flags, nullptr, 0)) {
+        return last_result();
+    }
+    if ((flags & supports_block_refcounting) == 0) return windows::result(ERROR_NOT_SUPPORTED);
+
+    PendingCopy pending;
+    pending.m_folder_fd = duplicate(target.m_fd);
+    if (pending.m_folder_fd < 0) return last_result();
+    Handle made;
+    DWORD error = make_under_temporary_name(pending.m_folder_fd, pending.m_temp_name, [&](const std::wstring& temp) {
+        made = Handle(::CreateFileW(temp.c_str(), GENERIC_READ | GENERIC_WRITE | WRITE_DAC, 0, nullptr, CREATE_NEW,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr));
+        return made.valid() ? ERROR_SUCCESS : ::GetLastError();
+    });
+    if (error != ERROR_SUCCESS) return windows::result(error);
+    error = share_extents(source.get(), made.get(), folder_path(pending.m_folder_fd));
+    if (error == ERROR_SUCCESS) error = give_likeness(made.get(), model.get());
+    made.reset();
+    if (error != ERROR_SUCCESS) return windows::result(error);  // the pending clone goes with it
+    clone = std::move(pending);
+    return Ok{};
+}
+
+// Windows swaps no two names in one step: callers replace instead.
+Status Folder::exchange(const std::string& /*name*/, const std::string& /*other*/) const {
+    return windows::result(ERROR_NOT_SUPPORTED);
+}
+
+Status Folder::replace(const std::string& name, const std::string& target_name) const {
+    const std::wstring from = child_path(m_fd, name);
+    const std::wstring to = child_path(m_fd, target_name);
+    if (from.empty() || to.empty()) return last_result();
+    if (!::MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+        return last_result();
+    }
+    return Ok{};
+}
+
+Status Folder::available_space(std::uint64_t& bytes) const {
+    const std::wstring folder = folder_path(m_fd);
+    if (folder.empty()) return last_result();
+    ULARGE_INTEGER available{};
+    if (!::GetDiskFreeSpaceExW((folder + L"\\").c_str(), &available, nullptr, nullptr)) return last_result();
+    bytes = available.QuadPart;
+    return Ok{};
 }
 
 void Folder::remove_partial_copies() const {
@@ -251,6 +428,8 @@ Status Folder::open_or_make_subfolder(const Folder& parent, const std::string& n
 // Windows folders carry no permission bits: a folder made here inherits the
 // rights of its parent, whatever mode is asked for.
 unsigned folder_permissions(const std::string& /*path*/) { return 0700; }
+
+std::string Folder::current_path() const { return windows::narrow(windows::without_long_prefix(folder_path(m_fd))); }
 
 std::string Folder::entry_path(const std::string& name) const { return windows::narrow(child_path(m_fd, name)); }
 

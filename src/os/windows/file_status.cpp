@@ -25,20 +25,8 @@ std::optional<FileStatus> link_status_of(const std::string& path) { return statu
 std::optional<std::string> real_path(const std::string& path) {
     const windows::Handle handle = open_for_metadata(long_path(path), true);
     if (!handle.valid()) return std::nullopt;
-    std::wstring resolved(MAX_PATH, L'\0');
-    for (;;) {
-        const DWORD length = ::GetFinalPathNameByHandleW(handle.get(), resolved.data(),
-                                                         static_cast<DWORD>(resolved.size()), FILE_NAME_NORMALIZED);
-        if (length == 0) {
-            windows::remember_last_error();
-            return std::nullopt;
-        }
-        if (length < resolved.size()) {
-            resolved.resize(length);
-            break;
-        }
-        resolved.resize(length + 1);
-    }
+    std::wstring resolved = windows::final_path(handle.get());
+    if (resolved.empty()) return std::nullopt;
     return windows::narrow(windows::without_long_prefix(std::move(resolved)));
 }
 

@@ -132,6 +132,10 @@ ErrorKind error_kind(int code) {
         case ERROR_CANT_ACCESS_FILE:
         case os::windows::error_stopped_on_link:
             return ErrorKind::is_link;
+        case ERROR_TOO_MANY_LINKS:
+            return ErrorKind::too_many_links;
+        case ERROR_NOT_SUPPORTED:
+            return ErrorKind::not_supported;
         default:
             return ErrorKind::other;
     }

@@ -1,6 +1,8 @@
 #include "os/trash.hpp"
 
+#include "core/path_text.hpp"
 #include "core/system.hpp"
+#include "os/trash_record.hpp"
 #include "os/windows/com_apartment.hpp"
 #include "os/windows/wide.hpp"
 
@@ -33,6 +35,9 @@ public:
     ~RecycleOnly() = default;
 
     bool refused = false;
+    // Where the recycle bin put the item, as the shell reports it after the
+    // deletion; empty where it does not (the older shell call never does).
+    std::wstring recycled;
 
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** object) override {
         if (iid == IID_IUnknown || iid == __uuidof(IFileOperationProgressSink)) {
@@ -68,7 +73,15 @@ public:
     HRESULT STDMETHODCALLTYPE PostCopyItem(DWORD, IShellItem*, IShellItem*, LPCWSTR, HRESULT, IShellItem*) override {
         return S_OK;
     }
-    HRESULT STDMETHODCALLTYPE PostDeleteItem(DWORD, IShellItem*, HRESULT, IShellItem*) override { return S_OK; }
+    HRESULT STDMETHODCALLTYPE PostDeleteItem(DWORD /*flags*/, IShellItem* /*item*/, HRESULT result,
+                                             IShellItem* created) override {
+        PWSTR path = nullptr;
+        if (SUCCEEDED(result) && created != nullptr && SUCCEEDED(created->GetDisplayName(SIGDN_FILESYSPATH, &path))) {
+            recycled = path;
+            ::CoTaskMemFree(path);
+        }
+        return S_OK;
+    }
     HRESULT STDMETHODCALLTYPE PreNewItem(DWORD, IShellItem*, LPCWSTR) override { return S_OK; }
     HRESULT STDMETHODCALLTYPE PostNewItem(DWORD, IShellItem*, LPCWSTR, LPCWSTR, DWORD, HRESULT, IShellItem*) override {
         return S_OK;
@@ -142,7 +155,16 @@ bool entry_left(const Folder& folder, const std::string& name) {
 
 }  // namespace
 
-Status move_to_trash(const Folder& folder, const std::string& name, const std::string& path) {
+Status TrashedEntry::put_back(const Folder& folder, const std::string& name) {
+    if (!located()) return Error{"the recycle bin does not say where the file went"};
+    if (const Status back = m_files.rename_no_replace(m_name, folder, name); !back) return back;
+    // The file is back: its record would now name nothing.
+    remove_trash_record(m_files, m_name);
+    m_name.clear();
+    return Ok{};
+}
+
+Expected<TrashedEntry> move_to_trash(const Folder& folder, const std::string& name, const std::string& path) {
     // The item by its path as the folder is now; the shell's parser wants no \\?\ prefix.
     const std::wstring item_path = windows::without_long_prefix(windows::widen(folder.entry_path(name)));
     if (item_path.empty()) return error_at(Error{"its folder does not resolve"}, path);
@@ -155,7 +177,13 @@ Status move_to_trash(const Folder& folder, const std::string& name, const std::s
     if (guard.refused) return error_at(Error{"it cannot go to the recycle bin; it was left in place"}, path);
     if (FAILED(result)) return trash_error(result, path);
     if (!entry_left(folder, name)) return error_at(Error{"the recycle bin did not take it"}, path);
-    return Ok{};
+    TrashedEntry trashed;
+    // Where the shell named the new item, it can be checked and put back.
+    if (!guard.recycled.empty()) {
+        FolderAndName item = split_path(windows::narrow(guard.recycled));
+        if (!item.name.empty() && trashed.m_files.open(item.folder)) trashed.m_name = std::move(item.name);
+    }
+    return trashed;
 }
 
 std::string trash_path_text(std::string_view path) { return std::string(path); }

@@ -1,5 +1,7 @@
 #include "os/windows/wide.hpp"
 
+#include <shlobj.h>
+
 #include <vector>
 
 namespace tws::os::windows {
@@ -51,6 +53,32 @@ std::wstring without_long_prefix(std::wstring path) {
     return path;
 }
 
+std::wstring final_path(HANDLE handle) {
+    std::wstring path(MAX_PATH, L'\0');
+    for (;;) {
+        const DWORD length =
+            ::GetFinalPathNameByHandleW(handle, path.data(), static_cast<DWORD>(path.size()), FILE_NAME_NORMALIZED);
+        if (length == 0) {
+            remember_last_error();
+            return {};
+        }
+        if (length < path.size()) {
+            path.resize(length);
+            return path;
+        }
+        path.resize(length + 1);
+    }
+}
+
+std::optional<std::string> known_folder(const GUID& id) {
+    wchar_t* folder = nullptr;
+    const HRESULT result = ::SHGetKnownFolderPath(id, KF_FLAG_DEFAULT, nullptr, &folder);
+    std::optional<std::string> path;
+    if (SUCCEEDED(result) && folder != nullptr && *folder != L'\0') path = narrow(folder);
+    ::CoTaskMemFree(folder);
+    return path;
+}
+
 bool same_name(std::string_view a, std::string_view b) {
     const std::wstring wide_a = widen(a);
     const std::wstring wide_b = widen(b);
@@ -64,7 +92,11 @@ bool is_recycle_bin_name(std::string_view name) {
 
 int remember_error(DWORD code) {
     t_last_error = static_cast<int>(code);
-    return t_last_error;
+    // Reaching a thread_local can go through TlsGetValue (mingw's emulated
+    // TLS), which sets the thread's last error to success: callers that go on
+    // to read GetLastError() must still find the code.
+    ::SetLastError(code);
+    return static_cast<int>(code);
 }
 
 int remember_last_error() { return remember_error(::GetLastError()); }

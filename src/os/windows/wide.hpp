@@ -8,6 +8,7 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -33,6 +34,13 @@ std::wstring long_path(std::string_view utf8_path);
 // A path the system gave back (GetFinalPathNameByHandleW) without its
 // \\?\ prefix, as a person writes it.
 std::wstring without_long_prefix(std::wstring path);
+
+// The path of an open handle as the system names it now (GetFinalPathNameByHandleW),
+// in the \\?\ form; empty (and the thread's last error set) when it cannot.
+std::wstring final_path(HANDLE handle);
+
+// A known folder of the shell (SHGetKnownFolderPath); nullopt when it has none.
+std::optional<std::string> known_folder(const GUID& id);
 
 // Whether two names are equal as the file system compares them (ordinal,
 // ignoring case).

@@ -4,14 +4,19 @@ import type { ActionOutcome } from './action-outcome';
 import './file-actions.css';
 
 // The one line that says what the last file action did, with the failed
-// files and their reasons one click away.
-export function ActionOutcomeLine({ outcome }: { outcome: ActionOutcome | null }) {
+// files and their reasons one click away, and Undo where it is offered.
+export function ActionOutcomeLine({ outcome, onUndo }: { outcome: ActionOutcome | null; onUndo?: () => void }) {
   const [detailsOpen, setDetailsOpen] = useState(false);
   if (outcome === null) return null;
   const failed = outcome.failures.length > 0;
   return (
     <div className={`action-outcome${failed ? ' action-outcome-failed' : ''}`} role="status" aria-label="Last action">
       <span className="action-outcome-text">{outcome.text}</span>
+      {onUndo && (
+        <button type="button" className="action-outcome-details action-outcome-undo" onClick={onUndo}>
+          Undo
+        </button>
+      )}
       {failed && (
         <button type="button" className="action-outcome-details" onClick={() => setDetailsOpen(true)}>
           Details

@@ -27,6 +27,8 @@ const MODE_ICONS: Record<ActionMode, string> = {
   permanent: '/delete.svg',
   move: '/folder.svg',
   trash: '/win-recycle.svg',
+  hardlink: '/multi-files.svg',
+  clone: '/disk.svg',
 };
 
 export function ConfirmActionDialog({

@@ -7,14 +7,22 @@ import {
   type PathWithReason,
 } from '../shared/scan-records';
 import type { CommandName } from '../shared/backend';
+import { isMarked } from '../shared/selection';
 
-export type ActionMode = 'trash' | 'permanent' | 'move';
+export type ActionMode = 'trash' | 'permanent' | 'move' | 'hardlink' | 'clone';
 
 export const ACTION_COMMANDS = {
   trash: 'delete_files',
   permanent: 'permanently_delete_files',
   move: 'move_files_to_folder',
+  hardlink: 'link_files',
+  clone: 'link_files',
 } as const satisfies Record<ActionMode, CommandName>;
+
+// Replacing by hard links or clones: every path stays.
+export function isLink(mode: ActionMode): mode is 'hardlink' | 'clone' {
+  return mode === 'hardlink' || mode === 'clone';
+}
 
 // What the list showed of a file, for the backend to check it against.
 export function fileReference(file: DuplicateFile): FileReference {
@@ -22,34 +30,51 @@ export function fileReference(file: DuplicateFile): FileReference {
   if (typeof file.size === 'number') reference.size = file.size;
   if (typeof file.modified === 'number') reference.modified = file.modified;
   if (typeof file.file_id === 'string') reference.fileId = file.file_id;
+  if (typeof file.status_changed === 'number') reference.statusChanged = file.status_changed;
   return reference;
 }
 
+export interface ActionRequest {
+  files: FileActionRequest[];
+  // Removals only: the person accepted that some group keeps no copy.
+  loseEveryCopy?: true;
+}
+
 // The marked files, group by group in list order, as the action command takes
-// them, with the way back from each path to its file id. A removal of files
-// whose content was never compared (every group but a content match) names the
-// unmarked files of the group as the copies kept, and the backend removes a
-// file only if its content equals one of them. A group with every file marked
-// keeps no copy to compare with; the person confirmed losing it whole.
+// them, with the way back from each path to its file id. A removal names the
+// unmarked files of each group as the copies kept, so the backend removes a
+// file only while a kept copy is still there as the scan saw it; where the
+// scan never compared contents (every group but a content match) that copy
+// must also hold the same content. A group with every file marked keeps no
+// copy: its files go only with the person's consent (`lossAccepted`), which
+// the request then carries.
 export function buildActionRequest(
   groups: readonly DuplicateGroup[],
   selection: ReadonlySet<string>,
   mode: ActionMode,
-): { files: FileActionRequest[]; idByPath: Map<string, string> } {
+  lossAccepted = false,
+): { request: ActionRequest; idByPath: Map<string, string> } {
   const files: FileActionRequest[] = [];
   const idByPath = new Map<string, string>();
+  const removal = mode === 'trash' || mode === 'permanent';
+  // A removal, or a replacement by a link or clone, names the copies kept.
+  const namesKept = mode !== 'move';
+  let losesWholeGroup = false;
   for (const group of groups) {
-    const marked = group.files.filter((file) => selection.has(file.id));
+    const marked = group.files.filter((file) => isMarked(selection, file));
     if (marked.length === 0) continue;
-    const kept = group.files.filter((file) => !selection.has(file.id));
-    const compare = mode !== 'move' && group.comparison_method !== CONTENT_MATCH && kept.length > 0;
-    const keptCopies = compare ? kept.map(fileReference) : null;
+    const kept = group.files.filter((file) => !isMarked(selection, file));
+    if (kept.length === 0) losesWholeGroup = true;
+    const keptCopies = namesKept && kept.length > 0 ? kept.map(fileReference) : null;
+    const compareContent = group.comparison_method !== CONTENT_MATCH;
     for (const file of marked) {
-      files.push(keptCopies ? { ...fileReference(file), keptCopies } : fileReference(file));
+      files.push(keptCopies ? { ...fileReference(file), keptCopies, compareContent } : fileReference(file));
       idByPath.set(file.full_path, file.id);
     }
   }
-  return { files, idByPath };
+  const request: ActionRequest =
+    removal && lossAccepted && losesWholeGroup ? { files, loseEveryCopy: true } : { files };
+  return { request, idByPath };
 }
 
 // The list after an action: processed files leave their groups, and a group
@@ -85,6 +110,22 @@ export function confirmationText(
       };
     case 'move':
       return { title: 'Move Files?', description: `Move ${amount} to the selected folder.`, confirmLabel: 'Yes, Move' };
+    case 'hardlink':
+      return {
+        title: 'Replace with Hard Links?',
+        description:
+          `Replace ${amount} with hard links to the copies you keep. A hard link makes the paths one file, ` +
+          "so a later edit through either path changes both, and the file keeps the kept copy's permissions and times.",
+        confirmLabel: 'Yes, Replace',
+      };
+    case 'clone':
+      return {
+        title: 'Replace with Clones?',
+        description:
+          `Replace ${amount} with clones of the copies you keep. A clone keeps two independent files ` +
+          'that share storage until one is changed.',
+        confirmLabel: 'Yes, Replace',
+      };
     default:
       return {
         title: `Move to ${binName}?`,
@@ -96,9 +137,9 @@ export function confirmationText(
 
 // Whether the removal must be acknowledged: trash and permanent delete take
 // files off their place for good (or until restored); a move keeps every
-// copy, in the destination folder.
+// copy, in the destination folder, and a link or clone every path.
 export function warnsOfLostGroups(mode: ActionMode): boolean {
-  return mode !== 'move';
+  return mode === 'trash' || mode === 'permanent';
 }
 
 export function lostGroupsWarning(groupCount: number): string {
@@ -111,8 +152,15 @@ export type ActionFailure = PathWithReason;
 // Reasons for which the backend leaves a file alone on purpose.
 const SAFETY_REFUSALS = [
   'changed since the scan',
+  'changed during the move',
+  'not removed: the copy you keep is gone or changed',
+  'not removed: no copy of it would be kept',
   'its content differs from the copy you keep',
   'already in the destination folder',
+  'not linked: ',
+  'on another file system than the copy you keep',
+  'this file system cannot make',
+  'too many links to the copy you keep',
 ];
 
 function isSafetyRefusal(reason: string): boolean {

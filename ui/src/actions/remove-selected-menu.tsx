@@ -37,6 +37,13 @@ export function RemoveSelectedMenu({ disabled, open, onToggle, onClose, onChoose
         onSelect={() => onChoose('trash')}
       />
       <DropUpMenuItem icon="folder.svg" iconSize={20} label="Move to Folder..." onSelect={() => onChoose('move')} />
+      <DropUpMenuItem
+        icon="multi-files.svg"
+        iconSize={20}
+        label="Replace with Hard Links"
+        onSelect={() => onChoose('hardlink')}
+      />
+      <DropUpMenuItem icon="disk.svg" iconSize={20} label="Replace with Clones" onSelect={() => onChoose('clone')} />
     </DropUpMenu>
   );
 }

@@ -10,12 +10,14 @@ import {
   ACTION_COMMANDS,
   buildActionRequest,
   failureMessage,
+  isLink,
   removeProcessedFiles,
   warnsOfLostGroups,
   type ActionFailure,
   type ActionMode,
 } from './file-actions';
-import { actionOutcome, type ActionOutcome } from './action-outcome';
+import { actionOutcome, putsAway, type ActionOutcome } from './action-outcome';
+import { undoEntryOf, type UndoEntry } from './undo';
 
 export interface ActionProgressRecord extends ActionProgress {
   cancelling?: boolean;
@@ -36,6 +38,8 @@ export interface FileActionsOptions {
   // The automatic marks are being worked out: the marks are about to be
   // replaced, so no action starts on them.
   marksPending?: boolean;
+  // After each action: what of it can be undone (null for nothing).
+  onPutAway?: (entry: UndoEntry | null) => void;
 }
 
 const NO_FAILURES: readonly ActionFailure[] = [];
@@ -68,6 +72,7 @@ export function useFileActions({
   binName,
   marksOf,
   marksPending = false,
+  onPutAway,
 }: FileActionsOptions) {
   const [menuOpen, setMenuOpen] = useState(false);
   const [actionMode, setActionMode] = useState<ActionMode>('trash');
@@ -122,12 +127,9 @@ export function useFileActions({
     }
   }, [setDestinationFolder]);
 
-  const handleConfirmAction = useCallback(async () => {
-    // Groups that would keep no copy need the person's tick first.
-    if (lostGroupCount > 0 && !lossAcknowledged) return;
-    if (marksPending) return;
-    // The overlay goes up before any other work, and is drawn before the
-    // request for a long list is built and sent.
+  // The overlay of a command that acts on files goes up before any other
+  // work, and is drawn before a request for a long list is built and sent.
+  const beginOverlay = useCallback(async () => {
     flushSync(() => {
       setConfirmOpen(false);
       setOutcome(null);
@@ -136,24 +138,41 @@ export function useFileActions({
       setActionRunning(true);
     });
     await afterNextPaint();
-    const { files, idByPath } = buildActionRequest(groups, selectedFiles, actionMode);
+  }, []);
+
+  // The overlay goes, and the outcome line tells what happened.
+  const endOverlay = useCallback((shown: ActionOutcome | null) => {
+    setActionRunning(false);
+    setOutcome(shown);
+  }, []);
+
+  const handleConfirmAction = useCallback(async () => {
+    // Groups that would keep no copy need the person's tick first.
+    if (lostGroupCount > 0 && !lossAcknowledged) return;
+    if (marksPending) return;
+    await beginOverlay();
+    const { request, idByPath } = buildActionRequest(groups, selectedFiles, actionMode, lossAcknowledged);
+    const { files } = request;
     let result: ActionResult;
     try {
       // The backend finds its calling window by itself; the label only names it.
-      const common = { window: currentWindow().label, files };
+      const common = { window: currentWindow().label, ...request };
       if (actionMode === 'move') {
         const existing = await invokeCommand('get_path_info', { path: destinationFolder });
         if (existing === null || existing === undefined) await fs.mkdir(destinationFolder, { recursive: true });
         // The key goes only when ticked, so a flat move asks as it always did.
         const layout = keepStructure ? { keepStructure: true } : {};
         result = await invokeCommand(ACTION_COMMANDS.move, { ...common, targetDir: destinationFolder, ...layout });
+      } else if (isLink(actionMode)) {
+        result = await invokeCommand(ACTION_COMMANDS[actionMode], { ...common, mode: actionMode });
       } else {
         result = await invokeCommand(ACTION_COMMANDS[actionMode], common);
       }
     } catch (error) {
       console.error('Error performing file action:', error);
-      setActionRunning(false);
-      setErrorMessage(`Failed to ${actionMode === 'move' ? 'move' : 'delete'} selected files.`);
+      endOverlay(null);
+      const verb = actionMode === 'move' ? 'move' : isLink(actionMode) ? 'replace' : 'delete';
+      setErrorMessage(`Failed to ${verb} selected files.`);
       return;
     }
     const processed = new Set<string>();
@@ -170,12 +189,15 @@ export function useFileActions({
     const groupsAfter = removeProcessedFiles(groups, processed);
     // One update: the overlay goes, and the list, its marks and the report
     // change together.
-    setActionRunning(false);
+    endOverlay(done);
     setGroups(groupsAfter);
     setSelectedFiles(marksAfterAction(groupsAfter, selectedFiles, processed, marksOf));
-    setOutcome(done);
     setErrorMessage(done.failures.length > 0 ? failureMessage(done.failures) : '');
+    onPutAway?.(putsAway(actionMode) ? undoEntryOf(result, groups, processed, idByPath) : null);
   }, [
+    beginOverlay,
+    endOverlay,
+    onPutAway,
     lostGroupCount,
     lossAcknowledged,
     marksPending,
@@ -231,6 +253,8 @@ export function useFileActions({
     outcome,
     keepStructure,
     setKeepStructure,
+    beginOverlay,
+    endOverlay,
   };
 }
 

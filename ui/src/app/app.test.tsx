@@ -217,6 +217,37 @@ describe('dropping onto the window', () => {
   });
 });
 
+describe('folders handed to the application', () => {
+  it('lists the folders as a drop would and reports what is neither folder nor file', async () => {
+    render(<App />);
+    await waitFor(() => expect(fakeShell.listenerCount('open-paths')).toBe(1));
+    await act(async () =>
+      fakeShell.emit('open-paths', {
+        paths: ['/home/me/Music', '/home/me/Photos'],
+        unusable: ['/dev/null', 'sftp://h/x'],
+      }),
+    );
+    await waitFor(() => expect(screen.getAllByRole('listitem')).toHaveLength(2));
+    expect(heading()).toBe('Import: Scan Folder');
+    expect(footerMessage()).toBe('Not a folder or file: /dev/null, sftp://h/x');
+  });
+
+  it('changes nothing but the footer when nothing handed over can be listed', async () => {
+    const user = userEvent.setup({ delay: null });
+    render(<App />);
+    await user.click(screen.getByRole('button', { name: 'Select Files' }));
+    await pickFiles(user, ['/d/first.txt', '/d/second.txt']);
+    await user.click(nextButton());
+    const before = heading();
+    await waitFor(() => expect(fakeShell.listenerCount('open-paths')).toBe(1));
+    await act(async () => fakeShell.emit('open-paths', { paths: [], unusable: ['/nowhere'] }));
+    expect(footerMessage()).toBe('Not a folder or file: /nowhere');
+    expect(heading()).toBe(before);
+    await user.click(backButton());
+    expect(screen.getAllByRole('listitem')).toHaveLength(2);
+  });
+});
+
 describe('window', () => {
   it('places the window, raises it for two seconds and blocks the context menu', async () => {
     vi.useFakeTimers({ shouldAdvanceTime: true });

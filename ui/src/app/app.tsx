@@ -5,6 +5,7 @@ import { ActionProgressOverlay } from '../actions/action-progress-overlay';
 import { ConfirmActionDialog } from '../actions/confirm-action-dialog';
 import { RemoveSelectedMenu } from '../actions/remove-selected-menu';
 import { useFileActions } from '../actions/use-file-actions';
+import { useUndo } from '../actions/use-undo';
 import { AboutDialog } from '../dialogs/about-dialog';
 import { HelpDialog } from '../dialogs/help-dialog';
 import { useDuplicateScan } from '../scan/use-duplicate-scan';
@@ -28,9 +29,10 @@ import { AppFooter } from './app-footer';
 import { DropOverlay } from './drop-overlay';
 import { ExitDialog } from './exit-dialog';
 import { HelpMenu } from './help-menu';
-import { canPressNext, importProblem, MESSAGES, type Screen } from './screen-flow';
+import { canPressNext, importProblem, MESSAGES, scanRoots, type Screen } from './screen-flow';
 import { TitleBar } from './title-bar';
 import { useDropImport, type DragKind } from './use-drop-import';
+import { useOpenedPaths } from './use-opened-paths';
 import { useWindowSetup } from './use-window-setup';
 import './app.css';
 
@@ -60,6 +62,13 @@ export function App() {
   const scan = useDuplicateScan(fileTypes);
   const marking = useAutomaticMarking(scan.isScanning, scan.duplicateGroups, setSelectedFiles);
   const binName = recycleBinName();
+  const undo = useUndo({
+    groups: scan.duplicateGroups,
+    setGroups: scan.setDuplicateGroups,
+    setSelectedFiles,
+    setErrorMessage,
+    marksOf: marking.marksOf,
+  });
   const actions = useFileActions({
     groups: scan.duplicateGroups,
     setGroups: scan.setDuplicateGroups,
@@ -71,13 +80,16 @@ export function App() {
     binName,
     marksOf: marking.marksOf,
     marksPending: marking.pending,
+    onPutAway: undo.remember,
   });
   const { clearFailures } = actions;
+  const { forget: forgetUndo } = undo;
   const reclaimBytes = marks.bytesIn(scan.duplicateGroups);
   const exporter = useReportExport(scan.duplicateGroups, setErrorMessage);
 
   useWindowSetup(setDestinationFolder);
   useDropImport({ setIsDragging, setDragKind, setImportSource, setScreen, setImportedItems, setErrorMessage });
+  useOpenedPaths({ setImportSource, setScreen, setImportedItems, setErrorMessage });
 
   const handleNext = useCallback(() => {
     if (screen === 'IMPORT') {
@@ -89,19 +101,15 @@ export function App() {
     if (screen !== 'FILTER') return;
     setErrorMessage('');
     setScreen('ANALYSIS');
-    let roots: string[];
-    if (importSource === 'system') {
-      if (systemOption === null || systemOption === '') {
-        setErrorMessage(MESSAGES.noDrive);
-        setScreen('IMPORT');
-        return;
-      }
-      roots = [systemOption];
-    } else {
-      roots = importedItems.map((item) => item.fullPath);
+    const roots = scanRoots(importSource, systemOption, importedItems);
+    if (importSource === 'system' && roots.length === 0) {
+      setErrorMessage(MESSAGES.noDrive);
+      setScreen('IMPORT');
+      return;
     }
     const depth = importSource === 'system' ? 'all' : scanDepth;
     clearFailures();
+    forgetUndo();
     // File ids are paths, the same from one run to the next: marks of the
     // last run would tick the new run's groups and count in its figures.
     setSelectedFiles(new Set());
@@ -117,6 +125,7 @@ export function App() {
     scanFilters,
     scan,
     clearFailures,
+    forgetUndo,
     setSelectedFiles,
   ]);
 
@@ -126,8 +135,9 @@ export function App() {
       setScreen('FILTER');
       scan.resetScan();
       clearFailures();
+      forgetUndo();
     }
-  }, [screen, scan, clearFailures]);
+  }, [screen, scan, clearFailures, forgetUndo]);
 
   const handleExit = useCallback(async () => {
     await openUrl(PRODUCT_PAGE_URL);
@@ -194,6 +204,7 @@ export function App() {
             setFileTypes={setFileTypes}
             filters={scanFilters}
             setFilters={setScanFilters}
+            roots={scanRoots(importSource, systemOption, importedItems)}
           />
         )}
         {screen === 'ANALYSIS' && (
@@ -205,7 +216,12 @@ export function App() {
             onToggleFile={marks.toggle}
             reclaimableBytes={reclaimBytes}
             skippedItems={scan.skippedItems}
-            actionOutcome={<ActionOutcomeLine outcome={actions.outcome} />}
+            actionOutcome={
+              <ActionOutcomeLine
+                outcome={actions.outcome}
+                onUndo={undo.offered ? () => void undo.undoLast(actions) : undefined}
+              />
+            }
             scanType={scanType}
             onCommandError={setErrorMessage}
             tools={<SmartSelectMenu rule={marking.rule} onChoose={marking.chooseRule} />}

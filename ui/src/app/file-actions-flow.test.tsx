@@ -107,8 +107,14 @@ async function runAction(groups: DuplicateGroup[], marks: string[], entry: strin
   return user;
 }
 
-// The file as the action sends it, from a builder file of size 1024.
+// A file as the action sends it, from a builder file of size 1024: for a
+// removal, with the copies its group keeps (content compared by the scan).
 const sent = (path: string) => ({ path, size: 1024 });
+const sentKeeping = (path: string, ...kept: string[]) => ({
+  ...sent(path),
+  keptCopies: kept.map(sent),
+  compareContent: false,
+});
 
 const text = (testId: string) => screen.getByTestId(testId).textContent;
 
@@ -121,6 +127,7 @@ describe('file actions', () => {
     groups: string;
     marksAfter: string;
     message: string;
+    request: object;
   }>([
     {
       case: 'both copies removed: the group goes, the other is marked again',
@@ -130,6 +137,7 @@ describe('file actions', () => {
       groups: '2:D,E',
       marksAfter: p('2', 'E'),
       message: '',
+      request: { files: [sentKeeping(p('1', 'B'), p('1', 'A')), sentKeeping(p('1', 'C'), p('1', 'A'))] },
     },
     {
       case: 'one copy failed: it stays, marked again',
@@ -139,6 +147,7 @@ describe('file actions', () => {
       groups: '1:A,C 2:D,E',
       marksAfter: `${p('1', 'C')} ${p('2', 'E')}`,
       message: 'Failed to process 1 file(s). They might be in use by another program.',
+      request: { files: [sentKeeping(p('1', 'B'), p('1', 'A')), sentKeeping(p('1', 'C'), p('1', 'A'))] },
     },
     {
       case: 'the kept copy C stays unmarked when A went and B failed',
@@ -148,6 +157,7 @@ describe('file actions', () => {
       groups: '1:B,C 2:D,E',
       marksAfter: `${p('1', 'C')} ${p('2', 'E')}`,
       message: 'Failed to process 1 file(s). They might be in use by another program.',
+      request: { files: [sentKeeping(p('1', 'A'), p('1', 'C')), sentKeeping(p('1', 'B'), p('1', 'C'))] },
     },
     {
       case: 'no group left: the selection only loses the processed files',
@@ -157,15 +167,25 @@ describe('file actions', () => {
       groups: '',
       marksAfter: p('2', 'D'),
       message: 'Failed to process 1 file(s). They might be in use by another program.',
+      // Group 2 keeps no copy: its files go as they are, with the tick's consent.
+      request: {
+        files: [
+          sentKeeping(p('1', 'B'), p('1', 'A')),
+          sentKeeping(p('1', 'C'), p('1', 'A')),
+          sent(p('2', 'D')),
+          sent(p('2', 'E')),
+        ],
+        loseEveryCopy: true,
+      },
     },
-  ])('$case', async ({ marks, successful, failed, groups, marksAfter, message }) => {
+  ])('$case', async ({ marks, successful, failed, groups, marksAfter, message, request }) => {
     fakeShell.respond('delete_files', () => ({
       successful,
       failed: failed.map((path) => [path, 'Failed to move to trash: busy']),
     }));
     await runAction([groupOf('1', 'A', 'B', 'C'), groupOf('2', 'D', 'E')], marks, 'Move to Trash');
     await waitFor(() => expect(text('groups')).toBe(groups));
-    expect(fakeShell.callsOf('delete_files')[0]?.args).toEqual({ window: 'main', files: marks.map(sent) });
+    expect(fakeShell.callsOf('delete_files')[0]?.args).toStrictEqual({ window: 'main', ...request });
     expect(text('marks')).toBe(marksAfter);
     expect(text('message')).toBe(message);
     expect(screen.queryByRole('dialog')).toBeNull();
@@ -176,6 +196,30 @@ describe('file actions', () => {
     ]);
   });
 
+  it.each([
+    {
+      entry: 'Replace with Hard Links',
+      mode: 'hardlink',
+      line: 'Replaced 1 copy with hard links, freed 4 KB; 1 failed',
+    },
+    { entry: 'Replace with Clones', mode: 'clone', line: 'Replaced 1 copy with clones, freed 4 KB; 1 failed' },
+  ])('$entry: the replaced files leave the list as removed ones do', async ({ entry, mode, line }) => {
+    fakeShell.respond('link_files', () => ({
+      successful: [p('1', 'B')],
+      failed: [[p('1', 'C'), 'not linked: its content differs from the copy you keep']],
+      freed: 4096,
+    }));
+    await runAction([groupOf('1', 'A', 'B', 'C'), groupOf('2', 'D', 'E')], [p('1', 'B'), p('1', 'C')], entry);
+    await waitFor(() => expect(text('groups')).toBe('1:A,C 2:D,E'));
+    expect(fakeShell.callsOf('link_files')[0]?.args).toStrictEqual({
+      window: 'main',
+      files: [sentKeeping(p('1', 'B'), p('1', 'A')), sentKeeping(p('1', 'C'), p('1', 'A'))],
+      mode,
+    });
+    expect(screen.getByRole('status', { name: 'Last action' })).toHaveTextContent(line);
+    expect(text('message')).toBe('Failed to process 1 file(s): see Details above for why.');
+  });
+
   it('sends the marked paths in list order whatever order they were ticked in', async () => {
     fakeShell.respond('permanently_delete_files', () => ({ successful: [], failed: [] }));
     await runAction(
@@ -184,9 +228,11 @@ describe('file actions', () => {
       'Permanently Delete',
     );
     await waitFor(() => expect(fakeShell.callsOf('permanently_delete_files')).toHaveLength(1));
-    expect(fakeShell.callsOf('permanently_delete_files')[0]?.args?.files).toEqual(
-      [p('1', 'A'), p('1', 'C'), p('2', 'E')].map(sent),
-    );
+    expect(fakeShell.callsOf('permanently_delete_files')[0]?.args?.files).toEqual([
+      sentKeeping(p('1', 'A'), p('1', 'B')),
+      sentKeeping(p('1', 'C'), p('1', 'B')),
+      sentKeeping(p('2', 'E'), p('2', 'D')),
+    ]);
   });
 
   it('creates a missing destination with its parents before moving, and takes a picked folder', async () => {
@@ -223,6 +269,7 @@ describe('file actions', () => {
     fakeShell.respond('delete_files', () => ({
       successful: [p('1', 'B')],
       failed: [[p('1', 'C'), 'changed since the scan']],
+      trashed: [[p('1', 'B'), { path: '/trash/files/B', device: 1, inode: 2 }]],
     }));
     const user = await runAction([groupOf('1', 'A', 'B', 'C'), groupOf('2', 'D', 'E')], marks, 'Move to Trash');
     const line = await screen.findByRole('status', { name: 'Last action' });
@@ -338,11 +385,14 @@ describe('file actions', () => {
   });
 
   it.each<{ reason: string; message: string }>([
-    { reason: 'changed since the scan', message: 'Failed to process 1 file(s): see Details above for why.' },
-    {
-      reason: 'not removed: its content differs from the copy you keep',
-      message: 'Failed to process 1 file(s): see Details above for why.',
-    },
+    ...[
+      'changed since the scan',
+      'changed since the scan; left as /data/1/.twinsweep-C',
+      'changed during the move',
+      'not removed: the copy you keep is gone or changed',
+      'not removed: no copy of it would be kept',
+      'not removed: its content differs from the copy you keep',
+    ].map((reason) => ({ reason, message: 'Failed to process 1 file(s): see Details above for why.' })),
     {
       reason: 'Failed to move to trash: busy',
       message: 'Failed to process 1 file(s). They might be in use by another program.',
@@ -393,7 +443,10 @@ describe('file actions', () => {
     expect(yes).toBeDisabled();
     await user.click(tick);
     await user.click(yes);
-    await waitFor(() => expect(fakeShell.calls.filter((call) => call.command.endsWith('_files'))).toHaveLength(1));
+    const actionCalls = () => fakeShell.calls.filter((call) => call.command.endsWith('_files'));
+    await waitFor(() => expect(actionCalls()).toHaveLength(1));
+    // The tick goes with the request: without it the backend keeps every copy.
+    expect(actionCalls()[0]?.args?.loseEveryCopy).toBe(true);
   });
 
   it('asks again for the tick each time the confirmation opens', async () => {

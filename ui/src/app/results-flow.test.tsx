@@ -76,10 +76,16 @@ it(
     await waitFor(() =>
       expect(footerMessage()).toBe('Failed to process 1 file(s). They might be in use by another program.'),
     );
+    const keptA = { keptCopies: [{ path: `${photos}/a.jpg`, size: 1024 }], compareContent: false };
     expect(fakeShell.callsOf('delete_files')[0]?.args?.files).toEqual([
-      { path: `${photos}/b.jpg`, size: 1024 },
-      { path: `${photos}/c.jpg`, size: 1024 },
-      { path: `${photos}/e.png`, size: 2048 },
+      { path: `${photos}/b.jpg`, size: 1024, ...keptA },
+      { path: `${photos}/c.jpg`, size: 1024, ...keptA },
+      {
+        path: `${photos}/e.png`,
+        size: 2048,
+        keptCopies: [{ path: `${photos}/d.png`, size: 2048 }],
+        compareContent: false,
+      },
     ]);
     expect(screen.queryByRole('article', { name: /d\.png/ })).toBeNull();
     expect(screen.getByRole('article', { name: 'Group 1: a.jpg' })).toBeInTheDocument();
@@ -152,8 +158,11 @@ it('leaves name-only groups unmarked, has quick copies checked against the kept 
     size: file.size,
     modified: file.modified,
     fileId: file.file_id,
+    statusChanged: file.status_changed,
   }));
-  expect(fakeShell.callsOf('delete_files')[0]?.args?.files).toEqual([{ ...marked, keptCopies: [kept] }]);
+  expect(fakeShell.callsOf('delete_files')[0]?.args?.files).toEqual([
+    { ...marked, keptCopies: [kept], compareContent: true },
+  ]);
   expect(screen.getByRole('status', { name: 'Last action' })).toHaveTextContent('Moved 0 files to the Trash; 1 failed');
   await user.click(screen.getByRole('button', { name: 'Details' }));
   const details = screen.getByRole('dialog', { name: 'Details' });
@@ -165,4 +174,117 @@ it('leaves name-only groups unmarked, has quick copies checked against the kept 
   await user.click(screen.getByRole('button', { name: '← Back' }));
   await user.click(screen.getByRole('button', { name: 'Start Scan' }));
   expect(screen.queryByRole('status', { name: 'Last action' })).toBeNull();
+});
+
+it('undoes what a move or a move to the trash put away, latest first; a permanent deletion offers no undo', async () => {
+  const user = userEvent.setup();
+  const scan = await startScan(user);
+  await act(async () => scan.resolve({ groups: [groupA, groupB] }));
+  const at = (name: string) => `${photos}/${name}`;
+  const entry = (path: string) => ({ path: `/trash/files/${path.slice(photos.length + 1)}`, device: 1, inode: 2 });
+  const every = (args: Record<string, unknown> | undefined) => (args?.files as { path: string }[]).map((f) => f.path);
+  fakeShell.respond('delete_files', (args) => ({
+    successful: every(args),
+    failed: [],
+    trashed: every(args).map((path) => [path, entry(path)]),
+  }));
+  fakeShell.respond('move_files_to_folder', (args) => ({
+    successful: every(args),
+    failed: [],
+    moved: every(args).map((path) => [path, `/dest/${path}`]),
+  }));
+  fakeShell.respond('restore_files', (args) => ({
+    successful: (args?.items as [string, unknown][]).map(([path]) => path),
+    failed: [],
+  }));
+  fakeShell.respond('permanently_delete_files', (args) => ({ successful: every(args), failed: [] }));
+  const line = () => screen.getByRole('status', { name: 'Last action' });
+  // Answers what the confirmation said.
+  const runFromMenu = async (entryName: string, confirmName: RegExp) => {
+    await user.click(screen.getByRole('button', { name: /Remove Selected/ }));
+    await user.click(screen.getByRole('menuitem', { name: entryName }));
+    const said = screen.getByRole('dialog').textContent;
+    await user.click(screen.getByRole('button', { name: confirmName }));
+    return said;
+  };
+
+  // Everything marked goes, and both groups with it; Undo brings them back, unmarked.
+  await runFromMenu('Move to Trash', /^Yes/);
+  await waitFor(() => expect(line()).toHaveTextContent('Moved 3 files to the Trash'));
+  expect(screen.queryByRole('article', { name: /a\.jpg/ })).toBeNull();
+  await user.click(within(line()).getByRole('button', { name: 'Undo' }));
+  await waitFor(() => expect(line()).toHaveTextContent('Restored 3 files'));
+  expect(fakeShell.callsOf('restore_files')[0]?.args?.items).toEqual(
+    [at('b.jpg'), at('c.jpg'), at('e.png')].map((path) => [path, entry(path)]),
+  );
+  expect(screen.getByRole('article', { name: 'Group 1: a.jpg' })).toBeInTheDocument();
+  expect(screen.getByRole('article', { name: 'Group 2: d.png' })).toBeInTheDocument();
+  for (const name of ['a.jpg', 'b.jpg', 'c.jpg', 'd.png', 'e.png']) expect(checkbox(name)).not.toBeChecked();
+  expect(within(line()).queryByRole('button', { name: 'Undo' })).toBeNull();
+
+  // Two actions, undone the last first. After the move the automatic marks
+  // are back (c and e), and the trash takes them.
+  await user.click(checkbox('b.jpg'));
+  await runFromMenu('Move to Folder...', /^Yes, Move/);
+  await waitFor(() => expect(line()).toHaveTextContent("Moved 1 file to 'Duplicate Files'"));
+  await runFromMenu('Move to Trash', /^Yes/);
+  await waitFor(() => expect(line()).toHaveTextContent('Moved 2 files to the Trash'));
+  await user.click(within(line()).getByRole('button', { name: 'Undo' }));
+  await waitFor(() => expect(fakeShell.callsOf('restore_files')).toHaveLength(2));
+  expect(fakeShell.callsOf('restore_files')[1]?.args?.items).toEqual(
+    [at('c.jpg'), at('e.png')].map((path) => [path, entry(path)]),
+  );
+  await user.click(within(line()).getByRole('button', { name: 'Undo' }));
+  await waitFor(() => expect(fakeShell.callsOf('restore_files')).toHaveLength(3));
+  expect(fakeShell.callsOf('restore_files')[2]?.args?.items).toEqual([[at('b.jpg'), `/dest/${at('b.jpg')}`]]);
+  await waitFor(() => expect(checkbox('b.jpg')).not.toBeChecked());
+  expect(within(line()).queryByRole('button', { name: 'Undo' })).toBeNull();
+  for (const path of [at('a.jpg'), at('d.png')])
+    expect(screen.getByRole('checkbox', { name: `Mark ${path}` })).not.toBeChecked();
+
+  expect(await runFromMenu('Permanently Delete', /^Yes, Delete/)).toContain('permanently. This cannot be undone.');
+  await waitFor(() => expect(line()).toHaveTextContent('Deleted 2 files permanently'));
+  expect(within(line()).queryByRole('button', { name: 'Undo' })).toBeNull();
+});
+
+it('keeps offering Undo for what a restore did not bring back', async () => {
+  const user = userEvent.setup();
+  const scan = await startScan(user);
+  await act(async () => scan.resolve({ groups: [groupA, groupB] }));
+  const at = (name: string) => `${photos}/${name}`;
+  const entry = (path: string): [string, { path: string; device: number; inode: number }] => [
+    path,
+    { path: `/trash/files/${path.slice(photos.length + 1)}`, device: 1, inode: 2 },
+  ];
+  fakeShell.respond('delete_files', (args) => {
+    const paths = (args?.files as { path: string }[]).map((file) => file.path);
+    return { successful: paths, failed: [], trashed: paths.map(entry) };
+  });
+  await user.click(screen.getByRole('button', { name: /Remove Selected/ }));
+  await user.click(screen.getByRole('menuitem', { name: 'Move to Trash' }));
+  await user.click(screen.getByRole('button', { name: 'Yes, Move' }));
+  const line = () => screen.getByRole('status', { name: 'Last action' });
+  await waitFor(() => expect(line()).toHaveTextContent('Moved 3 files to the Trash'));
+
+  // c.jpg's place is taken, and a cancel comes before e.png.
+  const taken = 'not restored: something else is at the original path now';
+  fakeShell.respond('restore_files', () => ({ successful: [at('b.jpg')], failed: [[at('c.jpg'), taken]] }));
+  await user.click(within(line()).getByRole('button', { name: 'Undo' }));
+  await waitFor(() =>
+    expect(line()).toHaveTextContent('Restored 1 file; 1 could not be restored; cancelled after 2 of 3'),
+  );
+  expect(footerMessage()).toBe('Failed to restore 1 file(s): see Details above for why.');
+  expect(screen.getByRole('article', { name: 'Group 1: a.jpg' })).toHaveTextContent('b.jpg');
+  expect(checkbox('b.jpg')).not.toBeChecked();
+
+  fakeShell.respond('restore_files', (args) => ({
+    successful: (args?.items as [string, unknown][]).map(([path]) => path),
+    failed: [],
+  }));
+  await user.click(within(line()).getByRole('button', { name: 'Undo' }));
+  await waitFor(() => expect(line()).toHaveTextContent('Restored 2 files'));
+  expect(fakeShell.callsOf('restore_files')[1]?.args?.items).toEqual([entry(at('c.jpg')), entry(at('e.png'))]);
+  expect(screen.getByRole('article', { name: 'Group 2: d.png' })).toBeInTheDocument();
+  expect(within(line()).queryByRole('button', { name: 'Undo' })).toBeNull();
+  expect(footerMessage()).toBe('');
 });

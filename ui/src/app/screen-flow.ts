@@ -20,3 +20,14 @@ export function importProblem(source: ImportSource | null, items: readonly Impor
 export function canPressNext(source: ImportSource | null, items: readonly ImportedItem[]): boolean {
   return source === 'system' || (source !== null && items.length > 0);
 }
+
+// The roots a scan of the chosen source walks: the chosen drive, or every
+// imported item; none while no drive is chosen.
+export function scanRoots(
+  source: ImportSource | null,
+  systemOption: string | null,
+  items: readonly ImportedItem[],
+): string[] {
+  if (source === 'system') return systemOption === null || systemOption === '' ? [] : [systemOption];
+  return items.map((item) => item.fullPath);
+}

@@ -14,13 +14,17 @@ import type { Screen } from './screen-flow';
 
 export type DragKind = 'files' | 'folder';
 
-export interface DropImportTargets {
-  setIsDragging: (dragging: boolean) => void;
-  setDragKind: (kind: DragKind) => void;
+// Where dropped or handed-over paths go.
+export interface ImportTargets {
   setImportSource: (source: ImportSource) => void;
   setScreen: (screen: Screen) => void;
   setImportedItems: Dispatch<SetStateAction<ImportedItem[]>>;
   setErrorMessage: (message: string) => void;
+}
+
+export interface DropImportTargets extends ImportTargets {
+  setIsDragging: (dragging: boolean) => void;
+  setDragKind: (kind: DragKind) => void;
 }
 
 async function droppedItem(fullPath: string): Promise<ImportedItem> {
@@ -38,7 +42,9 @@ async function droppedItem(fullPath: string): Promise<ImportedItem> {
   return { id: newItemId(), name, path: parent, size, fullPath, isFolder };
 }
 
-async function importDrop(paths: string[], targets: DropImportTargets): Promise<void> {
+// The paths join the import list, on the import screen, with the source
+// the first of them suggests.
+export async function importDrop(paths: string[], targets: ImportTargets): Promise<void> {
   const first = paths[0];
   if (first === undefined) return;
   try {

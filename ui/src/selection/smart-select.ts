@@ -1,4 +1,4 @@
-import type { DuplicateFile, DuplicateGroup } from '../shared/scan-records';
+import { isProtected, type DuplicateFile, type DuplicateGroup } from '../shared/scan-records';
 import { mayHoldCopies } from '../shared/selection';
 import { ITEMS_PER_CLOCK_CHECK, type SlicedWork } from '../shared/sliced-work';
 
@@ -50,7 +50,9 @@ function folderPrefix(folder: string): string {
 
 // The marks of `rule` for every group that may hold copies: all files but
 // the kept ones. Groups that cannot hold copies (name-only matches, differing
-// sizes) get no mark from any rule. One pass over the files.
+// sizes) get no mark from any rule. A protected file is never marked and is
+// a kept copy: in a group that holds one, every other copy is marked (but
+// those the rule's folder keeps). One pass over the files.
 export function smartMarks(groups: readonly DuplicateGroup[], rule: MarkingRule): Set<string> {
   const work = markingWork(groups, rule);
   work.run(() => true);
@@ -77,6 +79,12 @@ export function markingWork(groups: readonly DuplicateGroup[], rule: MarkingRule
   const markGroup = (group: DuplicateGroup) => {
     const { files } = group;
     if (files.length < 2 || !mayHoldCopies(group)) return;
+    if (files.some(isProtected)) {
+      for (const file of files) {
+        if (!isProtected(file) && (prefix === null || !file.full_path.startsWith(prefix))) mark(file);
+      }
+      return;
+    }
     if (prefix !== null) {
       let inside = 0;
       for (const file of files) if (file.full_path.startsWith(prefix)) inside += 1;

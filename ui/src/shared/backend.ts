@@ -10,6 +10,7 @@ import type {
   ActionResult,
   DuplicateGroup,
   FileActionRequest,
+  PutAwayFile,
   ScanProgress,
   ScanResult,
 } from './scan-records';
@@ -33,6 +34,8 @@ export interface ScanRequest {
   // The answer leaves out the groups already sent in batches and gives
   // their order (`group_order`) instead.
   omitStreamed?: boolean;
+  // Folders whose files are shown but never offered for removal (whole paths).
+  protectedPaths?: string[];
 }
 
 export interface FileActionArgs {
@@ -43,11 +46,22 @@ export interface FileActionArgs {
   window?: string;
 }
 
+export interface RemoveFilesArgs extends FileActionArgs {
+  // The person accepted losing every copy of a group: only with it are files
+  // that name no kept copy removed.
+  loseEveryCopy?: boolean;
+}
+
 export interface MoveFilesArgs extends FileActionArgs {
   targetDir: string;
   // Each file goes below targetDir along its own folder path
   // (/a/b/x.jpg to targetDir/a/b/x.jpg) instead of into targetDir itself.
   keepStructure?: boolean;
+}
+
+export interface LinkFilesArgs extends FileActionArgs {
+  // Each file becomes a hard link to a kept copy, or a clone of it.
+  mode: 'hardlink' | 'clone';
 }
 
 // A small picture of an image file: a PNG, base64-encoded.
@@ -66,8 +80,8 @@ export interface BackendCommands {
   scan_duplicates: Command<ScanRequest, ScanResult | null>;
   // Stops the running file action after the file at hand.
   cancel_action: Command<NoArgs, null>;
-  delete_files: Command<FileActionArgs, ActionResult>;
-  permanently_delete_files: Command<FileActionArgs, ActionResult>;
+  delete_files: Command<RemoveFilesArgs, ActionResult>;
+  permanently_delete_files: Command<RemoveFilesArgs, ActionResult>;
   move_files_to_folder: Command<MoveFilesArgs, ActionResult>;
   // null when nothing is at the path.
   get_path_info: Command<{ path: string }, PathInfo | null>;
@@ -82,6 +96,11 @@ export interface BackendCommands {
   // At most 256 px (size, when given, is smaller) on the longest side; null
   // for files that are not png, jpg, jpeg, gif, bmp, ico, webp or svg images.
   get_thumbnail: Command<{ path: string; size?: number }, Thumbnail | null>;
+  link_files: Command<LinkFilesArgs, ActionResult>;
+  // Puts back what a move or a move to the trash of this run put away (its
+  // `moved` or `trashed` list), never over anything; only files that are
+  // still where the action left them.
+  restore_files: Command<{ items: PutAwayFile[]; window?: string }, ActionResult>;
 }
 
 export type CommandName = keyof BackendCommands;
@@ -92,10 +111,20 @@ export type CommandAnswer<N extends CommandName> = BackendCommands[N]['answer'];
 type ArgsParameter<N extends CommandName> =
   NoArgs extends CommandArgs<N> ? [args?: CommandArgs<N>] : [args: CommandArgs<N>];
 
+// What a start of the application was asked to open (its command line, or
+// a later start's): the folders and files, and what is neither.
+export interface OpenedPaths {
+  paths: string[];
+  unusable: string[];
+}
+
 export interface BackendEvents {
   'scan-progress': ScanProgress;
   'duplicates-batch': DuplicateGroup[];
   'action-progress': ActionProgress;
+  // Held by the shell until the page listens: a start's folders arrive
+  // while the page still loads.
+  'open-paths': OpenedPaths;
 }
 
 export type EventName = keyof BackendEvents;

@@ -13,6 +13,34 @@ export interface DuplicateFile {
   modified?: number;
   // Opaque identity of the file; only the backend reads it.
   file_id?: string;
+  // Seconds since the epoch, with fraction: the last change of the file's
+  // status (an edit that sets the modification time back still moves it).
+  status_changed?: number;
+  // Why no action may touch the file; null or absent when it may go.
+  protected?: ProtectionReason | null;
+}
+
+// The operating system owns the file ("system", or "package" when its
+// package manager lists it), it lies in a version-control store, or in a
+// folder the person protects.
+export type ProtectionReason = 'system' | 'package' | 'repository' | 'chosen';
+
+const PROTECTION_WORDS: Record<ProtectionReason, string> = {
+  system: 'Part of the operating system',
+  package: 'Installed with the operating system',
+  repository: 'Inside a version-control repository',
+  chosen: 'In a folder you protect',
+};
+
+// A protected file is shown, never marked, and counts as a kept copy.
+export function isProtected(file: DuplicateFile): boolean {
+  return file.protected !== null && file.protected !== undefined;
+}
+
+// The reason in words; null for a file that is not protected.
+export function protectionWords(file: DuplicateFile): string | null {
+  if (!isProtected(file)) return null;
+  return PROTECTION_WORDS[file.protected as ProtectionReason] ?? 'Protected';
 }
 
 // The backend's `comparison_method` texts.
@@ -80,24 +108,50 @@ export interface ActionProgress {
   action: string;
 }
 
+// The trash entry a file became, with what tells it from a later file of
+// that name: its identity, size and modification time.
+export interface TrashEntry {
+  path: string;
+  device: number;
+  inode: number;
+  size?: number;
+  modified?: number;
+}
+
+// A file an action put away and where it went: its final path after a move,
+// its trash entry after a move to the trash. restore_files takes a list of
+// them back exactly as the action answered it.
+export type PutAwayFile = [string, string] | [string, TrashEntry];
+
 export interface ActionResult {
   successful: string[];
   failed: [string, string][];
   // Moves only, and only when any: a moved path and the name it took in
   // the destination because its own was taken.
   renamed?: [string, string][];
+  // Links and clones only: the bytes the file systems report freed.
+  freed?: number;
+  // Moves only, and only when any: each moved path and its final path.
+  moved?: [string, string][];
+  // The trash only, and only when any: each file whose trash entry the
+  // system tells (a file missing here cannot be restored from the window).
+  trashed?: [string, TrashEntry][];
 }
 
 // What the file actions send for one file: the state the list showed, so the
-// backend leaves a file that changed since the scan; for removals of
-// unverified copies, the copies kept in its group to compare contents with.
+// backend leaves a file that changed since the scan.
 export interface FileReference {
   path: string;
   size?: number;
   modified?: number;
   fileId?: string;
+  statusChanged?: number;
 }
 
+// For removals, the copies its group keeps: the backend removes the file only
+// while one of them is still there as the scan saw it and, with
+// compareContent, holds the same content.
 export interface FileActionRequest extends FileReference {
   keptCopies?: FileReference[];
+  compareContent?: boolean;
 }

@@ -1,5 +1,5 @@
 import type { SetStateAction } from 'react';
-import { NAME_ONLY_MATCH, type DuplicateGroup } from './scan-records';
+import { isProtected, NAME_ONLY_MATCH, type DuplicateFile, type DuplicateGroup } from './scan-records';
 
 // The selection is a set of file ids.
 export type Selection = ReadonlySet<string>;
@@ -41,6 +41,13 @@ export function sameMembers(a: Selection, b: Selection): boolean {
   return true;
 }
 
+// Whether an action may take the file: it is marked and not protected (a
+// protected file is never marked, but a mark from an older list of the same
+// path must not reach an action either).
+export function isMarked(selection: Selection, file: DuplicateFile): boolean {
+  return selection.has(file.id) && !isProtected(file);
+}
+
 // Bytes that removing the marked files would free. Ids of files no longer
 // listed add nothing.
 export function markedBytes(groups: readonly DuplicateGroup[], selection: Selection): number {
@@ -49,15 +56,17 @@ export function markedBytes(groups: readonly DuplicateGroup[], selection: Select
   let total = 0;
   for (const group of groups) {
     for (const file of group.files) {
-      if (selection.has(file.id)) total += file.size ?? 0;
+      if (isMarked(selection, file)) total += file.size ?? 0;
     }
   }
   return total;
 }
 
-// How many groups would keep no file if every marked file went.
+// How many groups would keep no file if every marked file went; a protected
+// file always stays.
 export function groupsLosingEveryCopy(groups: readonly DuplicateGroup[], selection: Selection): number {
-  return groups.filter((group) => group.files.length > 0 && group.files.every((file) => selection.has(file.id))).length;
+  return groups.filter((group) => group.files.length > 0 && group.files.every((file) => isMarked(selection, file)))
+    .length;
 }
 
 // The marked bytes of the files listed in `groups`.

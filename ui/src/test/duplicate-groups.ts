@@ -50,7 +50,8 @@ export function groupOf(id: string, ...names: string[]): DuplicateGroup {
 
 // A quick-scan group of the given kind; its files, named as given under
 // /data/<id>/, carry the state a scan records (size 1024 unless a name-only
-// group, whose sizes differ; modification time and identity).
+// group, whose sizes differ; modification time, identity and status-change
+// time).
 export function quickGroupOf(id: string, kind: 'quick' | 'name-only', ...names: string[]): DuplicateGroup {
   return dupGroup(
     id,
@@ -59,7 +60,13 @@ export function quickGroupOf(id: string, kind: 'quick' | 'name-only', ...names: 
   );
 }
 
-// The file with a modification time and identity as a scan records them.
+// The file with a modification time, identity and status-change time as a
+// scan records them.
 export function recorded(file: DuplicateFile): DuplicateFile {
-  return { ...file, modified: 1700000000.123456, file_id: `2049:${file.full_path.length}${file.name.charCodeAt(0)}` };
+  return {
+    ...file,
+    modified: 1700000000.123456,
+    file_id: `2049:${file.full_path.length}${file.name.charCodeAt(0)}`,
+    status_changed: 1700000100.654321,
+  };
 }

@@ -90,6 +90,24 @@ describe('AnalysisScreen', () => {
     expect(within(first).getAllByText('TXT')).toHaveLength(2);
   });
 
+  it('shows a lock and the reason in words in place of the check box of a protected file', () => {
+    const group = dupGroup('1', [
+      { ...dupFile('/usr/lib/libz.so'), protected: 'package' },
+      { ...dupFile('/home/me/.git/x'), protected: 'repository' },
+      dupFile('/tmp/libz.so'),
+    ]);
+    // A mark left on a protected file's id is not shown as one.
+    const props = renderScreen({ duplicateGroups: [group], selectedFiles: new Set(['/usr/lib/libz.so']) });
+    const card = screen.getByRole('article', { name: 'Group 1: libz.so' });
+    expect(within(card).getAllByRole('checkbox')).toHaveLength(1);
+    const lock = within(card).getByRole('img', { name: 'Protected: /usr/lib/libz.so' });
+    expect(lock).toHaveAttribute('title', 'Installed with the operating system');
+    expect(lock.closest('.file-row')).not.toHaveClass('file-row-marked');
+    expect(within(card).getByText('Inside a version-control repository')).toBeInTheDocument();
+    fireEvent.click(lock);
+    expect(props.onToggleFile).not.toHaveBeenCalled();
+  });
+
   it('shows the skipped entries with their reasons once the scan has ended, behind a closed disclosure', () => {
     renderScreen({
       duplicateGroups: [groupOf('1', 'a', 'b')],

@@ -14,7 +14,13 @@ import {
 import { Virtuoso } from 'react-virtuoso';
 import { FileIcon } from '../../shared/file-icon';
 import { formatFileSize } from '../../shared/format-file-size';
-import type { DuplicateFile, DuplicateGroup, PathWithReason, SkippedItem } from '../../shared/scan-records';
+import {
+  protectionWords,
+  type DuplicateFile,
+  type DuplicateGroup,
+  type PathWithReason,
+  type SkippedItem,
+} from '../../shared/scan-records';
 import { protectedFoldersExample } from '../../shared/settings';
 import { usePulseStyle, useSpinStyle } from '../../shared/stepped-motion';
 import type { MarkedFiles } from '../../shared/selection';
@@ -397,25 +403,41 @@ function FileRow({
   onToggleFile: (id: string, size: number) => void;
   review: FileReview;
 }) {
-  const marked = useSyncExternalStore(selectedFiles.subscribe ?? fixedMarks, () => selectedFiles.has(file.id));
+  const protection = protectionWords(file);
+  const marked =
+    useSyncExternalStore(selectedFiles.subscribe ?? fixedMarks, () => selectedFiles.has(file.id)) &&
+    protection === null;
   const preview = usePreviewAnchor(hasPreview(file.name));
   return (
     // The handlers only show a picture; the row's controls are its check box and buttons.
     <div className={`file-row${marked ? ' file-row-marked' : ''}`} {...preview.handlers}>
       <span className="col-check">
-        <input
-          type="checkbox"
-          className="file-check"
-          checked={marked}
-          onChange={() => onToggleFile(file.id, file.size ?? 0)}
-          aria-label={`Mark ${file.full_path}`}
-        />
+        {protection === null ? (
+          <input
+            type="checkbox"
+            className="file-check"
+            checked={marked}
+            onChange={() => onToggleFile(file.id, file.size ?? 0)}
+            aria-label={`Mark ${file.full_path}`}
+          />
+        ) : (
+          // A protected file has no mark to give: it always stays.
+          <img
+            src="/lock.svg"
+            className="file-lock"
+            width={14}
+            height={14}
+            alt={`Protected: ${file.full_path}`}
+            title={protection}
+          />
+        )}
       </span>
       <span className="col-name">
         <FileIcon path={file.full_path} isFolder={false} fallbackName={file.name} className="file-row-icon" />
         <span className="file-name" title={file.name}>
           {file.name}
         </span>
+        {protection !== null && <span className="file-protection">{protection}</span>}
         <RowTools file={file} review={review} />
       </span>
       <span className="col-location file-location" title={file.path}>

@@ -1,4 +1,4 @@
-import { render, screen } from '@testing-library/react';
+import { render, screen, within } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
 import { useLayoutEffect, useState } from 'react';
 import { allCategoriesTicked, type FileTypes } from '../../shared/categories';
@@ -10,7 +10,7 @@ import { FilterScreen } from './filter-screen';
 
 let flags: FileTypes;
 let shownFilters: ScanFilters;
-function Host() {
+function Host({ roots = [] }: { roots?: string[] }) {
   const [scanType, setScanType] = useState<ScanType>('quick');
   const [mode, setMode] = useState<SelectionMode>('all');
   const [fileTypes, setFileTypes] = useState(allCategoriesTicked);
@@ -29,6 +29,7 @@ function Host() {
       setFileTypes={setFileTypes}
       filters={filters}
       setFilters={setFilters}
+      roots={roots}
     />
   );
 }
@@ -125,8 +126,8 @@ describe('scan filters', () => {
     { case: 'a minimum size', filters: { ...DEFAULT_SCAN_FILTERS, minSize: 1024 }, args: { minSize: 1024 } },
     {
       case: 'every filter set',
-      filters: { minSize: 104857600, excludedPaths: ['/a', '/b c'], skipHidden: true },
-      args: { minSize: 104857600, excludedPaths: ['/a', '/b c'], skipHidden: true },
+      filters: { minSize: 104857600, excludedPaths: ['/a', '/b c'], skipHidden: true, protectedPaths: ['/k'] },
+      args: { minSize: 104857600, excludedPaths: ['/a', '/b c'], skipHidden: true, protectedPaths: ['/k'] },
     },
     { case: 'hidden files only', filters: { ...DEFAULT_SCAN_FILTERS, skipHidden: true }, args: { skipHidden: true } },
   ])('request: $case', ({ filters, args }) => {
@@ -149,24 +150,55 @@ describe('scan filters', () => {
     expect(shownFilters.minSize).toBe(10 * 1024 * 1024);
 
     dialog.open.mockResolvedValueOnce(['/data/cache', '/data/tmp']).mockResolvedValueOnce(null);
-    await user.click(screen.getByRole('button', { name: 'Add Folder' }));
+    await user.click(screen.getByRole('button', { name: 'Add Folder to Excluded Folders' }));
     expect(dialog.open).toHaveBeenCalledWith({ directory: true, multiple: true, title: 'Select Folders to Exclude' });
-    await user.click(screen.getByRole('button', { name: 'Add Folder' })); // cancelled: nothing changes
+    await user.click(screen.getByRole('button', { name: 'Add Folder to Excluded Folders' })); // cancelled: nothing changes
     const list = screen.getByRole('list', { name: 'Excluded folders' });
     expect(list).toHaveTextContent('/data/cache/data/tmp');
     await user.click(screen.getByRole('button', { name: 'Remove /data/cache' }));
     expect(shownFilters.excludedPaths).toEqual(['/data/tmp']);
 
     dialog.open.mockResolvedValueOnce(['/data/tmp']);
-    await user.click(screen.getByRole('button', { name: 'Add Folder' }));
+    await user.click(screen.getByRole('button', { name: 'Add Folder to Excluded Folders' }));
     expect(shownFilters.excludedPaths).toEqual(['/data/tmp']); // listed once
+
+    // The protected folders: the same list, kept apart.
+    dialog.open.mockResolvedValueOnce(['/photos', '/data/tmp']);
+    await user.click(screen.getByRole('button', { name: 'Add Folder to Protected Folders' }));
+    expect(dialog.open).toHaveBeenLastCalledWith({
+      directory: true,
+      multiple: true,
+      title: 'Select Folders to Protect',
+    });
+    expect(screen.getByRole('list', { name: 'Protected folders' })).toHaveTextContent('/photos/data/tmp');
+    await user.click(
+      within(screen.getByRole('list', { name: 'Protected folders' })).getByRole('button', { name: 'Remove /data/tmp' }),
+    );
+    expect(shownFilters.protectedPaths).toEqual(['/photos']);
+    expect(shownFilters.excludedPaths).toEqual(['/data/tmp']);
 
     await user.click(screen.getByRole('checkbox', { name: 'Skip hidden files and folders' }));
     expect(scanFilterArgs(shownFilters)).toStrictEqual({
       minSize: 10485760,
       excludedPaths: ['/data/tmp'],
       skipHidden: true,
+      protectedPaths: ['/photos'],
     });
+  });
+
+  it.each([
+    [['/'], true],
+    [['C:\\'], true],
+    [['D:'], true],
+    [['/home/me', '/'], true],
+    [['/home/me'], false],
+    [['C:\\Users'], false],
+    [[], false],
+  ])('with the roots %j says that system files stay: %s', (roots, shown) => {
+    render(<Host roots={roots} />);
+    const note = screen.queryByRole('note');
+    expect(note !== null).toBe(shown);
+    if (note !== null) expect(note).toHaveTextContent('System files on this drive will be shown but never removed.');
   });
 });
 

@@ -1,7 +1,7 @@
 import type { Dispatch, SetStateAction } from 'react';
 import { FILE_CATEGORIES, type FileTypes } from '../../shared/categories';
 import type { ScanType, SelectionMode } from '../../shared/imported-item';
-import type { ScanFilters } from '../../shared/scan-filters';
+import { isDriveRoot, type ScanFilters } from '../../shared/scan-filters';
 import { CategoryCard } from './category-card';
 import { MethodCard } from './method-card';
 import { ScanFiltersPanel } from './scan-filters-panel';
@@ -17,6 +17,8 @@ export interface FilterScreenProps {
   setFileTypes: Dispatch<SetStateAction<FileTypes>>;
   filters: ScanFilters;
   setFilters: Dispatch<SetStateAction<ScanFilters>>;
+  // What the scan will walk.
+  roots?: readonly string[];
 }
 
 const SELECTION_MODES: { value: SelectionMode; label: string }[] = [
@@ -27,12 +29,19 @@ const SELECTION_MODES: { value: SelectionMode; label: string }[] = [
 export function FilterScreen(props: FilterScreenProps) {
   const { scanType, setScanType, selectionMode, setSelectionMode, fileTypes, setFileTypes, filters, setFilters } =
     props;
+  const wholeDrive = (props.roots ?? []).some(isDriveRoot);
   return (
     <section className="screen filter-screen" aria-label="Scan configuration">
       <header className="screen-header">
         <div>
           <h2 className="screen-title">Scan Configuration</h2>
           <p className="screen-subtitle">Customize the parameters for your duplicate search.</p>
+          {wholeDrive && (
+            <p className="system-files-note" role="note">
+              <img src="/lock.svg" alt="" width={12} height={12} />
+              System files on this drive will be shown but never removed.
+            </p>
+          )}
         </div>
       </header>
       <div className="filter-columns">

@@ -1,7 +1,7 @@
 import { useCallback, useId, type Dispatch, type SetStateAction } from 'react';
 import { dialog } from '@shell';
 import { formatFileSize } from '../../shared/format-file-size';
-import { MIN_SIZE_CHOICES, type ScanFilters } from '../../shared/scan-filters';
+import { MIN_SIZE_CHOICES, type FolderListKey, type ScanFilters } from '../../shared/scan-filters';
 
 export interface ScanFiltersPanelProps {
   filters: ScanFilters;
@@ -10,35 +10,85 @@ export interface ScanFiltersPanelProps {
 
 const sizeLabel = (bytes: number) => (bytes === 0 ? 'None' : formatFileSize(bytes));
 
-// Adds the folders picked in the folder dialog to the excluded list, each
-// once; a cancelled dialog changes nothing.
-function useExcludedFolders(setFilters: Dispatch<SetStateAction<ScanFilters>>) {
+// Adds the folders picked in the folder dialog to one of the folder lists,
+// each once; a cancelled dialog changes nothing.
+function useFolderList(key: FolderListKey, verb: string, setFilters: Dispatch<SetStateAction<ScanFilters>>) {
   const add = useCallback(async () => {
     try {
-      const picked = await dialog.open({ directory: true, multiple: true, title: 'Select Folders to Exclude' });
+      const title = `Select Folders to ${verb.charAt(0).toUpperCase()}${verb.slice(1)}`;
+      const picked = await dialog.open({ directory: true, multiple: true, title });
       if (picked === null) return;
       const paths = Array.isArray(picked) ? picked : [picked];
       setFilters((filters) => {
-        const added = paths.filter(
-          (path, index) => !filters.excludedPaths.includes(path) && paths.indexOf(path) === index,
-        );
-        return added.length === 0 ? filters : { ...filters, excludedPaths: [...filters.excludedPaths, ...added] };
+        const added = paths.filter((path, index) => !filters[key].includes(path) && paths.indexOf(path) === index);
+        return added.length === 0 ? filters : { ...filters, [key]: [...filters[key], ...added] };
       });
     } catch (error) {
-      console.error('Failed to pick folders to exclude:', error);
+      console.error(`Failed to pick folders to ${verb}:`, error);
     }
-  }, [setFilters]);
+  }, [key, verb, setFilters]);
   const remove = useCallback(
-    (path: string) =>
-      setFilters((filters) => ({ ...filters, excludedPaths: filters.excludedPaths.filter((entry) => entry !== path) })),
-    [setFilters],
+    (path: string) => setFilters((filters) => ({ ...filters, [key]: filters[key].filter((entry) => entry !== path) })),
+    [key, setFilters],
   );
   return { add, remove };
 }
 
+interface FolderListProps {
+  label: string; // "Excluded Folders"
+  listName: string; // "Excluded folders"
+  verb: string; // what the folders are picked for: "exclude"
+  paths: readonly string[];
+  listKey: FolderListKey;
+  setFilters: Dispatch<SetStateAction<ScanFilters>>;
+}
+
+const FOLDER_LISTS: readonly Omit<FolderListProps, 'paths' | 'setFilters'>[] = [
+  { listKey: 'excludedPaths', label: 'Excluded Folders', listName: 'Excluded folders', verb: 'exclude' },
+  { listKey: 'protectedPaths', label: 'Protected Folders', listName: 'Protected folders', verb: 'protect' },
+];
+
+function FolderList({ label, listName, verb, paths, listKey, setFilters }: FolderListProps) {
+  const folders = useFolderList(listKey, verb, setFilters);
+  return (
+    <>
+      <div className="scan-filter-row">
+        <span className="scan-filter-label">{label}</span>
+        <button
+          type="button"
+          className="scan-filter-add"
+          aria-label={`Add Folder to ${label}`}
+          onClick={() => void folders.add()}
+        >
+          <img src="/folder.svg" alt="" width={12} height={12} />
+          Add Folder
+        </button>
+      </div>
+      {paths.length > 0 && (
+        <ul className="scan-filter-folders thin-scroll" aria-label={listName}>
+          {paths.map((path) => (
+            <li key={path} className="scan-filter-folder">
+              <span className="scan-filter-path" title={path}>
+                {path}
+              </span>
+              <button
+                type="button"
+                className="icon-button scan-filter-remove"
+                aria-label={`Remove ${path}`}
+                onClick={() => folders.remove(path)}
+              >
+                <img src="/close.svg" alt="" width={10} height={10} />
+              </button>
+            </li>
+          ))}
+        </ul>
+      )}
+    </>
+  );
+}
+
 export function ScanFiltersPanel({ filters, setFilters }: ScanFiltersPanelProps) {
   const sizeId = useId();
-  const excluded = useExcludedFolders(setFilters);
   return (
     <div className="scan-filters" role="group" aria-label="Filters">
       <div className="scan-filter-row">
@@ -61,32 +111,9 @@ export function ScanFiltersPanel({ filters, setFilters }: ScanFiltersPanelProps)
           ))}
         </select>
       </div>
-      <div className="scan-filter-row">
-        <span className="scan-filter-label">Excluded Folders</span>
-        <button type="button" className="scan-filter-add" onClick={() => void excluded.add()}>
-          <img src="/folder.svg" alt="" width={12} height={12} />
-          Add Folder
-        </button>
-      </div>
-      {filters.excludedPaths.length > 0 && (
-        <ul className="scan-filter-folders thin-scroll" aria-label="Excluded folders">
-          {filters.excludedPaths.map((path) => (
-            <li key={path} className="scan-filter-folder">
-              <span className="scan-filter-path" title={path}>
-                {path}
-              </span>
-              <button
-                type="button"
-                className="icon-button scan-filter-remove"
-                aria-label={`Remove ${path}`}
-                onClick={() => excluded.remove(path)}
-              >
-                <img src="/close.svg" alt="" width={10} height={10} />
-              </button>
-            </li>
-          ))}
-        </ul>
-      )}
+      {FOLDER_LISTS.map((list) => (
+        <FolderList key={list.listKey} {...list} paths={filters[list.listKey]} setFilters={setFilters} />
+      ))}
       <label className="scan-filter-hidden">
         <input
           type="checkbox"
