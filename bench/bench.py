@@ -1,12 +1,15 @@
 #!/usr/bin/env python3
-"""Times `twinsweep-cli scan` against the peer duplicate finders on generated trees.
+"""Times `twinsweep-cli scan` against the floor program and the peer duplicate finders.
 
-Run through bench/run.sh, which builds the tree generator first. Everything is measured in
-one run with hot caches: each command runs once to warm up and then a few times in rounds
-(every command once per round, so that a burst of load from elsewhere hits all of them
-alike), and the median wall time counts. Peak memory is GNU time's maximum resident set
-size (%M), in separate runs: a child forked from this script would inherit the script's own
-resident size into that figure.
+Run through bench/run.sh, which builds the tree generator and the floor program first.
+Everything is measured in one run with hot caches: each command runs once to warm up and then
+a few times in rounds (every command once per round, so that a burst of load from elsewhere
+hits all of them alike), and the median wall time counts; each tree is timed on every
+processor the process may use and again pinned to two of them (taskset). Peak memory is GNU
+time's maximum resident set size (%M), in separate runs: a child forked from this script
+would inherit the script's own resident size into that figure. The deep scan's time estimate
+and the moment its first groups go out are read from its events (--events), and cold-cache
+runs follow where the caches can be dropped.
 """
 
 import argparse
@@ -25,25 +28,41 @@ from collections import defaultdict
 from dataclasses import dataclass, field
 
 PREFIX_SIZE = 4096
-# The deep scan against its floor, per tree; the quick scan against find.
-DEEP_FLOOR_TARGETS = {"media-like": 1.15, "source-like": 1.3, "million": 1.3}
-QUICK_FIND_TARGET = 1.3
+# bench/results.md holds the last run's report above this heading and the history below it.
+HISTORY_HEADING = "## History and analysis"
+# The deep scan against the floor program, on every tree and set of processors; the quick
+# scan against find on the trees named.
+DEEP_FLOOR_TARGET = 1.2
+QUICK_FIND_TARGET = 1.1
+QUICK_FIND_TREES = ("source-like", "million")
+# The estimate of the time left, from the first quarter of the reading on.
+ESTIMATE_TARGET = 0.30
+# The first groups after the reading began, on a whole drive.
+FIRST_GROUPS_SECONDS = 5.0
 # The deep scan of "/" with its protection check against the same scan without it.
 PROTECTION_TARGET = 1.05
 # Peak memory per file on the million-file tree, in bytes.
 MEMORY_TARGETS = {"twinsweep deep": 150, "twinsweep quick": 300}
-# The peers that finish on a million files in reasonable time; the others (fdupes, rmlint)
-# take many minutes there.
-MILLION_TOOLS = ("twinsweep deep", "twinsweep quick", "jdupes -r", "rdfind -dryrun true",
-                 "find -type f")
+PEERS = ("jdupes -r", "rdfind -dryrun true", "fdupes -r", "rmlint", "dupeGuru engine")
+# The peers that finish on a million files in reasonable time; the others (fdupes, rmlint,
+# dupeGuru) take many minutes there.
+MILLION_TOOLS = ("twinsweep deep", "twinsweep quick", "floor", "jdupes -r",
+                 "rdfind -dryrun true", "find -printf")
+# Pinned to two processors only these run: the targets there are against the floor and find,
+# and jdupes is shown beside them.
+PINNED_TOOLS = ("twinsweep deep", "twinsweep quick", "floor", "jdupes -r", "find -printf")
 
 
 # --- trees -------------------------------------------------------------------------------
 
 
-def ensure_tree(work, generator, kind, seed):
+def tree_folder(kind, seed, default_seed):
+    return kind if seed == default_seed else f"{kind}-seed{seed}"
+
+
+def ensure_tree(work, generator, kind, seed, default_seed):
     """Generates the tree once and reuses it while the generator would write the same bytes."""
-    root = os.path.join(work, kind)
+    root = os.path.join(work, tree_folder(kind, seed, default_seed))
     stamp = root + ".stamp"
     plan = subprocess.run([generator, "--plan-digest", kind, str(seed)], check=True,
                           capture_output=True, text=True).stdout.strip()
@@ -217,6 +236,9 @@ class Tool:
 
 SLOW_SECONDS = 20
 SLOW_ROUNDS = 3
+# A peer slower than this counts its warm-up run as its only one (dupeGuru's engine takes
+# minutes on the source-like tree).
+VERY_SLOW_SECONDS = 60
 
 
 def time_tools(tools, rounds, cwd):
@@ -227,6 +249,9 @@ def time_tools(tools, rounds, cwd):
             tool.failure = f"exit {warm.returncode}: {last_line}"
         # A peer that takes minutes per run would stretch the benchmark past any patience.
         tool.rounds = min(rounds, SLOW_ROUNDS) if warm.seconds > SLOW_SECONDS else rounds
+        if warm.seconds > VERY_SLOW_SECONDS and not tool.failure:
+            tool.runs.append(warm)
+            tool.rounds = 0
     for round_number in range(rounds):
         for tool in tools:
             if tool.failure or round_number >= tool.rounds:
@@ -238,18 +263,37 @@ def time_tools(tools, rounds, cwd):
             tool.runs.append(run)
 
 
-def peer_commands(cli, root):
-    return [
+BENCH_DIR = os.path.dirname(os.path.abspath(__file__))
+DUPEGURU_DRIVER = os.path.join(BENCH_DIR, "dupeguru_engine.py")
+
+
+def dupeguru_usable():
+    return os.path.isdir("/usr/share/dupeguru/core")
+
+
+def peer_commands(cli, floor, root):
+    commands = [
         ("twinsweep deep", [cli, "scan", "--deep", root]),
         ("twinsweep quick", [cli, "scan", root]),
+        ("floor", [floor, root]),
         ("jdupes -r", ["jdupes", "-r", "-q", root]),
         ("rdfind -dryrun true", ["rdfind", "-dryrun", "true", "-makeresultsfile", "false", root]),
         ("fdupes -r", ["fdupes", "-r", "-q", root]),
         # Only duplicates, hidden files included, the list to stdout: no rmlint.sh or
         # rmlint.json is written anywhere.
         ("rmlint", ["rmlint", "-T", "df", "--hidden", "-o", "fdupes:stdout", root]),
-        ("find -type f", ["find", root, "-type", "f", "-printf", "%s\\n"]),
+        ("find -printf", ["find", root, "-type", "f", "-printf", "%s %f\\n"]),
     ]
+    if dupeguru_usable():
+        commands.insert(-1, ("dupeGuru engine", ["python3", DUPEGURU_DRIVER, root]))
+    return commands
+
+
+def pinned(command, cpus):
+    """The command on the processors given (None: on all the process may use)."""
+    if cpus is None:
+        return command
+    return ["taskset", "-c", ",".join(str(cpu) for cpu in cpus)] + command
 
 
 def sha256_rate():
@@ -279,9 +323,9 @@ def twinsweep_groups(cli, root, deep, cwd):
     return groups, ""
 
 
-def jdupes_groups(root, cwd):
-    output = subprocess.run(["jdupes", "-r", "-q", root], cwd=cwd, check=True,
-                            capture_output=True, text=True).stdout
+def listed_groups(command, cwd):
+    """Groups printed as paths, one a line, a blank line after each (jdupes, dupeGuru)."""
+    output = subprocess.run(command, cwd=cwd, check=True, capture_output=True, text=True).stdout
     groups, current = set(), []
     for line in output.splitlines() + [""]:
         if line:
@@ -337,6 +381,8 @@ class Report:
         cpu_ratio, the same ratio over CPU time, tells what a loaded machine hides."""
         if ratio is None:
             verdict = "not measured"
+        elif limit == float("inf"):
+            verdict = "shown"
         elif note:
             verdict = f"target missed ({note})"
         elif ratio <= limit:
@@ -349,8 +395,16 @@ class Report:
         self.targets.append((name, detail, verdict, cpu_text))
 
     def write(self, path):
+        """Replaces the last run's report and keeps the history written below it by hand."""
+        history = ""
+        if os.path.exists(path):
+            with open(path) as existing:
+                text = existing.read()
+            at = text.find(HISTORY_HEADING)
+            if at >= 0:
+                history = "\n" + text[at:]
         with open(path, "w") as out:
-            out.write("\n".join(self.lines) + "\n")
+            out.write("\n".join(self.lines) + "\n" + history)
 
 
 def machine_lines():
@@ -394,8 +448,7 @@ def machine_lines():
 # --- the benchmark --------------------------------------------------------------------------
 
 
-def bench_tree(report, label, root, cli, rounds, cwd, sha_rate, cli_usable):
-    facts = tree_facts(root)
+def tree_heading(report, label, facts):
     report.add(f"### {label} tree")
     report.add()
     report.add(f"{facts.files} files, {mib(facts.bytes)}; a deep scan must hash "
@@ -404,14 +457,22 @@ def bench_tree(report, label, root, cli, rounds, cwd, sha_rate, cli_usable):
                f"another same-size file's); {len(facts.deep_groups)} content groups.")
     report.add()
 
-    tools = [Tool(name, command) for name, command in peer_commands(cli, root)
+
+def bench_tree(report, label, root, facts, cli, floor, rounds, cwd, cpus, cli_usable):
+    """Times the tree's commands on the processors given (None: all) and checks the results."""
+    cores = "all cores" if cpus is None else f"{len(cpus)} cores"
+    report.add(f"#### {label}, {cores}")
+    report.add()
+    tools = [Tool(name, pinned(command, cpus)) for name, command in peer_commands(cli, floor, root)
              if (cli_usable or not name.startswith("twinsweep"))
-             and (label != "million" or name in MILLION_TOOLS)]
+             and (label != "million" or name in MILLION_TOOLS)
+             and (cpus is None or name in PINNED_TOOLS)]
     time_tools(tools, rounds, cwd)
     by_name = {tool.label: tool for tool in tools}
     deep = by_name.get("twinsweep deep")
     quick = by_name.get("twinsweep quick")
-    find = by_name["find -type f"]
+    find = by_name["find -printf"]
+    floor_tool = by_name["floor"]
 
     rows = []
     for tool in tools:
@@ -426,49 +487,151 @@ def bench_tree(report, label, root, cli, rounds, cwd, sha_rate, cli_usable):
     report.table(["command", "median s", "min s", "max s", "CPU s (median)",
                   "÷ twinsweep deep", "note"], rows)
 
-    if find.ok:
-        hashing = facts.bytes_to_hash / sha_rate
-        report.add(f"Deep-scan floor: {mib(facts.bytes_to_hash)} / {sha_rate / 1e6:.0f} MB/s = "
-                   f"{seconds_text(hashing)} s of hashing, + find {seconds_text(find.median)} s "
-                   f"= {seconds_text(hashing + find.median)} s.")
-    report.add()
-
     deep_ok = quick_ok = None
-    if cli_usable:
-        found, problem = twinsweep_groups(cli, root, True, cwd)
-        deep_ok, text = compare_groups(found, facts.deep_groups)
-        report.add(f"- twinsweep deep result: {problem or text}")
-        found, problem = twinsweep_groups(cli, root, False, cwd)
-        quick_ok, text = compare_groups(found, facts.quick_groups)
-        report.add(f"- twinsweep quick result: {problem or text}")
-    _, text = compare_groups(jdupes_groups(root, cwd), facts.deep_groups)
-    report.add(f"- jdupes result: {text}")
-    report.add()
+    if cpus is None:
+        if cli_usable:
+            found, problem = twinsweep_groups(cli, root, True, cwd)
+            deep_ok, text = compare_groups(found, facts.deep_groups)
+            report.add(f"- twinsweep deep result: {problem or text}")
+            found, problem = twinsweep_groups(cli, root, False, cwd)
+            quick_ok, text = compare_groups(found, facts.quick_groups)
+            report.add(f"- twinsweep quick result: {problem or text}")
+        floor_words = subprocess.run([floor, root], cwd=cwd, capture_output=True,
+                                     text=True).stdout.split()
+        floor_count = int(floor_words[1]) if len(floor_words) > 1 else -1
+        report.add(f"- floor result: {floor_count} groups"
+                   + (", as expected" if floor_count == len(facts.deep_groups) else
+                      f", {len(facts.deep_groups)} expected"))
+        peer_lists = [("jdupes", ["jdupes", "-r", "-q", root])]
+        if "dupeGuru engine" in by_name:
+            peer_lists.append(("dupeGuru engine", ["python3", DUPEGURU_DRIVER, root]))
+        for name, command in peer_lists:
+            _, text = compare_groups(listed_groups(command, cwd), facts.deep_groups)
+            report.add(f"- {name} result: {text}")
+        report.add()
 
-    def ratio_target(name, ours, base, limit, note, floor_bytes=0):
-        """ours / base on wall and CPU time; floor_bytes adds their hashing time to base."""
+    def ratio_target(name, ours, base, limit, note):
         if ours is None or not ours.ok or not base.ok:
             report.target(name, None, limit, "")
             return
-        hashing = floor_bytes / sha_rate
-        wall_base = base.median + hashing
-        cpu_base = base.cpu_median + hashing
-        detail = f"{seconds_text(ours.median)} s / {seconds_text(wall_base)} s = " \
-                 f"{ours.median / wall_base:.3f}x"
-        report.target(name, ours.median / wall_base, limit, detail, note,
-                      ours.cpu_median / cpu_base if cpu_base > 0 else None)
+        detail = f"{seconds_text(ours.median)} s / {seconds_text(base.median)} s = " \
+                 f"{ours.median / base.median:.3f}x"
+        report.target(name, ours.median / base.median, limit, detail, note,
+                      ours.cpu_median / base.cpu_median if base.cpu_median > 0 else None)
 
-    deep_note = "" if deep_ok else "wrong result"
-    floor_target = DEEP_FLOOR_TARGETS[label]
-    ratio_target(f"{label}: deep scan within {floor_target}x of its floor", deep, find,
-                 floor_target, deep_note, facts.bytes_to_hash)
-    peers = [name for name in ("jdupes -r", "rdfind -dryrun true", "fdupes -r", "rmlint")
-             if name in by_name and (name != "jdupes -r" or label != "media-like")]
-    for peer in peers:
-        ratio_target(f"{label}: deep scan faster than {peer}", deep, by_name[peer], 1.0,
-                     deep_note)
-    ratio_target(f"{label}: quick scan within {QUICK_FIND_TARGET}x of find", quick, find,
-                 QUICK_FIND_TARGET, "" if quick_ok else "wrong result")
+    deep_note = "" if deep_ok is not False else "wrong result"
+    ratio_target(f"{label}, {cores}: deep scan within {DEEP_FLOOR_TARGET}x of the floor", deep,
+                 floor_tool, DEEP_FLOOR_TARGET, deep_note)
+    if cpus is None:
+        for peer in PEERS:
+            if peer in by_name:
+                ratio_target(f"{label}, {cores}: deep scan faster than {peer}", deep,
+                             by_name[peer], 1.0, deep_note)
+    elif "jdupes -r" in by_name and label.startswith("media-like"):
+        ratio_target(f"{label}, {cores}: deep scan beside jdupes -r (no target)", deep,
+                     by_name["jdupes -r"], float("inf"), deep_note)
+    if label in QUICK_FIND_TREES:
+        ratio_target(f"{label}, {cores}: quick scan within {QUICK_FIND_TARGET}x of find -printf",
+                     quick, find, QUICK_FIND_TARGET, "" if quick_ok is not False else "wrong result")
+
+
+def bench_estimate(report, rows, label, root, cli, cwd, excluded=()):
+    """One deep scan with its events: when its first groups went out after the reading began,
+    and how far its estimate of the time left was from the time that was left."""
+    command = [cli, "scan", "--deep", "--events"]
+    for folder in excluded:
+        command += ["--exclude", folder]
+    started = time.monotonic()
+    process = subprocess.Popen(command + [root], cwd=cwd, stdin=subprocess.DEVNULL,
+                               stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+    reading_began = reading_ended = first_batch = None
+    estimates = []  # (seconds since the start, seconds left as estimated)
+    files = 0
+    for line in process.stderr:
+        now = time.monotonic() - started
+        if line.startswith(b'{"event":"duplicates-batch"'):
+            if first_batch is None:
+                first_batch = now
+            continue
+        if not line.startswith(b'{"event":"scan-progress"'):
+            continue
+        payload = json.loads(line)["payload"]
+        message = payload.get("current_file", "")
+        files = payload.get("files_found", files)
+        if message.startswith("Comparing ") and reading_began is None:
+            reading_began = now
+        elif message == "Sorting the groups...":
+            reading_ended = now
+        elif reading_began is not None and reading_ended is None \
+                and payload.get("seconds_left") is not None:
+            estimates.append((now, payload["seconds_left"]))
+    process.wait()
+    if reading_began is None or reading_ended is None or process.returncode != 0:
+        rows.append([label, f"{files}", "failed", "", "", "", "", "", "", ""])
+        return
+    span = reading_ended - reading_began
+    errors = []  # (share of the reading done, relative error)
+    for at, left in estimates:
+        real = reading_ended - at
+        if real > 0:
+            errors.append(((at - reading_began) / span, (left - real) / real))
+
+    def error_at(share):
+        later = [error for done, error in errors if done >= share]
+        return f"{later[0] * 100:+.0f}%" if later else "—"
+
+    from_quarter = [abs(error) for done, error in errors if done >= 0.25]
+    worst = max(from_quarter) if from_quarter else None
+    note = "" if estimates else "no estimate: the reading took less than the second an estimate waits for"
+    first = None if first_batch is None else first_batch - reading_began
+    rows.append([label, f"{files}", seconds_text(span),
+                 "none" if first is None else seconds_text(max(first, 0.0)),
+                 error_at(0.25), error_at(0.5), error_at(0.75), error_at(0.9),
+                 "—" if worst is None else f"{worst * 100:.0f}%", note])
+    if note:
+        pass
+    elif worst is not None:
+        report.target(f"{label}: estimate within {ESTIMATE_TARGET * 100:.0f}% from the first "
+                      f"quarter of the reading", worst / ESTIMATE_TARGET, 1.0,
+                      f"worst {worst * 100:.0f}% over {len(from_quarter)} estimates")
+    else:
+        report.target(f"{label}: estimate within {ESTIMATE_TARGET * 100:.0f}% from the first "
+                      f"quarter of the reading", None, 1.0, "")
+    if label == "whole drive (/)":
+        report.target(f"{label}: first groups within {FIRST_GROUPS_SECONDS:.0f} s of the start "
+                      f"of the reading", None if first is None else first / FIRST_GROUPS_SECONDS,
+                      1.0, "" if first is None else f"{first:.2f} s")
+
+
+def drop_caches():
+    subprocess.run(["sync"], check=False)
+    try:
+        with open("/proc/sys/vm/drop_caches", "w") as control:
+            control.write("3\n")
+        return True
+    except OSError:
+        return False
+
+
+def bench_cold(report, roots, cli, floor, cwd):
+    """One run of each command after the caches were dropped."""
+    report.add("### Cold cache")
+    report.add()
+    if not drop_caches():
+        report.add("Not measured: the caches cannot be dropped here (needs root).")
+        report.add()
+        return
+    rows = []
+    for label, tools in (("media-like", ("twinsweep deep", "floor", "jdupes -r", "rmlint")),
+                         ("million", ("twinsweep deep", "floor", "jdupes -r"))):
+        for name, command in peer_commands(cli, floor, roots[label]):
+            if name not in tools:
+                continue
+            drop_caches()
+            run = run_once(command, cwd)
+            rows.append([label, name, "failed" if run.returncode else seconds_text(run.seconds),
+                         seconds_text(run.cpu_seconds)])
+    report.table(["tree", "command", "wall s", "CPU s"], rows)
 
 
 def bench_memory(report, root, empty, cli, cwd, cli_usable):
@@ -478,7 +641,7 @@ def bench_memory(report, root, empty, cli, cwd, cli_usable):
     report.add(f"{files} files. Peak resident set size of one run on the tree minus one run on "
                f"an empty folder, divided by the number of files.")
     report.add()
-    commands = [(label, command) for label, command in peer_commands(cli, root)
+    commands = [(label, command) for label, command in peer_commands(cli, "floor", root)
                 if label in ("twinsweep deep", "twinsweep quick", "jdupes -r",
                              "rdfind -dryrun true")
                 and (cli_usable or not label.startswith("twinsweep"))]
@@ -558,25 +721,34 @@ def check_cli(cli):
     return ""
 
 
+def usable_cpus():
+    return sorted(os.sched_getaffinity(0))
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__)
     parser.add_argument("--cli", required=True)
     parser.add_argument("--generator", required=True)
+    parser.add_argument("--floor", required=True)
     parser.add_argument("--work", required=True)
     parser.add_argument("--results", required=True)
-    parser.add_argument("--rounds", type=int, default=5)
+    parser.add_argument("--rounds", type=int, default=3)
     parser.add_argument("--seed", type=int, default=1)
     parser.add_argument("--skip-memory", action="store_true")
+    parser.add_argument("--skip-root", action="store_true")
+    parser.add_argument("--cold", action="store_true")
     parser.add_argument("--protection-bench", default="",
                         help="bench/protection_cost.cpp built; empty leaves the scan of / out")
     args = parser.parse_args()
 
     os.makedirs(args.work, exist_ok=True)
-    trees = [("media-like", "media"), ("source-like", "source")]
+    # label, generator kind, seed
+    trees = [("media-like", "media", args.seed), ("media-like, seed 23", "media", 23),
+             ("source-like", "source", args.seed)]
     if not args.skip_memory:
-        trees.append(("million", "million"))
-    roots = {kind: ensure_tree(args.work, args.generator, kind, args.seed)
-             for _, kind in trees}
+        trees.append(("million", "million", args.seed))
+    roots = {label: ensure_tree(args.work, args.generator, kind, seed, args.seed)
+             for label, kind, seed in trees}
     empty = os.path.join(args.work, "empty")
     os.makedirs(empty, exist_ok=True)
     # Peers that write files next to their working folder (rmlint, rdfind) write them here.
@@ -589,31 +761,65 @@ def main():
     report.add()
     for line in machine_lines():
         report.add(line)
-    sha_rate = sha256_rate()
+    cpus = usable_cpus()
+    core_sets = [None] + ([cpus[:2]] if len(cpus) > 2 else [])
+    report.add(f"- Processors: {len(cpus)} usable; each tree timed on all of them and pinned "
+               f"to two (taskset -c {','.join(map(str, cpus[:2]))})" if len(cpus) > 2 else
+               f"- Processors: {len(cpus)} usable")
     report.add(f"- Single-core SHA-256 (openssl speed -evp sha256, 64 KiB blocks): "
-               f"{sha_rate / 1e6:.0f} MB/s")
+               f"{sha256_rate() / 1e6:.0f} MB/s")
     report.add(f"- Wall times: median of {args.rounds} hot runs after one warm-up, "
-               f"commands interleaved round by round; trees generated with seed {args.seed}")
+               f"commands interleaved round by round; trees generated with seed {args.seed} "
+               f"(and one media-like tree with seed 23)")
+    report.add("- dupeGuru engine: " + (
+        "Debian's dupeguru package driven without its window (bench/dupeguru_engine.py)"
+        if dupeguru_usable() else "not installed (Debian's dupeguru package)"))
     if cli_problem:
         report.add(f"- twinsweep not measured: {cli_problem}")
     report.add()
 
-    for label, kind in trees:
-        bench_tree(report, label, roots[kind], args.cli, args.rounds, cwd, sha_rate,
-                   not cli_problem)
+    for label, _, _ in trees:
+        facts = tree_facts(roots[label])
+        tree_heading(report, label, facts)
+        for core_set in core_sets:
+            bench_tree(report, label, roots[label], facts, args.cli, args.floor, args.rounds,
+                       cwd, core_set, not cli_problem)
     if not args.skip_memory:
         bench_memory(report, roots["million"], empty, args.cli, cwd, not cli_problem)
     if args.protection_bench:
         bench_protection(report, args.protection_bench, args.rounds, args.work)
 
+    if not cli_problem:
+        report.add("### The first groups and the estimate of the time left")
+        report.add()
+        report.add("One deep scan with its events, on all cores. The reading is the span from "
+                   "the start of comparing to the end of reading; the error is (estimate - time "
+                   "that was left) / time that was left, at the first estimate past each share "
+                   "of the reading.")
+        report.add()
+        rows = []
+        bench_estimate(report, rows, "media-like", roots["media-like"], args.cli, cwd)
+        if "million" in roots:
+            bench_estimate(report, rows, "million", roots["million"], args.cli, cwd)
+        if not args.skip_root:
+            bench_estimate(report, rows, "whole drive (/)", "/", args.cli, cwd,
+                           excluded=[os.path.abspath(args.work)])
+        report.table(["tree", "files", "reading s", "first groups after s", "error at 25%",
+                      "at 50%", "at 75%", "at 90%", "worst from 25%", "note"], rows)
+        if not args.skip_root:
+            report.add(f"The whole drive leaves out the benchmark's own folder ({args.work}).")
+            report.add()
+        if args.cold and "million" in roots:
+            bench_cold(report, roots, args.cli, args.floor, cwd)
+
     report.add("### Targets")
     report.add()
     report.add("Verdicts are on median wall time, as the targets are set. The last column gives "
-               "the same ratio over median CPU time (user + system; for the floor, the hashing "
-               "time plus find's CPU time), which a loaded machine disturbs less; rmlint "
-               "spreads its work over several threads, so its CPU time exceeds its wall time.")
+               "the same ratio over median CPU time (user + system), which a loaded machine "
+               "disturbs less; the floor, rmlint and twinsweep spread their work over several "
+               "threads, so their CPU time exceeds their wall time.")
     report.add()
-    report.table(["target", "measured (wall)", "verdict", "CPU-time ratio"],
+    report.table(["target", "measured", "verdict", "CPU-time ratio"],
                  [list(target) for target in report.targets])
     report.add(f"Load average at the end: {os.getloadavg()[0]:.2f}.")
     report.add()

@@ -13,7 +13,7 @@ apt_packages=(
   adwaita-icon-theme hicolor-icon-theme shared-mime-info
   nodejs npm
   xvfb xauth xdotool x11-utils webkit2gtk-driver poppler-utils dbus-x11 at-spi2-core librsvg2-common
-  jdupes rdfind fdupes rmlint time python3 python3-gi
+  jdupes rdfind fdupes rmlint dupeguru time python3 python3-gi
   libfuse3-dev fuse3 xfsprogs
   debootstrap lintian desktop-file-utils appstream
   g++-mingw-w64-x86-64-posix wine64 googletest libz-mingw-w64-dev

@@ -40,6 +40,7 @@ private:
     friend class SiblingReaderOpener;
     explicit FileReader(int fd) : m_fd(fd) {}
     static Expected<FileReader> adopt_regular(int fd, std::string_view path, int* error_code);
+    static Expected<FileReader> adopt(int fd, std::string_view path, int* error_code);
     int m_fd = -1;
 };
 
@@ -50,8 +51,16 @@ private:
 class SiblingReaderOpener {
 public:
     Expected<FileReader> open_regular(std::string_view path, int* error_code = nullptr);
+    // As open_regular, without the look at the open handle before reading
+    // (one system call less for each file): only for a caller that compares
+    // the handle's metadata with the regular file it expects once it has
+    // read, and reads no more than the expected size and one byte, so that
+    // nothing else swapped in is read far.
+    Expected<FileReader> open_checked_after(std::string_view path, int* error_code = nullptr);
 
 private:
+    int open_sibling(std::string_view path);
+
     FolderHandleCache m_folders;
     std::string m_name;
 };

@@ -231,7 +231,12 @@ Collection collect_files(const ScanRequest& request, Progress& progress, const S
     for (const std::string& root : request.paths) {
         collector.collect_root(root);
     }
-    return collector.finish();
+    Collection collection = collector.finish();
+    // The end of the phase is a fixed point: the window learns how many
+    // files were found even when the walk took less than a throttled interval.
+    progress.send(5, "Collecting files... " + std::to_string(collection.files.size()) + " found");
+    progress.restart_timer();
+    return collection;
 }
 
 }  // namespace tws::scan

@@ -8,10 +8,12 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <iterator>
 #include <limits>
 #include <mutex>
+#include <numeric>
 #include <optional>
 #include <span>
 
@@ -149,7 +151,7 @@ struct Stamp {
 #pragma pack(pop)
 static_assert(sizeof(Stamp) == 28);
 
-// The digest of a file's head, read before the size groups are compared.
+// The digest of a file's head.
 struct HeadEntry {
     enum class State : unsigned char { not_wanted, wanted, read, whole_file, failed };
     Digest digest{};
@@ -176,13 +178,22 @@ struct Worker {
     os::SiblingStatus status_reader;
     std::optional<FileHasher> hasher;  // made on first use: a quick scan opens no file
     std::string path;                  // where a path is assembled
+    std::string second_path;           // the other of two files compared
     std::size_t checked_folder = std::numeric_limits<std::size_t>::max();
     bool folder_valid = false;
     std::uint64_t last_device = 0;
     std::uint32_t last_device_slot = std::numeric_limits<std::uint32_t>::max();
     std::vector<SizingSkip> sizing_skips;
     std::vector<HashFailure> hash_failures;
-    std::atomic<std::uint64_t> bytes_hashed{0};  // read by the caller for its progress
+    // Read by the caller for its progress: what is dealt with, and of it
+    // what was read (heads and whole files apart, for the estimate).
+    std::atomic<std::uint64_t> bytes_hashed{0};
+    std::atomic<std::uint64_t> files_opened{0};
+    std::atomic<std::uint64_t> heads_read{0};
+    std::atomic<std::uint64_t> wholes_read{0};
+    std::atomic<std::uint64_t> whole_bytes_read{0};
+    std::atomic<std::uint64_t> head_nanoseconds{0};
+    std::atomic<std::uint64_t> whole_nanoseconds{0};
 
     FileHasher& file_hasher() {
         if (!hasher) {
@@ -210,40 +221,22 @@ public:
     ScanResult run() {
         size_files();
         const auto size_groups = find_size_groups();
-        // Deep: the heads are read first, in the order the files were
-        // collected (folder by folder), which is far cheaper for the file
-        // system than jumping between folders size group by size group.
-        double progress_begin = 40;
+        phase(40, "Comparing " + std::to_string(size_groups.size()) + " size groups...");
         if (m_comparison == Comparison::deep) {
-            for (const auto& [begin, end] : size_groups) {
-                for (std::size_t i = begin; i < end; ++i) m_progress.add_bytes_to_hash(m_sizes[m_by_size[i]]);
+            compare_contents(size_groups);
+        } else {
+            for (std::size_t g = 0; g < size_groups.size(); ++g) {
+                if (m_seams.before_size_group) {
+                    m_seams.before_size_group(g);
+                }
+                const auto group = size_group(size_groups[g]);
+                analyzing(group, 40 + 50 * (static_cast<double>(g) / static_cast<double>(size_groups.size())));
+                compare_names(group, m_sizes[group.front()]);
             }
-            read_heads(size_groups);
-            progress_begin = 80;
-        }
-        const double progress_span = 90 - progress_begin;
-        for (std::size_t g = 0; g < size_groups.size(); ++g) {
-            const auto group =
-                std::span(m_by_size).subspan(size_groups[g].first, size_groups[g].second - size_groups[g].first);
-            const std::uint64_t size = m_sizes[group.front()];
-            if (m_seams.before_size_group) {
-                m_seams.before_size_group(g);
-            }
-            m_group_progress =
-                progress_begin + progress_span * (static_cast<double>(g) / static_cast<double>(size_groups.size()));
-            if (m_progress.due()) {
-                m_progress.send(m_group_progress,
-                                "Analyzing " + std::to_string(group.size()) + " files of size " + format_size(size));
-                flush();
-                m_progress.restart_timer();
-            }
-            if (m_comparison == Comparison::deep) {
-                compare_content(group, size);
-            } else {
-                compare_names(group, size);
-            }
-        }
-        if (m_comparison == Comparison::quick) {
+            // The groups so far go out before the pass over every name, which
+            // on a large tree takes a while.
+            phase(90, "Matching names...");
+            flush();
             match_names_only();
         }
         flush();
@@ -261,7 +254,9 @@ private:
 
     static std::string hash_failure_reason(const FileHasher::Failure& failure) {
         if (failure.changed) {
-            return std::string(skip_reason::read_error) + ": it changed while it was compared";
+            static const std::string changed =
+                std::string(skip_reason::read_error) + ": it changed while it was compared";
+            return changed;
         }
         if (system::error_kind(failure.error) == system::ErrorKind::is_link) {
             return std::string(skip_reason::symbolic_link);  // a link swapped in after sizing
@@ -290,10 +285,102 @@ private:
         }
     }
 
-    // What the threads have hashed since the last call, for the progress counters.
-    void count_bytes_hashed() {
+    // What the threads have read since the last call, for the progress
+    // counters and the estimate of the time left.
+    void count_reading() {
         for (Worker& worker : m_workers) {
             m_progress.add_bytes_hashed(worker.bytes_hashed.exchange(0, std::memory_order_relaxed));
+            m_progress.add_files_opened(worker.files_opened.exchange(0, std::memory_order_relaxed));
+            const auto take = [](std::atomic<std::uint64_t>& counter) {
+                return static_cast<double>(counter.exchange(0, std::memory_order_relaxed));
+            };
+            const double heads = take(worker.heads_read);
+            const double wholes = take(worker.wholes_read);
+            const double whole_bytes = take(worker.whole_bytes_read);
+            m_left.heads -= heads;
+            m_left.wholes -= wholes;
+            m_left.whole_bytes -= whole_bytes;
+            m_cost.heads += heads;
+            m_cost.wholes += wholes;
+            m_cost.whole_bytes += whole_bytes;
+            m_cost.head_seconds += take(worker.head_nanoseconds) * 1e-9;
+            m_cost.whole_seconds += take(worker.whole_nanoseconds) * 1e-9;
+        }
+        ReadingCost cost = m_cost;
+        if (m_job_began) {
+            cost.job_seconds += seconds_since(*m_job_began);
+        }
+        m_progress.estimate_left(seconds_left(cost, {std::max(0.0, m_left.heads), m_left.wholes_left(),
+                                                     m_left.whole_bytes_left(), std::max(0.0, m_left.to_form)}));
+    }
+
+    static double seconds_since(std::chrono::steady_clock::time_point began) {
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
+    }
+
+    // Adds the time since it was made to a counter of nanoseconds.
+    class Timed {
+    public:
+        explicit Timed(std::atomic<std::uint64_t>& counter) : m_counter(counter) {}
+        ~Timed() {
+            m_counter.fetch_add(static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                                               std::chrono::steady_clock::now() - m_began)
+                                                               .count()),
+                                std::memory_order_relaxed);
+        }
+        Timed(const Timed&) = delete;
+        Timed& operator=(const Timed&) = delete;
+
+    private:
+        std::atomic<std::uint64_t>& m_counter;
+        std::chrono::steady_clock::time_point m_began = std::chrono::steady_clock::now();
+    };
+
+    // The reading still to do, as the estimate sees it: the heads not yet
+    // read, the whole files planned and not yet read, and for the stretches
+    // not yet planned, the whole files longer than their heads in the share
+    // that the planned stretches needed.
+    struct WorkLeft {
+        double heads = 0;
+        double wholes = 0, whole_bytes = 0;
+        double unplanned = 0, unplanned_bytes = 0;  // files longer than their heads
+        double planned_bound = 0, planned_bound_bytes = 0;
+        double planned = 0, planned_bytes = 0;
+        double to_form = 0;  // files of the stretches whose groups are not formed yet
+
+        [[nodiscard]] static double share(double part, double whole) { return whole > 0 ? part / whole : 1; }
+        [[nodiscard]] double wholes_left() const {
+            return std::max(0.0, wholes + unplanned * share(planned, planned_bound));
+        }
+        [[nodiscard]] double whole_bytes_left() const {
+            return std::max(0.0, whole_bytes + unplanned_bytes * share(planned_bytes, planned_bound_bytes));
+        }
+    };
+
+    // A fixed point of the schedule, where a phase begins: the figures of the
+    // phase before it reach the window even when it took less than a
+    // throttled interval.
+    void phase(double progress, std::string message) {
+        count_reading();
+        m_progress.send(progress, std::move(message));
+        m_progress.restart_timer();
+    }
+
+    using SizeGroups = std::vector<std::pair<std::size_t, std::size_t>>;
+
+    [[nodiscard]] std::span<const std::size_t> size_group(const std::pair<std::size_t, std::size_t>& range) const {
+        return std::span(m_by_size).subspan(range.first, range.second - range.first);
+    }
+
+    // The throttled point before a size group is compared; the groups formed
+    // so far go out with it.
+    void analyzing(std::span<const std::size_t> group, double progress) {
+        if (m_progress.due()) {
+            count_reading();
+            m_progress.send(progress, "Analyzing " + std::to_string(group.size()) + " files of size " +
+                                          format_size(m_sizes[group.front()]));
+            flush();
+            m_progress.restart_timer();
         }
     }
 
@@ -334,6 +421,7 @@ private:
 
     void size_files() {
         const std::size_t n = m_files.size();
+        phase(10, "Sizing " + std::to_string(n) + (n == 1 ? " file..." : " files..."));
         m_sizes.assign(n, 0);
         m_stamps.assign(n, Stamp{});
         m_grouped.assign(n, false);
@@ -412,51 +500,6 @@ private:
         return status;
     }
 
-    // The head digest of every file of a size group, in collection order.
-    void read_heads(const std::vector<std::pair<std::size_t, std::size_t>>& size_groups) {
-        m_heads.assign(m_files.size(), HeadEntry{});
-        for (const auto& [begin, end] : size_groups) {
-            for (std::size_t i = begin; i < end; ++i) {
-                m_heads[m_by_size[i]].state = HeadEntry::State::wanted;
-            }
-        }
-        // Over every file, not a list of the wanted ones: on a large tree that
-        // list would add to the scan's peak memory.
-        const std::size_t n = m_heads.size();
-        m_pool.run(
-            n,
-            [this](std::size_t worker, std::size_t k) {
-                if (m_heads[k].state == HeadEntry::State::wanted) {
-                    read_head(m_workers[worker], k);
-                }
-            },
-            [this, n](std::size_t k) {
-                if (m_progress.due()) {
-                    count_bytes_hashed();
-                    m_progress.send(40 + 40 * (static_cast<double>(k) / static_cast<double>(n)),
-                                    path_text(m_files.name(k)));
-                    m_progress.restart_timer();
-                }
-            });
-        count_bytes_hashed();
-        skip_hash_failures();
-    }
-
-    void read_head(Worker& worker, std::size_t k) {
-        HeadEntry& entry = m_heads[k];
-        FileHasher& hasher = worker.file_hasher();
-        if (const auto head = hasher.head(m_files.path(k, worker.path), stamp(k))) {
-            entry.digest = head->digest;
-            entry.state = head->whole_file ? HeadEntry::State::whole_file : HeadEntry::State::read;
-            worker.bytes_hashed.fetch_add(entry.state == HeadEntry::State::whole_file ? m_sizes[k] : head_part(k),
-                                          std::memory_order_relaxed);
-        } else {
-            entry.state = HeadEntry::State::failed;
-            worker.bytes_hashed.fetch_add(m_sizes[k], std::memory_order_relaxed);
-            worker.hash_failures.push_back(HashFailure{k, hasher.last_failure()});
-        }
-    }
-
     // Sizes shared by two or more files, largest size first; each a range of m_by_size.
     std::vector<std::pair<std::size_t, std::size_t>> find_size_groups() {
         for (std::size_t k = 0; k < m_sizes.size(); ++k) {
@@ -474,84 +517,335 @@ private:
         return groups;
     }
 
-    void compare_content(std::span<const std::size_t> group, std::uint64_t size) {
-        struct Hashed {
-            Digest digest;
-            std::size_t index;
-            bool whole_file;
-        };
-        std::vector<Hashed> heads;
-        heads.reserve(group.size());
-        // What is left of the group's files after their heads; each file's
-        // share counts as dealt with once it is read or found not needed.
-        std::uint64_t rest_of_group = 0;
-        for (const std::size_t index : group) {
-            const HeadEntry& head = m_heads[index];
-            if (head.state != HeadEntry::State::failed) {
-                heads.push_back(Hashed{head.digest, index, head.state == HeadEntry::State::whole_file});
-            }
-            if (head.state == HeadEntry::State::read) {
-                rest_of_group = saturating_add(rest_of_group, size - head_part(index));
+    // The whole-file reading of one file, or of two compared side by side.
+    struct WholeRead {
+        std::size_t first = 0;   // places in m_by_size
+        std::size_t second = 0;  // the same as first for one file hashed whole
+        std::optional<Digest> digest;
+        FileHasher::PairOutcome outcome;  // a failure of the one file hashed whole is failures[0]
+
+        [[nodiscard]] bool pair() const { return second != first; }
+    };
+
+    // Size groups read together: the heads of their files, then, in the job
+    // of the next stretch, the whole files whose heads agree; their groups
+    // are formed once both are read. Stretches follow the order in which the
+    // groups are formed, largest size first, so the first groups are formed
+    // within moments of the start; each is four times as large as the one
+    // before, so the heads of most files are still read in the order they
+    // were collected, folder by folder, which the file system answers
+    // fastest (each stretch opens a folder's handle again: with stretches
+    // twice as large, the source-like tree's deep scan opened 185,000 files
+    // and folders, with four times 176,000).
+    struct Stretch {
+        std::size_t first_group = 0;
+        std::size_t end_group = 0;
+        std::size_t begin = 0;  // its files: a range of m_by_size
+        std::size_t end = 0;
+        std::vector<HeadEntry> heads;   // by place in m_by_size, from begin
+        std::vector<WholeRead> wholes;  // in the order of forming
+    };
+
+    static constexpr std::size_t first_stretch_files = 64;
+
+    void compare_contents(const SizeGroups& size_groups) {
+        for (const auto& range : size_groups) {
+            for (const std::size_t index : size_group(range)) {
+                m_progress.add_bytes_to_hash(m_sizes[index]);
+                m_progress.add_files_to_open(opens_of(index));
+                m_left.heads += 1;
+                m_left.to_form += 1;
+                if (opens_of(index) == 2) {
+                    m_left.unplanned += 1;
+                    m_left.unplanned_bytes += static_cast<double>(m_sizes[index]);
+                }
             }
         }
-        const auto by_digest = [](const Hashed& a, const Hashed& b) { return a.digest < b.digest; };
-        const auto same_digest = [](const Hashed& a, const Hashed& b) { return a.digest == b.digest; };
-        std::stable_sort(heads.begin(), heads.end(), by_digest);
-        // Files whose heads match others' are read whole, by the threads at
-        // once; a head that met the end of its file is the whole file's digest.
-        std::vector<std::size_t> to_read;  // places in heads
-        for_each_run(heads, same_digest, [&](std::size_t begin, std::size_t end) {
-            for (std::size_t i = begin; i < end; ++i) {
-                if (!heads[i].whole_file) {
-                    to_read.push_back(i);
-                }
+        m_progress.reading_begins();
+        // No stretch holds more than an eighth of the files (nor fewer than
+        // a few thousand): the groups of the last ones, formed once their
+        // reading is done, would otherwise come in one long wait at the end.
+        const std::size_t largest_stretch =
+            std::max<std::size_t>(std::size_t{4096}, (size_groups.empty() ? 0 : size_groups.back().second) / 8);
+        std::size_t stretch_files = first_stretch_files;
+        std::optional<Stretch> read_heads;  // whose whole files are read next
+        std::size_t next_group = 0;
+        while (next_group < size_groups.size() || read_heads) {
+            std::optional<Stretch> next;
+            if (next_group < size_groups.size()) {
+                next = plan_stretch(size_groups, next_group, stretch_files);
+                next_group = next->end_group;
+                stretch_files = std::min(stretch_files * 4, largest_stretch);
             }
-        });
-        std::vector<std::optional<Digest>> read(to_read.size());
-        std::vector<FileHasher::Failure> failures(to_read.size());
+            read_files(read_heads ? &*read_heads : nullptr, next ? &*next : nullptr);
+            const auto forming_began = std::chrono::steady_clock::now();
+            if (read_heads) {
+                form_stretch(size_groups, *read_heads);
+            }
+            if (next) {
+                plan_wholes(size_groups, *next);
+            }
+            m_cost.form_seconds += seconds_since(forming_began);
+            count_reading();
+            read_heads = std::move(next);
+        }
+        phase(90, "Sorting the groups...");
+        skip_hash_failures();
+        for (auto& [index, reason] : m_whole_failures) {
+            skip(index, std::move(reason));
+        }
+        m_whole_failures = {};
+    }
+
+    Stretch plan_stretch(const SizeGroups& size_groups, std::size_t first, std::size_t files) {
+        Stretch stretch;
+        stretch.first_group = first;
+        stretch.begin = size_groups[first].first;
+        std::size_t g = first;
+        do {
+            if (m_seams.before_size_group) {
+                m_seams.before_size_group(g);
+            }
+            ++g;
+        } while (g < size_groups.size() && size_groups[g].first - stretch.begin < files);
+        stretch.end_group = g;
+        stretch.end = size_groups[g - 1].second;
+        stretch.heads.assign(stretch.end - stretch.begin, HeadEntry{{}, HeadEntry::State::wanted});
+        return stretch;
+    }
+
+    // One job for the pool: the whole files of one stretch (largest first,
+    // as the order of forming has them, and one at a time, so that the
+    // threads end together) and the heads of the next, in collection order.
+    void read_files(Stretch* wholes_of, Stretch* heads_of) {
+        std::vector<std::size_t> heads;  // places in m_by_size
+        if (heads_of != nullptr) {
+            heads.resize(heads_of->end - heads_of->begin);
+            std::iota(heads.begin(), heads.end(), heads_of->begin);
+            std::sort(heads.begin(), heads.end(),
+                      [this](std::size_t a, std::size_t b) { return m_by_size[a] < m_by_size[b]; });
+        }
+        const std::size_t wholes = wholes_of != nullptr ? wholes_of->wholes.size() : 0;
+        const auto file_of = [&](std::size_t item) {
+            return m_by_size[item < wholes ? wholes_of->wholes[item].first : heads[item - wholes]];
+        };
+        m_job_began = std::chrono::steady_clock::now();
         m_pool.run(
-            to_read.size(),
+            wholes + heads.size(),
             [&](std::size_t worker, std::size_t item) {
-                const std::size_t index = heads[to_read[item]].index;
-                Worker& own = m_workers[worker];
-                FileHasher& hasher = own.file_hasher();
-                read[item] = hasher.whole(m_files.path(index, own.path), stamp(index));
-                failures[item] = hasher.last_failure();
+                if (item < wholes) {
+                    read_whole(m_workers[worker], wholes_of->wholes[item]);
+                } else {
+                    const std::size_t place = heads[item - wholes];
+                    read_head(m_workers[worker], heads_of->heads[place - heads_of->begin], m_by_size[place]);
+                }
             },
             [&](std::size_t item) {
+                // On the scan's own thread, which alone forms groups, and
+                // only between jobs: the groups of the stretches before this
+                // one go out while it is read.
                 if (m_progress.due()) {
-                    m_progress.send(m_group_progress, path_text(m_files.name(heads[to_read[item]].index)));
+                    count_reading();
+                    m_progress.send(reading_progress(), path_text(m_files.name(file_of(item))));
+                    flush();
                     m_progress.restart_timer();
                 }
-            });
-        std::size_t next_read = 0;
-        for_each_run(heads, same_digest, [&](std::size_t begin, std::size_t end) {
-            std::vector<Hashed> wholes;
-            for (std::size_t i = begin; i < end; ++i) {
-                if (heads[i].whole_file) {
-                    wholes.push_back(heads[i]);
-                    continue;
-                }
-                const std::size_t item = next_read++;
-                if (read[item]) {
-                    wholes.push_back(Hashed{*read[item], heads[i].index, true});
-                } else {
-                    skip(heads[i].index, hash_failure_reason(failures[item]));
-                }
-                const std::uint64_t rest = size - head_part(heads[i].index);
-                m_progress.add_bytes_hashed(rest);
-                rest_of_group -= rest;
+            },
+            wholes);
+        m_cost.job_seconds += seconds_since(*m_job_began);
+        m_job_began.reset();
+        count_reading();
+    }
+
+    [[nodiscard]] double reading_progress() const { return 40 + 50 * m_progress.reading_done(); }
+
+    void read_head(Worker& worker, HeadEntry& entry, std::size_t k) {
+        const Timed timed(worker.head_nanoseconds);
+        FileHasher& hasher = worker.file_hasher();
+        worker.heads_read.fetch_add(1, std::memory_order_relaxed);
+        if (const auto head = hasher.head(m_files.path(k, worker.path), stamp(k))) {
+            entry.digest = head->digest;
+            entry.state = head->whole_file ? HeadEntry::State::whole_file : HeadEntry::State::read;
+            worker.bytes_hashed.fetch_add(entry.state == HeadEntry::State::whole_file ? m_sizes[k] : head_part(k),
+                                          std::memory_order_relaxed);
+            worker.files_opened.fetch_add(entry.state == HeadEntry::State::whole_file ? opens_of(k) : 1,
+                                          std::memory_order_relaxed);
+        } else {
+            entry.state = HeadEntry::State::failed;
+            worker.bytes_hashed.fetch_add(m_sizes[k], std::memory_order_relaxed);
+            worker.files_opened.fetch_add(opens_of(k), std::memory_order_relaxed);
+            worker.hash_failures.push_back(HashFailure{k, hasher.last_failure()});
+        }
+    }
+
+    void read_whole(Worker& worker, WholeRead& job) {
+        const Timed timed(worker.whole_nanoseconds);
+        FileHasher& hasher = worker.file_hasher();
+        const std::size_t a = m_by_size[job.first];
+        if (job.pair()) {
+            const std::size_t b = m_by_size[job.second];
+            std::string& other = worker.second_path;
+            m_files.path(b, other);
+            job.outcome = hasher.compare(m_files.path(a, worker.path), stamp(a), other, stamp(b));
+            worker.bytes_hashed.fetch_add(saturating_add(m_sizes[a] - head_part(a), m_sizes[b] - head_part(b)),
+                                          std::memory_order_relaxed);
+            worker.files_opened.fetch_add(2, std::memory_order_relaxed);
+            worker.wholes_read.fetch_add(2, std::memory_order_relaxed);
+            worker.whole_bytes_read.fetch_add(saturating_add(m_sizes[a], m_sizes[b]), std::memory_order_relaxed);
+        } else {
+            job.digest = hasher.whole(m_files.path(a, worker.path), stamp(a));
+            if (!job.digest) {
+                job.outcome.failures[0] = hasher.last_failure();
             }
-            std::stable_sort(wholes.begin(), wholes.end(), by_digest);
-            for_each_run(wholes, same_digest, [&](std::size_t first, std::size_t last) {
-                std::vector<std::size_t> members;
-                for (std::size_t i = first; i < last; ++i) {
-                    members.push_back(wholes[i].index);
+            worker.bytes_hashed.fetch_add(m_sizes[a] - head_part(a), std::memory_order_relaxed);
+            worker.files_opened.fetch_add(1, std::memory_order_relaxed);
+            worker.wholes_read.fetch_add(1, std::memory_order_relaxed);
+            worker.whole_bytes_read.fetch_add(m_sizes[a], std::memory_order_relaxed);
+        }
+    }
+
+    // The openings a file may cost: its head, and its whole when it is longer.
+    [[nodiscard]] std::uint64_t opens_of(std::size_t index) const {
+        return m_sizes[index] > FileHasher::head_bytes ? 2 : 1;
+    }
+
+    struct Hashed {
+        Digest digest;
+        std::size_t place;  // in m_by_size
+        bool whole_file;
+    };
+
+    // The heads of one size group that were read, ordered by digest (equal
+    // digests in collection order).
+    std::vector<Hashed> hashed_heads(const Stretch& stretch, const std::pair<std::size_t, std::size_t>& range) const {
+        std::vector<Hashed> heads;
+        heads.reserve(range.second - range.first);
+        for (std::size_t place = range.first; place < range.second; ++place) {
+            const HeadEntry& head = stretch.heads[place - stretch.begin];
+            if (head.state != HeadEntry::State::failed) {
+                heads.push_back(Hashed{head.digest, place, head.state == HeadEntry::State::whole_file});
+            }
+        }
+        std::stable_sort(heads.begin(), heads.end(),
+                         [](const Hashed& a, const Hashed& b) { return a.digest < b.digest; });
+        return heads;
+    }
+
+    static bool same_digest(const Hashed& a, const Hashed& b) { return a.digest == b.digest; }
+
+    // The whole files to read, run by run of equal heads: where a run is two
+    // files longer than their heads, the two are compared side by side.
+    void plan_wholes(const SizeGroups& size_groups, Stretch& stretch) {
+        std::uint64_t not_needed_bytes = 0;
+        std::uint64_t not_needed_opens = 0;
+        for (std::size_t g = stretch.first_group; g < stretch.end_group; ++g) {
+            const auto heads = hashed_heads(stretch, size_groups[g]);
+            std::vector<bool> in_run(heads.size(), false);
+            for_each_run(heads, same_digest, [&](std::size_t begin, std::size_t end) {
+                std::vector<std::size_t> to_read;
+                for (std::size_t i = begin; i < end; ++i) {
+                    in_run[i] = true;
+                    if (!heads[i].whole_file) to_read.push_back(heads[i].place);
                 }
-                form_group(members, size, content_match);
+                if (to_read.size() == 2 && end - begin == 2) {
+                    stretch.wholes.push_back(WholeRead{to_read[0], to_read[1], {}, {}});
+                } else {
+                    for (const std::size_t place : to_read) stretch.wholes.push_back(WholeRead{place, place, {}, {}});
+                }
             });
-        });
-        m_progress.add_bytes_hashed(rest_of_group);
+            for (std::size_t i = 0; i < heads.size(); ++i) {
+                if (!in_run[i] && !heads[i].whole_file) {
+                    const std::size_t index = m_by_size[heads[i].place];
+                    not_needed_bytes = saturating_add(not_needed_bytes, m_sizes[index] - head_part(index));
+                    ++not_needed_opens;
+                }
+            }
+        }
+        m_progress.add_bytes_hashed(not_needed_bytes);
+        m_progress.add_files_opened(not_needed_opens);
+        // The whole files of this stretch are now known.
+        double bound = 0;
+        double bound_bytes = 0;
+        for (std::size_t place = stretch.begin; place < stretch.end; ++place) {
+            if (opens_of(m_by_size[place]) == 2) {
+                bound += 1;
+                bound_bytes += static_cast<double>(m_sizes[m_by_size[place]]);
+            }
+        }
+        double planned = 0;
+        double planned_bytes = 0;
+        for (const WholeRead& whole : stretch.wholes) {
+            const double files = whole.pair() ? 2 : 1;
+            planned += files;
+            planned_bytes += files * static_cast<double>(m_sizes[m_by_size[whole.first]]);
+        }
+        m_left.unplanned -= bound;
+        m_left.unplanned_bytes -= bound_bytes;
+        m_left.planned_bound += bound;
+        m_left.planned_bound_bytes += bound_bytes;
+        m_left.planned += planned;
+        m_left.planned_bytes += planned_bytes;
+        m_left.wholes += planned;
+        m_left.whole_bytes += planned_bytes;
+    }
+
+    // The groups of a stretch whose whole files are read, in the order of
+    // forming; a failure is noted for the skipped list.
+    void form_stretch(const SizeGroups& size_groups, Stretch& stretch) {
+        std::size_t next_read = 0;
+        for (std::size_t g = stretch.first_group; g < stretch.end_group; ++g) {
+            const auto group = size_group(size_groups[g]);
+            analyzing(group, reading_progress());
+            const std::uint64_t size = m_sizes[group.front()];
+            const auto heads = hashed_heads(stretch, size_groups[g]);
+            for_each_run(heads, same_digest, [&](std::size_t begin, std::size_t end) {
+                std::vector<Hashed> wholes;
+                for (std::size_t i = begin; i < end;) {
+                    if (heads[i].whole_file) {
+                        wholes.push_back(heads[i++]);
+                        continue;
+                    }
+                    const WholeRead& whole = stretch.wholes[next_read++];
+                    if (whole.pair()) {
+                        // Equal bytes: the group of the two, in collection order, as equal digests give.
+                        if (whole.outcome.same) {
+                            wholes.push_back(Hashed{{}, whole.first, true});
+                            wholes.push_back(Hashed{{}, whole.second, true});
+                        }
+                        for (int k = 0; k < 2; ++k) {
+                            if (whole.outcome.failures[k]) {
+                                note_whole_failure(k == 0 ? whole.first : whole.second, *whole.outcome.failures[k]);
+                            }
+                        }
+                        i += 2;
+                        continue;
+                    }
+                    if (whole.digest) {
+                        wholes.push_back(Hashed{*whole.digest, whole.first, true});
+                    } else {
+                        note_whole_failure(whole.first, *whole.outcome.failures[0]);
+                    }
+                    ++i;
+                }
+                std::stable_sort(wholes.begin(), wholes.end(),
+                                 [](const Hashed& a, const Hashed& b) { return a.digest < b.digest; });
+                for_each_run(wholes, same_digest, [&](std::size_t first, std::size_t last) {
+                    std::vector<std::size_t> members;
+                    for (std::size_t i = first; i < last; ++i) {
+                        members.push_back(m_by_size[wholes[i].place]);
+                    }
+                    form_group(members, size, content_match);
+                });
+            });
+        }
+        const auto files = static_cast<double>(stretch.end - stretch.begin);
+        m_cost.formed += files;
+        m_left.to_form -= files;
+        stretch = Stretch{};
+    }
+
+    void note_whole_failure(std::size_t place, const FileHasher::Failure& failure) {
+        m_whole_failures.emplace_back(m_by_size[place], hash_failure_reason(failure));
     }
 
     [[nodiscard]] std::uint64_t head_part(std::size_t index) const {
@@ -661,7 +955,6 @@ private:
     Comparison m_comparison;
     std::uint64_t m_min_size;
     Progress& m_progress;
-    double m_group_progress = 0;  // the progress point of the size group at hand
     const ScanSeams& m_seams;
     WorkerPool m_pool;
     std::vector<Worker> m_workers;       // one for each thread of the pool
@@ -670,7 +963,12 @@ private:
     std::vector<std::size_t> m_by_size;
     std::vector<Stamp> m_stamps;           // by index; valid where m_sizes is not 0
     std::vector<std::uint64_t> m_devices;  // the devices Stamp::device_slot names
-    std::vector<HeadEntry> m_heads;        // by index; deep scan only
+    // Whole files that could not be read, with the reason, in the order of
+    // forming: they join the skipped list after the heads that could not be.
+    std::vector<std::pair<std::size_t, std::string>> m_whole_failures;
+    WorkLeft m_left;  // deep scan only
+    ReadingCost m_cost;
+    std::optional<std::chrono::steady_clock::time_point> m_job_began;  // while the threads read
     std::vector<bool> m_grouped;
     ScanResult m_result;
     std::size_t m_flushed = 0;

@@ -87,6 +87,9 @@ void to_json(Json& json, const ScanProgress& progress) {
     json["files_found"] = progress.files_found;
     json["bytes_to_hash"] = progress.bytes_to_hash;
     json["bytes_hashed"] = progress.bytes_hashed;
+    json["files_to_open"] = progress.files_to_open;
+    json["files_opened"] = progress.files_opened;
+    json["seconds_left"] = progress.seconds_left ? Json(*progress.seconds_left) : Json(nullptr);
 }
 
 std::string skip_reason_for_error(int error) {

@@ -83,12 +83,20 @@ struct DuplicateGroup {
 // may have to read (the files that share their size with another); it grows
 // as the sizes are known. bytes_hashed is how much of it is dealt with: read,
 // or found not to need reading, so it ends equal to bytes_to_hash.
+// files_to_open and files_opened count a deep scan's openings of files in
+// the same way: what it may have to open (each file's head, and the whole of
+// each file longer than its head) and how much of that is dealt with.
+// seconds_left is the scan's estimate of the time its reading still takes;
+// none until there is enough to go by.
 struct ScanProgress {
     double progress = 0;
     std::string current_file;
     std::uint64_t files_found = 0;
     std::uint64_t bytes_to_hash = 0;
     std::uint64_t bytes_hashed = 0;
+    std::uint64_t files_to_open = 0;
+    std::uint64_t files_opened = 0;
+    std::optional<double> seconds_left;
 };
 
 // A path the scan had to leave out, and why: a short lower-case text that

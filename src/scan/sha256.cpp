@@ -1,5 +1,10 @@
 #include "scan/sha256.hpp"
 
+#include "scan/progress.hpp"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <span>
 
 namespace tws::scan {
@@ -8,27 +13,42 @@ FileHasher::FileHasher(FolderHandles folders) : m_folders(folders), m_buffer(chu
 
 FileHasher::~FileHasher() = default;
 
+// The scan's reads each end by comparing the handle's metadata with the
+// regular file expected, and read at most one byte beyond its size: the
+// look at the handle before reading is left out there.
+Expected<os::FileReader> FileHasher::open_reader(std::string_view path, int* error_code) {
+    return m_folders == FolderHandles::shared ? m_opener.open_checked_after(path, error_code)
+                                              : os::FileReader::open_regular(std::string(path), error_code);
+}
+
 std::optional<os::FileReader> FileHasher::open(std::string_view path) {
     m_failure = Failure{};
-    auto reader = m_folders == FolderHandles::shared
-                      ? m_opener.open_regular(path, &m_failure.error)
-                      : os::FileReader::open_regular(std::string(path), &m_failure.error);
+    auto reader = open_reader(path, &m_failure.error);
     if (!reader || !m_sha256.begin()) {
         return std::nullopt;
     }
     return std::move(*reader);
 }
 
+namespace {
+
+// Files this large get the read-ahead of a sequential read; for smaller ones
+// the default read-ahead already holds the whole file, and the hint would
+// only cost a system call.
+constexpr std::uint64_t hinted_size = std::uint64_t{1} << 20;
+
+}  // namespace
+
 // Read after the content, so a change while reading is caught as well.
-bool FileHasher::still_expected(const os::FileReader& reader, const os::FileStatus& expected) {
-    const auto now = reader.status(&m_failure.error);
+bool FileHasher::still_expected(const os::FileReader& reader, const os::FileStatus& expected, Failure& failure) {
+    const auto now = reader.status(&failure.error);
     if (!now) {
         return false;
     }
-    m_failure.changed = now->kind != expected.kind || now->device != expected.device || now->inode != expected.inode ||
-                        now->size != expected.size || now->modified_seconds != expected.modified_seconds ||
-                        now->modified_nanoseconds != expected.modified_nanoseconds;
-    return !m_failure.changed;
+    failure.changed = now->kind != expected.kind || now->device != expected.device || now->inode != expected.inode ||
+                      now->size != expected.size || now->modified_seconds != expected.modified_seconds ||
+                      now->modified_nanoseconds != expected.modified_nanoseconds;
+    return !failure.changed;
 }
 
 std::optional<HeadDigest> FileHasher::head(std::string_view path, const os::FileStatus& expected) {
@@ -56,7 +76,7 @@ std::optional<HeadDigest> FileHasher::head(std::string_view path, const os::File
         filled += *count;
     }
     if (!m_sha256.feed(std::span(m_buffer).first(filled)) || !m_sha256.finish(result.digest) ||
-        !still_expected(*reader, expected)) {
+        !still_expected(*reader, expected, m_failure)) {
         return std::nullopt;
     }
     return result;
@@ -67,24 +87,118 @@ std::optional<Digest> FileHasher::whole(std::string_view path, const os::FileSta
     if (!reader) {
         return std::nullopt;
     }
-    reader->expect_sequential_reads();
-    for (;;) {
-        auto count = reader->read(m_buffer, &m_failure.error);
+    if (expected.size >= hinted_size) {
+        reader->expect_sequential_reads();
+    }
+    // A file that grew since it was sized (or anything else put in its
+    // place) is not read past the byte that shows it; the check below then
+    // refuses it.
+    const std::uint64_t limit = saturating_add(expected.size, 1);
+    std::uint64_t total = 0;
+    while (total < limit) {
+        const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(m_buffer.size(), limit - total));
+        auto count = reader->read(std::span(m_buffer).first(want), &m_failure.error);
         if (!count) {
             return std::nullopt;
         }
         if (*count == 0) {
             break;
         }
+        total += *count;
         if (!m_sha256.feed(std::span(m_buffer).first(*count))) {
             return std::nullopt;
         }
     }
     Digest digest{};
-    if (!m_sha256.finish(digest) || !still_expected(*reader, expected)) {
+    if (!m_sha256.finish(digest) || !still_expected(*reader, expected, m_failure)) {
         return std::nullopt;
     }
     return digest;
+}
+
+namespace {
+
+// Fills buffer from the reader up to its end or the end of the file (a
+// regular file reads short only there, but a short read is not taken as the
+// end); the bytes read, or nullopt on a failure. Reads no further than `left`.
+std::optional<std::size_t> fill(os::FileReader& reader, std::span<std::byte> buffer, std::uint64_t& left, int& error) {
+    buffer = buffer.first(static_cast<std::size_t>(std::min<std::uint64_t>(buffer.size(), left)));
+    std::size_t filled = 0;
+    while (filled < buffer.size()) {
+        const auto count = reader.read(buffer.subspan(filled), &error);
+        if (!count) {
+            return std::nullopt;
+        }
+        if (*count == 0) {
+            break;
+        }
+        filled += *count;
+    }
+    left -= filled;
+    return filled;
+}
+
+}  // namespace
+
+FileHasher::PairOutcome FileHasher::compare(std::string_view first, const os::FileStatus& first_expected,
+                                            std::string_view second, const os::FileStatus& second_expected) {
+    if (m_second_buffer.empty()) {
+        m_second_buffer.resize(chunk_bytes);
+    }
+    const std::string_view paths[2] = {first, second};
+    const os::FileStatus* expected[2] = {&first_expected, &second_expected};
+    const std::span<std::byte> buffers[2] = {m_buffer, m_second_buffer};
+    std::optional<os::FileReader> readers[2];
+    Failure failures[2];
+    bool failed[2] = {false, false};
+    // As in whole(): one byte past the size shows a file that grew.
+    std::uint64_t left[2] = {saturating_add(first_expected.size, 1), saturating_add(second_expected.size, 1)};
+    for (int i = 0; i < 2; ++i) {
+        auto reader = open_reader(paths[i], &failures[i].error);
+        if (reader) {
+            readers[i].emplace(std::move(*reader));
+            if (expected[i]->size >= hinted_size) {
+                readers[i]->expect_sequential_reads();
+            }
+        } else {
+            failed[i] = true;
+        }
+    }
+    bool differ = false;
+    bool ended[2] = {false, false};
+    while (!(failed[0] || ended[0]) || !(failed[1] || ended[1])) {
+        std::size_t counts[2] = {0, 0};
+        for (int i = 0; i < 2; ++i) {
+            if (failed[i] || ended[i]) {
+                continue;
+            }
+            const auto count = fill(*readers[i], buffers[i], left[i], failures[i].error);
+            if (!count) {
+                failed[i] = true;
+            } else {
+                counts[i] = *count;
+                ended[i] = *count < buffers[i].size() || left[i] == 0;
+            }
+        }
+        if (failed[0] || failed[1]) {
+            continue;  // the other is read to its end, to meet its own failure if it has one
+        }
+        if (counts[0] != counts[1] || std::memcmp(buffers[0].data(), buffers[1].data(), counts[0]) != 0) {
+            differ = true;
+            break;
+        }
+    }
+    PairOutcome outcome;
+    for (int i = 0; i < 2; ++i) {
+        if (!failed[i] && !still_expected(*readers[i], *expected[i], failures[i])) {
+            failed[i] = true;
+        }
+        if (failed[i]) {
+            outcome.failures[i] = failures[i];
+        }
+    }
+    outcome.same = !differ && !failed[0] && !failed[1];
+    return outcome;
 }
 
 }  // namespace tws::scan

@@ -1,7 +1,8 @@
 #pragma once
 // SHA-256 of a file's first bytes or of the whole file, through the
-// platform's hashing with one context and one buffer reused for every file. Files of
-// one folder hashed in a row are opened relative to that folder.
+// platform's hashing with one context and one buffer reused for every file,
+// and the side-by-side comparison of two files. Files of one folder read in
+// a row are opened relative to that folder.
 
 #include "os/file_reader.hpp"
 #include "os/file_status.hpp"
@@ -56,14 +57,31 @@ public:
     };
     [[nodiscard]] const Failure& last_failure() const { return m_failure; }
 
+    // Two files of one size read side by side and compared byte by byte:
+    // where a size group comes down to two files whose heads agree, equal
+    // digests and equal bytes form the same group, and comparing costs far
+    // less processor time than hashing both. A file that fails (as whole()
+    // fails) has its failure here, and the other is then read to its end,
+    // so that both are judged as whole() would judge them. Once the two
+    // differ, reading stops; each is then still checked against what was
+    // expected.
+    struct PairOutcome {
+        bool same = false;
+        std::optional<Failure> failures[2];
+    };
+    PairOutcome compare(std::string_view first, const os::FileStatus& first_expected, std::string_view second,
+                        const os::FileStatus& second_expected);
+
 private:
     std::optional<os::FileReader> open(std::string_view path);
-    bool still_expected(const os::FileReader& reader, const os::FileStatus& expected);
+    Expected<os::FileReader> open_reader(std::string_view path, int* error_code);
+    static bool still_expected(const os::FileReader& reader, const os::FileStatus& expected, Failure& failure);
 
     os::Sha256 m_sha256;
     FolderHandles m_folders;
     os::SiblingReaderOpener m_opener;
     std::vector<std::byte> m_buffer;
+    std::vector<std::byte> m_second_buffer;  // made on the first comparison
     Failure m_failure;
 };
 

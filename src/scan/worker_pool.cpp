@@ -1,5 +1,7 @@
 #include "scan/worker_pool.hpp"
 
+#include "os/processors.hpp"
+
 #include <algorithm>
 #include <utility>
 
@@ -9,13 +11,13 @@ namespace {
 // Neighbouring items share a folder, whose handle a thread keeps: a thread
 // takes several at a time, fewer as the job nears its end so that all finish
 // close together.
-constexpr std::size_t longest_run = 32;
+constexpr std::size_t longest_run = 256;
 constexpr std::size_t largest_pool = 8;
 }  // namespace
 
 WorkerPool::WorkerPool(std::size_t threads) : m_size(threads) {
     if (m_size == 0) {
-        m_size = std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, largest_pool);
+        m_size = std::clamp<std::size_t>(os::usable_processors(), 1, largest_pool);
     }
 }
 
@@ -30,7 +32,7 @@ WorkerPool::~WorkerPool() {
     }
 }
 
-void WorkerPool::run(std::size_t count, const Work& work, const Between& between) {
+void WorkerPool::run(std::size_t count, const Work& work, const Between& between, std::size_t single_items) {
     if (count == 0) {
         return;
     }
@@ -52,6 +54,7 @@ void WorkerPool::run(std::size_t count, const Work& work, const Between& between
         }
         m_work = &work;
         m_count = count;
+        m_single_items = single_items;
         m_next = 0;
         m_failure = nullptr;
         m_busy = m_threads.size();
@@ -95,7 +98,8 @@ std::size_t WorkerPool::claim(std::size_t& end) {
     }
     const std::size_t begin = m_next;
     const std::size_t left = m_count - begin;
-    end = begin + std::min(left, std::clamp<std::size_t>(left / (m_size * 4), 1, longest_run));
+    end = begin < m_single_items ? begin + 1
+                                 : begin + std::min(left, std::clamp<std::size_t>(left / (m_size * 4), 1, longest_run));
     m_next = end;
     return begin;
 }

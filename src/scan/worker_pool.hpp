@@ -16,7 +16,8 @@ namespace tws::scan {
 
 class WorkerPool {
 public:
-    // threads counts the caller; 0 means one for each processor.
+    // threads counts the caller; 0 means one for each processor the process
+    // may run on.
     explicit WorkerPool(std::size_t threads);
     ~WorkerPool();
     WorkerPool(const WorkerPool&) = delete;
@@ -30,9 +31,11 @@ public:
     // taken in rising order, in runs of neighbours. Returns when every item
     // is done. An exception thrown by work is thrown again here, once every
     // thread has stopped; the items no thread had taken by then are skipped.
+    // The first single_items items are taken one at a time: long items, which
+    // in a run would keep one thread busy while the others wait at the end.
     using Work = std::function<void(std::size_t worker, std::size_t item)>;
     using Between = std::function<void(std::size_t item)>;
-    void run(std::size_t count, const Work& work, const Between& between = {});
+    void run(std::size_t count, const Work& work, const Between& between = {}, std::size_t single_items = 0);
 
 private:
     void serve(std::size_t worker);
@@ -49,6 +52,7 @@ private:
     std::size_t m_busy = 0;  // threads not yet done with the job at hand
     const Work* m_work = nullptr;
     std::size_t m_count = 0;
+    std::size_t m_single_items = 0;
     std::size_t m_next = 0;  // the first item not yet taken; under m_mutex
     std::exception_ptr m_failure;
 };

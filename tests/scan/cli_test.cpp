@@ -68,7 +68,10 @@ TEST(ScanCli, EventsAreJsonLinesOnStderr) {
         names.push_back(event["event"]);
         EXPECT_TRUE(event.contains("payload"));
     }
-    EXPECT_EQ(names, (std::vector<std::string>{"scan-progress", "duplicates-batch", "scan-progress"}));
+    // The start, where collection, sizing, comparing and the name-only pass
+    // end, the group, done.
+    EXPECT_EQ(names, (std::vector<std::string>{"scan-progress", "scan-progress", "scan-progress", "scan-progress",
+                                               "scan-progress", "duplicates-batch", "scan-progress"}));
     EXPECT_NE(run.out.find("n.txt"), std::string::npos);
     EXPECT_NE(run.out.find("1 group, 2.00 Bytes reclaimable"), std::string::npos) << run.out;
 }

@@ -249,7 +249,8 @@ TEST(Scan, RecordsCarryTheIdentityAndTimeThatWereCompared) {
 // Hashes a.bin once, applies the change, and expects both reads refused for
 // the reason given.
 void expect_hasher_refuses_after(const std::function<void(TempTree&)>& change, bool changed, int error) {
-    TempTree tree("a.bin = 5000*a\nb.bin = 5000*b\n");
+    TempTree tree("a.bin = 5000*a\nb.bin = 5000*b\nc.bin = 5000*a\n");
+    const os::FileStatus copy = *os::link_status_of(tree.path("c.bin"));
     // A time the rewrite cannot keep.
     ASSERT_TRUE(platform::set_times(tree.path("a.bin"), 1'000'000'000, 0));
     const os::FileStatus sized = *os::link_status_of(tree.path("a.bin"));
@@ -262,6 +263,54 @@ void expect_hasher_refuses_after(const std::function<void(TempTree&)>& change, b
     EXPECT_EQ(hasher.last_failure().error, error);
     EXPECT_FALSE(hasher.whole(tree.path("a.bin"), sized).has_value());
     EXPECT_EQ(hasher.last_failure().changed, changed);
+    // Compared with its copy, it fails alike and the copy does not.
+    const auto outcome = hasher.compare(tree.path("c.bin"), copy, tree.path("a.bin"), sized);
+    EXPECT_FALSE(outcome.same);
+    EXPECT_FALSE(outcome.failures[0].has_value());
+    ASSERT_TRUE(outcome.failures[1].has_value());
+    EXPECT_EQ(outcome.failures[1]->changed, changed);
+    EXPECT_EQ(outcome.failures[1]->error, error);
+}
+
+// Two files compared side by side: equal only when every byte is, across
+// the chunks they are read in; a file that changed or vanished fails on its
+// own, and the other is judged as hashing it would judge it.
+TEST(FileHasher, ComparesTwoFilesByteByByte) {
+    constexpr std::size_t size = 200'000;  // three chunks and a part
+    const std::string content(size, 'p');
+    struct Case {
+        std::string what;
+        std::string second;  // written as b.bin after sizing when it is not of the size
+        bool remove_second;
+        bool same;
+        bool second_fails;
+    };
+    std::string last_byte = content;
+    last_byte.back() = 'q';
+    std::string after_head = content;
+    after_head[4096] = 'q';
+    const std::vector<Case> cases{
+        {"equal", content, false, true, false},
+        {"the last byte differs", last_byte, false, false, false},
+        {"the first byte after the head differs", after_head, false, false, false},
+        {"the second vanished", content, true, false, true},
+        {"the second grew since sizing", content + "more", false, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempTree tree;
+        tree.write("a.bin", content);
+        tree.write("b.bin", c.second.size() == size ? c.second : content);
+        const os::FileStatus a = *os::link_status_of(tree.path("a.bin"));
+        const os::FileStatus b = *os::link_status_of(tree.path("b.bin"));
+        if (c.remove_second) tree.remove("b.bin");
+        if (c.second.size() != size) tree.write("b.bin", c.second);
+        scan::FileHasher hasher;
+        const auto outcome = hasher.compare(tree.path("a.bin"), a, tree.path("b.bin"), b);
+        EXPECT_EQ(outcome.same, c.same);
+        EXPECT_FALSE(outcome.failures[0].has_value());
+        EXPECT_EQ(outcome.failures[1].has_value(), c.second_fails);
+    }
 }
 
 TEST(FileHasher, DigestsOnlyTheFileThatWasSized) {

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+
 namespace tws::test {
 namespace {
 
@@ -146,30 +148,39 @@ TEST(ScanProgressCounters, GrowAndEndAtTheWholeAmount) {
         RecordingSink events;
         ScanSeams seams;
         seams.clock = SteppingClock{};
+        // Only the scan's own thread makes throttled points while files are
+        // read: alone, it makes one after each file.
+        seams.scan_threads = 1;
         const ScanResult result = run_scan(request_for({tree.root()}, type), events, seams);
         EXPECT_EQ(result.groups.size(), std::string_view(type) == "deep" ? 1U : 0U) << type;
         const auto messages = payloads(events, "scan-progress");
         ASSERT_GT(messages.size(), 5U);
-        std::uint64_t found = 0;
-        std::uint64_t to_hash = 0;
-        std::uint64_t hashed = 0;
+        std::map<std::string, std::uint64_t> before;
         for (const auto& message : messages) {
-            const auto now_found = message["files_found"].get<std::uint64_t>();
-            const auto now_to_hash = message["bytes_to_hash"].get<std::uint64_t>();
-            const auto now_hashed = message["bytes_hashed"].get<std::uint64_t>();
-            EXPECT_GE(now_found, found);
-            EXPECT_GE(now_to_hash, to_hash);
-            EXPECT_GE(now_hashed, hashed);
-            EXPECT_LE(now_hashed, now_to_hash);
-            found = now_found;
-            to_hash = now_to_hash;
-            hashed = now_hashed;
+            for (const char* key : {"files_found", "bytes_to_hash", "bytes_hashed", "files_to_open", "files_opened"}) {
+                const auto now = message[key].get<std::uint64_t>();
+                EXPECT_GE(now, before[key]) << key;
+                before[key] = now;
+            }
+            EXPECT_LE(message["bytes_hashed"], message["bytes_to_hash"]);
+            EXPECT_LE(message["files_opened"], message["files_to_open"]);
         }
         const Json& last = messages.back();
         EXPECT_EQ(last["files_found"], 6);
-        const std::uint64_t expected_to_hash = std::string_view(type) == "deep" ? 3 * 9000 + 2 * 5000 : 0;
+        const bool deep = std::string_view(type) == "deep";
+        const std::uint64_t expected_to_hash = deep ? 3 * 9000 + 2 * 5000 : 0;
         EXPECT_EQ(last["bytes_to_hash"], expected_to_hash) << type;
         EXPECT_EQ(last["bytes_hashed"], expected_to_hash) << type;
+        // Each of the five files that share a size: its head and its whole.
+        EXPECT_EQ(last["files_to_open"], deep ? 10 : 0) << type;
+        EXPECT_EQ(last["files_opened"], deep ? 10 : 0) << type;
+        // No estimate before the reading; none left once it is done.
+        EXPECT_TRUE(messages.front()["seconds_left"].is_null());
+        if (deep) {
+            EXPECT_EQ(last["seconds_left"], 0.0);
+        } else {
+            EXPECT_TRUE(last["seconds_left"].is_null());
+        }
         // Some point on the way shows part of the work done.
         if (expected_to_hash != 0) {
             EXPECT_TRUE(std::any_of(messages.begin(), messages.end(), [&](const Json& m) {

@@ -78,9 +78,11 @@ TEST(Records, JsonKeysInTheirFixedOrder) {
     DuplicateFile kept = scan::describe_file("/d/b.txt", os::FileStatus{});
     kept.protection = os::Protection::repository;
     EXPECT_EQ(Json(kept)["protected"], "repository");
-    EXPECT_EQ(Json(ScanProgress{5, "Collecting files... 0 found", 3, 4096, 1024}).dump(),
+    EXPECT_EQ(Json(ScanProgress{5, "Collecting files... 0 found", 3, 4096, 1024, 6, 2, std::nullopt}).dump(),
               R"({"progress":5.0,"current_file":"Collecting files... 0 found",)"
-              R"("files_found":3,"bytes_to_hash":4096,"bytes_hashed":1024})");
+              R"("files_found":3,"bytes_to_hash":4096,"bytes_hashed":1024,)"
+              R"("files_to_open":6,"files_opened":2,"seconds_left":null})");
+    EXPECT_EQ(Json(ScanProgress{50, "", 3, 4096, 1024, 6, 2, 12.5})["seconds_left"], 12.5);
 }
 
 TEST(ParseScanRequest, ReadsAllFourKeys) {

@@ -27,6 +27,14 @@ constexpr int read_flags = O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | O_NOFO
 }  // namespace
 
 // Takes over fd (a result of open with read_flags, or -1 with errno set).
+Expected<FileReader> FileReader::adopt(int fd, std::string_view path, int* error_code) {
+    if (fd < 0) {
+        return failure(errno, error_code, std::string(path));
+    }
+    return FileReader(fd);
+}
+
+// As adopt, for a regular file only.
 Expected<FileReader> FileReader::adopt_regular(int fd, std::string_view path, int* error_code) {
     if (fd < 0) {
         return failure(errno, error_code, std::string(path));
@@ -49,16 +57,27 @@ Expected<FileReader> FileReader::open_regular(const std::string& path, int* erro
 }
 
 Expected<FileReader> SiblingReaderOpener::open_regular(std::string_view path, int* error_code) {
+    return FileReader::adopt_regular(open_sibling(path), path, error_code);
+}
+
+Expected<FileReader> SiblingReaderOpener::open_checked_after(std::string_view path, int* error_code) {
+    return FileReader::adopt(open_sibling(path), path, error_code);
+}
+
+// The descriptor of the file at path opened with read_flags, relative to its
+// folder's handle where there is one; -1 with errno set on a failure.
+int SiblingReaderOpener::open_sibling(std::string_view path) {
     const auto slash = path.rfind('/');
-    if (slash == std::string_view::npos || slash == 0) {
-        return FileReader::open_regular(std::string(path), error_code);
+    if (slash != std::string_view::npos && slash != 0) {
+        const int folder_fd = m_folders.handle_for(path.substr(0, slash));
+        if (folder_fd >= 0) {
+            m_name.assign(path.substr(slash + 1));
+            return ::openat(folder_fd, m_name.c_str(), read_flags);
+        }
     }
-    const int folder_fd = m_folders.handle_for(path.substr(0, slash));
-    if (folder_fd < 0) {
-        return FileReader::open_regular(std::string(path), error_code);  // with the error of the path itself
-    }
-    m_name.assign(path.substr(slash + 1));
-    return FileReader::adopt_regular(::openat(folder_fd, m_name.c_str(), read_flags), path, error_code);
+    // Without a folder handle, by the whole path: with the error of the path itself.
+    m_name.assign(path);
+    return ::open(m_name.c_str(), read_flags);
 }
 
 Expected<FileStatus> FileReader::status(int* error_code) const {

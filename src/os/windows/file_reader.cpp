@@ -101,4 +101,10 @@ Expected<FileReader> SiblingReaderOpener::open_regular(std::string_view path, in
     return FileReader::open_regular(std::string(path), error_code);
 }
 
+// Here the open handle's metadata is needed to tell a link or a cloud file
+// from a regular one before reading, so the look is kept.
+Expected<FileReader> SiblingReaderOpener::open_checked_after(std::string_view path, int* error_code) {
+    return open_regular(path, error_code);
+}
+
 }  // namespace tws::os

@@ -197,7 +197,16 @@ describe('useDuplicateScan', () => {
     act(() =>
       fakeShell.emit(
         'scan-progress',
-        { progress: 50, current_file: 'a', files_found: 1200, bytes_to_hash: 4096, bytes_hashed: 1024 },
+        {
+          progress: 50,
+          current_file: 'a',
+          files_found: 1200,
+          bytes_to_hash: 4096,
+          bytes_hashed: 1024,
+          files_to_open: 4,
+          files_opened: 1,
+          seconds_left: 12,
+        },
         call.callId,
       ),
     );
@@ -205,7 +214,7 @@ describe('useDuplicateScan', () => {
       filesFound: 1200,
       bytesToHash: 4096,
       bytesHashed: 1024,
-      secondsLeft: null,
+      secondsLeft: 12,
     });
   });
 

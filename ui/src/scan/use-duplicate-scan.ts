@@ -17,7 +17,7 @@ import {
   SLICE_MS,
   type SlicedWork,
 } from '../shared/sliced-work';
-import { trackScanFigures, type ScanFigures } from './scan-figures';
+import { scanFiguresOf, type ScanFigures } from './scan-figures';
 
 export const SCAN_ERROR_MESSAGE = 'An error occurred during scanning. See console.';
 const FLUSH_INTERVAL_MS = 500;
@@ -133,7 +133,6 @@ export function useDuplicateScan(fileTypes: FileTypes) {
       setSkippedItems([]);
       setScanFigures(null);
       setScanStopped(false);
-      const figuresOf = trackScanFigures();
 
       run.timer = setInterval(() => {
         if (run.pending.length === 0 || !isCurrent()) return;
@@ -155,7 +154,7 @@ export function useDuplicateScan(fileTypes: FileTypes) {
       try {
         await subscribe('scan-progress', (payload) => {
           setScanProgress(payload.progress);
-          setScanFigures(figuresOf(payload, performance.now()));
+          setScanFigures(scanFiguresOf(payload));
         });
         await subscribe('duplicates-batch', (payload) => {
           for (const group of payload) {

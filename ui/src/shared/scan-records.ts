@@ -94,6 +94,12 @@ export interface ScanProgress {
   // How much of bytes_to_hash is dealt with (read, or found not needed); it
   // ends equal to bytes_to_hash.
   bytes_hashed?: number;
+  // The same for the files a deep scan may have to open.
+  files_to_open?: number;
+  files_opened?: number;
+  // The backend's estimate of the time its reading still takes; null until
+  // it has enough to go by.
+  seconds_left?: number | null;
 }
 
 export interface ActionProgress {

@@ -1,0 +1,20 @@
+#include "os/processors.hpp"
+
+#include <windows.h>
+
+#include <bit>
+#include <thread>
+
+namespace tws::os {
+
+std::size_t usable_processors() {
+    DWORD_PTR process_mask = 0;
+    DWORD_PTR system_mask = 0;
+    if (::GetProcessAffinityMask(::GetCurrentProcess(), &process_mask, &system_mask) != 0 && process_mask != 0) {
+        return static_cast<std::size_t>(std::popcount(static_cast<unsigned long long>(process_mask)));
+    }
+    const unsigned count = std::thread::hardware_concurrency();
+    return count == 0 ? 1 : count;
+}
+
+}  // namespace tws::os
