@@ -463,6 +463,34 @@ describe('file actions', () => {
     expect(within(screen.getByRole('dialog')).getByRole('button', { name: 'Yes, Move' })).toBeDisabled();
   });
 
+  it.each<{ opening: string; keys: string }>([
+    { opening: 'a click', keys: '' },
+    { opening: 'Enter', keys: '{Enter}' },
+    { opening: 'Space', keys: ' ' },
+    { opening: 'Down', keys: '{ArrowDown}' },
+  ])('opens the menu by $opening on the trash entry, so Enter asks to move to the Trash', async ({ keys }) => {
+    const user = userEvent.setup();
+    render(<Harness groups={[groupOf('1', 'A', 'B')]} />);
+    act(() => setMarks(new Set([p('1', 'B')])));
+    const button = screen.getByRole('button', { name: /Remove Selected/ });
+    if (keys === '') await user.click(button);
+    else {
+      button.focus();
+      await user.keyboard(keys);
+    }
+    const entries = within(screen.getByRole('menu')).getAllByRole('menuitem');
+    expect(entries.map((entry) => entry.textContent)).toEqual([
+      'Permanently Delete',
+      'Move to Trash',
+      'Move to Folder...',
+      'Replace with Hard Links',
+      'Replace with Clones',
+    ]);
+    expect(entries[1]).toHaveFocus();
+    await user.keyboard('{Enter}');
+    expect(screen.getByRole('dialog', { name: 'Move to Trash?' })).toBeInTheDocument();
+  });
+
   it('keeps "Remove Selected" disabled while nothing is marked', async () => {
     render(<Harness groups={[groupOf('1', 'A', 'B')]} />);
     act(() => setMarks(new Set()));
