@@ -260,6 +260,18 @@ const PERMISSION_DENIED = 'permission denied';
 // The kind of a reason: the text before any detail after ": ".
 const reasonKind = (reason: string) => reason.split(': ')[0]!;
 
+// How the notice counts the backend's kinds of reason, for one and for more;
+// a kind not named here is counted as it reads.
+const COUNTED_KINDS: Record<string, [string, string]> = {
+  'read error': ['read error', 'read errors'],
+  'permission denied': ['with permission denied', 'with permission denied'],
+  'name is not valid UTF-8': ['with a name that is not valid UTF-8', 'with names that are not valid UTF-8'],
+};
+
+function counted(count: number, [one, more]: [string, string]): string {
+  return `${count} ${count === 1 ? one : more}`;
+}
+
 function skippedText(items: readonly SkippedItem[], systemFolders = protectedFoldersExample()): string {
   const onPurpose = items.filter((item) => LEFT_OUT_ON_PURPOSE.includes(reasonKind(item.reason))).length;
   const counts = new Map<string, number>();
@@ -271,11 +283,12 @@ function skippedText(items: readonly SkippedItem[], systemFolders = protectedFol
   const unread = items.length - onPurpose;
   const sentences: string[] = [];
   if (unread > 0) {
-    const kinds = [...counts].map(([kind, count]) => `${count} ${kind}`).join(', ');
-    sentences.push(`${unread} file(s) could not be scanned${kinds === '' ? '' : `: ${kinds}`}.`);
+    const kinds = [...counts].map(([kind, count]) => counted(count, COUNTED_KINDS[kind] ?? [kind, kind])).join(', ');
+    sentences.push(`${counted(unread, ['file', 'files'])} could not be scanned${kinds === '' ? '' : `: ${kinds}`}.`);
   }
   if (onPurpose > 0) {
-    sentences.push(`${onPurpose} item(s) were left out on purpose: trash folders and links are never scanned.`);
+    const left = counted(onPurpose, ['item was', 'items were']);
+    sentences.push(`${left} left out on purpose: trash folders and links are never scanned.`);
   }
   if (counts.has(PERMISSION_DENIED)) {
     sentences.push(`Reading is often refused in protected system folders (like ${systemFolders}).`);
