@@ -178,3 +178,17 @@ test("an image row shows its thumbnail on focus", async () => {
   );
   assert.deepEqual(shown, ["Preview of a.png", 256, 128, true]);
 });
+
+test('opening a file that went since the scan says why it failed', async () => {
+  const gone = path('old', 'notes.txt');
+  rmSync(gone);
+  // The last test left a thumbnail shown over the list.
+  await session.execute('document.activeElement?.blur();');
+  await session.execute(
+    'document.querySelector(`button[aria-label="Open ${arguments[0]}"]`).scrollIntoView({ block: "center" });',
+    gone,
+  );
+  await clickButton(session, `Open ${gone}`);
+  const message = await waitFor(() => footerMessage(session), { what: 'the failure in the footer' });
+  assert.match(message, /^Failed to open notes\.txt: .*No such file or directory/);
+});

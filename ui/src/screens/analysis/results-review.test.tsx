@@ -111,28 +111,45 @@ describe('sorting on the results screen', () => {
 describe('looking at a file', () => {
   const pictures = dupGroup('5', [dupFile('/p/pic.png'), dupFile('/q/pic.PNG'), dupFile('/q/notes.txt')]);
 
+  const refused = 'Refused: /p/pic.png is not in the current results list';
+  const noHandler = 'No application is registered as handling this file';
   it.each([
-    { button: 'Open /p/pic.png', command: 'open_path' as const, message: 'Failed to open the file: pic.png' },
+    {
+      button: 'Open /p/pic.png',
+      command: 'open_path' as const,
+      error: refused,
+      message: `Failed to open pic.png: ${refused}`,
+    },
+    {
+      button: 'Open /p/pic.png',
+      command: 'open_path' as const,
+      error: new Error(noHandler),
+      message: `Failed to open pic.png: ${noHandler}`,
+    },
     {
       button: 'Show /p/pic.png in its folder',
       command: 'reveal_path' as const,
-      message: 'Failed to show the file in its folder: pic.png',
+      error: refused,
+      message: `Failed to show pic.png in its folder: ${refused}`,
     },
-  ])('$command from the row, and its refusal in the footer', async ({ button, command, message }) => {
-    const error = vi.spyOn(console, 'error').mockImplementation(() => {});
-    const { onCommandError } = renderScreen([pictures]);
-    fakeShell.respond(command, () => null);
-    fireEvent.click(screen.getByRole('button', { name: button }));
-    expect(fakeShell.callsOf(command).map((call) => call.args)).toEqual([{ path: '/p/pic.png' }]);
-    await act(async () => {});
-    expect(onCommandError).not.toHaveBeenCalled();
+  ])(
+    '$command from the row, and its refusal in the footer with its reason',
+    async ({ button, command, error: failure, message }) => {
+      const error = vi.spyOn(console, 'error').mockImplementation(() => {});
+      const { onCommandError } = renderScreen([pictures]);
+      fakeShell.respond(command, () => null);
+      fireEvent.click(screen.getByRole('button', { name: button }));
+      expect(fakeShell.callsOf(command).map((call) => call.args)).toEqual([{ path: '/p/pic.png' }]);
+      await act(async () => {});
+      expect(onCommandError).not.toHaveBeenCalled();
 
-    fakeShell.respond(command, () => Promise.reject('Refused: /p/pic.png is not in the current results list'));
-    fireEvent.click(screen.getByRole('button', { name: button }));
-    await act(async () => {});
-    expect(onCommandError).toHaveBeenCalledWith(message);
-    expect(error).toHaveBeenCalled();
-  });
+      fakeShell.respond(command, () => Promise.reject(failure));
+      fireEvent.click(screen.getByRole('button', { name: button }));
+      await act(async () => {});
+      expect(onCommandError).toHaveBeenCalledWith(message);
+      expect(error).toHaveBeenCalled();
+    },
+  );
 
   const rowOf = (path: string) => screen.getByRole('checkbox', { name: `Mark ${path}` });
 
