@@ -179,7 +179,28 @@ test("an image row shows its thumbnail on focus", async () => {
   assert.deepEqual(shown, ["Preview of a.png", 256, 128, true]);
 });
 
-test('opening a file that went since the scan says why it failed', async () => {
+// The footer's controls and its message, as laid out now.
+const footerLayout = () =>
+  session.execute(`
+    const footer = document.querySelector('.app-footer');
+    const box = (element) => element.getBoundingClientRect();
+    const message = footer.querySelector('.footer-error');
+    const inside = (element) =>
+      box(element).left >= box(footer).left && box(element).right <= box(footer).right &&
+      box(element).top >= box(footer).top && box(element).bottom <= box(footer).bottom;
+    return {
+      height: box(footer).height,
+      controls: [...footer.querySelectorAll('button, .selection-counter')].map((control) => [
+        control.textContent,
+        Math.round(box(control).height),
+        inside(control),
+      ]),
+      message: message && { text: message.textContent, title: message.title, inside: inside(message) },
+    };`);
+
+test('opening a file that went since the scan says why it failed, on one footer line', async () => {
+  const before = await footerLayout();
+  assert.equal(before.message, null);
   const gone = path('old', 'notes.txt');
   rmSync(gone);
   // The last test left a thumbnail shown over the list.
@@ -191,4 +212,11 @@ test('opening a file that went since the scan says why it failed', async () => {
   await clickButton(session, `Open ${gone}`);
   const message = await waitFor(() => footerMessage(session), { what: 'the failure in the footer' });
   assert.match(message, /^Failed to open notes\.txt: .*No such file or directory/);
+
+  // At the window's smallest size the long message is cut, whole on hover;
+  // the footer keeps its height and no button wraps.
+  const after = await footerLayout();
+  assert.deepEqual(after.message, { text: message, title: message, inside: true });
+  assert.equal(after.height, before.height);
+  assert.deepEqual(after.controls, before.controls);
 });

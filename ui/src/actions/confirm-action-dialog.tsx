@@ -129,7 +129,7 @@ export function ConfirmActionDialog({
                 Change Folder
               </button>
             </div>
-            <div className="confirm-destination-path" title={targetPath}>
+            <div className="confirm-destination-path two-lines" title={targetPath}>
               {targetPath}
             </div>
             <label className="confirm-keep-structure">
