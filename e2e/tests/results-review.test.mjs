@@ -179,6 +179,28 @@ test("an image row shows its thumbnail on focus", async () => {
   assert.deepEqual(shown, ["Preview of a.png", 256, 128, true]);
 });
 
+test('at the smallest window size the Location column cuts paths in the middle, whole on hover', async () => {
+  assert.deepEqual(await session.execute('return [window.innerWidth, window.innerHeight];'), [800, 600]);
+  const cells = await session.execute(`
+    return [...document.querySelectorAll('.file-location')].map((cell) => ({
+      folder: cell.title,
+      shown: cell.querySelector('[aria-hidden="true"]').textContent,
+      read: cell.querySelector('.visually-hidden').textContent,
+      fits: cell.scrollWidth <= cell.clientWidth,
+    }));`);
+  const live = cells.find((cell) => cell.folder === path('live', 'site'));
+  const backup = cells.find((cell) => cell.folder === path('backup', 'site'));
+  for (const cell of [live, backup]) {
+    assert.equal(cell.read, cell.folder);
+    assert.ok(cell.fits, `${cell.shown} overflows its column`);
+    // Cut: the first folder stays in front, the last folders at the end.
+    assert.match(cell.shown, /…/);
+    assert.equal(cell.shown.split('/')[1], cell.folder.split('/')[1]);
+  }
+  assert.match(live.shown, /\/live\/site$/);
+  assert.match(backup.shown, /\/backup\/site$/);
+});
+
 // The footer's controls and its message, as laid out now.
 const footerLayout = () =>
   session.execute(`

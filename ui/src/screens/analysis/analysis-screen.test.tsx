@@ -76,7 +76,7 @@ describe('AnalysisScreen', () => {
     // Row sizes read as the header's figure does, not as the backend's two decimals.
     expect(within(second).getAllByText('1.5 KB')).toHaveLength(2);
     expect(within(second).getAllByText('Unknown')).toHaveLength(2);
-    expect(within(second).getByText('/q')).toHaveAttribute('title', '/q');
+    expect(within(second).getByTitle('/q')).toHaveClass('file-location');
 
     const kept = within(second).getByRole('checkbox', { name: 'Mark /p/notes' });
     const marked = within(second).getByRole('checkbox', { name: 'Mark /q/notes' });

@@ -26,6 +26,7 @@ import { usePulseStyle, useSpinStyle } from '../../shared/stepped-motion';
 import type { MarkedFiles } from '../../shared/selection';
 import { ImagePreview, RowTools, useFileReview, type FileReview, type PreviewAnchor } from './file-review';
 import { orderFiles, orderGroups, type FileOrder, type GroupOrder } from './result-order';
+import { useCutPath } from './path-cut';
 import { hasPreview } from './thumbnail-cache';
 import { ProgressStrip, ScanStoppedNotice, type ProgressFigures } from './progress-strip';
 import './analysis-screen.css';
@@ -421,6 +422,7 @@ function FileRow({
     useSyncExternalStore(selectedFiles.subscribe ?? fixedMarks, () => selectedFiles.has(file.id)) &&
     protection === null;
   const preview = usePreviewAnchor(hasPreview(file.name));
+  const { text: shownPath, setCell: setLocationCell } = useCutPath(file.path);
   return (
     // The handlers only show a picture; the row's controls are its check box and buttons.
     <div className={`file-row${marked ? ' file-row-marked' : ''}`} {...preview.handlers}>
@@ -453,8 +455,9 @@ function FileRow({
         {protection !== null && <span className="file-protection">{protection}</span>}
         <RowTools file={file} review={review} />
       </span>
-      <span className="col-location file-location" title={file.path}>
-        {file.path}
+      <span className="col-location file-location" title={file.path} ref={setLocationCell}>
+        <span aria-hidden="true">{shownPath}</span>
+        <span className="visually-hidden">{file.path}</span>
       </span>
       <span className="col-size file-size">{formatFileSize(file.size)}</span>
       <span className="col-type file-type">{file.extension ? file.extension : 'Unknown'}</span>
