@@ -179,6 +179,32 @@ test("an image row shows its thumbnail on focus", async () => {
   assert.deepEqual(shown, ["Preview of a.png", 256, 128, true]);
 });
 
+test('the filter box narrows the list to the groups whose names or paths hold its text', async () => {
+  const shown = () =>
+    session.execute(`return {
+      cards: [...document.querySelectorAll('.group-card .group-name')].map((name) => name.textContent),
+      count: document.querySelector('.results-filter-count').textContent,
+      hidden: document.querySelector('.analysis-hidden-marks')?.textContent ?? null,
+    };`);
+  const marksBefore = (await resultList(session)).flat().filter((file) => file.marked).length;
+  const box = await session.find('input.results-filter-input');
+  await session.type(box, 'BACKUP');
+  // The backup folder holds one copy of the site's file; the other groups'
+  // marks stay, hidden.
+  await waitFor(async () => (await shown()).cards.length === 1, { what: 'one group left' });
+  assert.deepEqual(await shown(), {
+    cards: ['logo.txt'],
+    count: '1 of 3',
+    hidden: `${marksBefore - 1} marked files are hidden by the filter`,
+  });
+  await session.execute(`
+    const box = document.querySelector('input.results-filter-input');
+    Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, 'value').set.call(box, '');
+    box.dispatchEvent(new Event('input', { bubbles: true }));`);
+  await waitFor(async () => (await shown()).cards.length === 3, { what: 'every group back' });
+  assert.equal((await resultList(session)).flat().filter((file) => file.marked).length, marksBefore);
+});
+
 test('at the smallest window size the Location column cuts paths in the middle, whole on hover', async () => {
   assert.deepEqual(await session.execute('return [window.innerWidth, window.innerHeight];'), [800, 600]);
   const cells = await session.execute(`

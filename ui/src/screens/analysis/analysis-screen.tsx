@@ -13,6 +13,7 @@ import {
 } from 'react';
 import { Virtuoso } from 'react-virtuoso';
 import { FileIcon } from '../../shared/file-icon';
+import { formatCount } from '../../shared/format-count';
 import { formatFileSize } from '../../shared/format-file-size';
 import {
   protectionWords,
@@ -26,6 +27,7 @@ import { usePulseStyle, useSpinStyle } from '../../shared/stepped-motion';
 import type { MarkedFiles } from '../../shared/selection';
 import { ImagePreview, RowTools, useFileReview, type FileReview, type PreviewAnchor } from './file-review';
 import { orderFiles, orderGroups, type FileOrder, type GroupOrder } from './result-order';
+import { useGroupFilter } from './group-filter';
 import { useCutPath } from './path-cut';
 import { hasPreview } from './thumbnail-cache';
 import { ProgressStrip, ScanStoppedNotice, type ProgressFigures } from './progress-strip';
@@ -93,6 +95,12 @@ export function AnalysisScreen({
   const [groupOrder, setGroupOrder] = useState<GroupOrder>('reclaimable');
   const [fileOrder, setFileOrder] = useState<FileOrder>('listed');
   const orderedGroups = useMemo(() => orderGroups(duplicateGroups, groupOrder), [duplicateGroups, groupOrder]);
+  const filter = useGroupFilter(orderedGroups, selectedFiles);
+  // A group keeps its place in the whole list while the filter hides others.
+  const positions = useMemo(
+    () => (filter.active ? new Map(orderedGroups.map((group, index) => [group.id, index + 1])) : null),
+    [filter.active, orderedGroups],
+  );
   const review = useFileReview(onCommandError);
   console.log('AnalysisScreen render:', {
     scanning,
@@ -113,10 +121,17 @@ export function AnalysisScreen({
           </p>
         </div>
         {(!scanning || hasGroups) && (
-          <p className="analysis-summary" data-testid="results-summary">
-            <span className="analysis-summary-label">RESULTS:</span>{' '}
-            {`${duplicateGroups.length} CLUSTERS / ${formatFileSize(reclaimableBytes)} RECLAIMABLE`}
-          </p>
+          <div className="analysis-summary-block">
+            <p className="analysis-summary" data-testid="results-summary">
+              <span className="analysis-summary-label">RESULTS:</span>{' '}
+              {`${duplicateGroups.length} CLUSTERS / ${formatFileSize(reclaimableBytes)} RECLAIMABLE`}
+            </p>
+            {filter.hiddenMarks > 0 && (
+              <p className="analysis-hidden-marks" role="status">
+                {`${formatCount(filter.hiddenMarks)} marked ${filter.hiddenMarks === 1 ? 'file is' : 'files are'} hidden by the filter`}
+              </p>
+            )}
+          </div>
         )}
       </header>
 
@@ -136,6 +151,12 @@ export function AnalysisScreen({
       <div className="results-panel">
         {hasGroups && (
           <div className="results-toolbar">
+            <FilterBox
+              text={filter.text}
+              onChange={filter.setText}
+              matching={filter.active ? filter.shown.length : null}
+              total={duplicateGroups.length}
+            />
             <OrderChoice legend="Sort groups" options={GROUP_ORDERS} value={groupOrder} onChange={setGroupOrder} />
             <OrderChoice legend="Files" options={FILE_ORDERS} value={fileOrder} onChange={setFileOrder} />
             {!scanning && <div className="results-tools">{tools}</div>}
@@ -149,9 +170,12 @@ export function AnalysisScreen({
           <span className="col-type">Type</span>
         </div>
         <div className="results-body">
-          {hasGroups ? (
+          {hasGroups && filter.shown.length === 0 ? (
+            <p className="results-empty">No group matches the filter.</p>
+          ) : hasGroups ? (
             <ResultsList
-              groups={orderedGroups}
+              groups={filter.shown}
+              positions={positions}
               fileOrder={fileOrder}
               selectedFiles={selectedFiles}
               onToggleFile={onToggleFile}
@@ -217,8 +241,43 @@ function OrderChoice<T extends string>({
   );
 }
 
+// The filter over the list, with the number of groups it lets through.
+function FilterBox({
+  text,
+  onChange,
+  matching,
+  total,
+}: {
+  text: string;
+  onChange: (text: string) => void;
+  // null while nothing is typed.
+  matching: number | null;
+  total: number;
+}) {
+  const countId = useId();
+  return (
+    <div className="results-filter">
+      <input
+        type="search"
+        className="results-filter-input"
+        placeholder="Filter names and paths"
+        aria-label="Filter groups by name or path"
+        aria-describedby={countId}
+        value={text}
+        onChange={(event) => onChange(event.target.value)}
+        spellCheck={false}
+      />
+      <span className="results-filter-count" id={countId} aria-live="polite">
+        {matching === null ? '' : `${formatCount(matching)} of ${formatCount(total)}`}
+      </span>
+    </div>
+  );
+}
+
 interface ResultsListProps {
   groups: readonly DuplicateGroup[];
+  // Each group's place in the whole list, when only some are shown.
+  positions: ReadonlyMap<string, number> | null;
   fileOrder: FileOrder;
   selectedFiles: MarkedFiles;
   onToggleFile: (id: string, size: number) => void;
@@ -229,6 +288,7 @@ interface ResultsListProps {
 // touch the list: a mark redraws only its own row.
 const ResultsList = memo(function ResultsList({
   groups,
+  positions,
   fileOrder,
   selectedFiles,
   onToggleFile,
@@ -241,7 +301,7 @@ const ResultsList = memo(function ResultsList({
       computeItemKey={(_index, group) => group.id}
       itemContent={(index, group) => (
         <GroupCard
-          position={index + 1}
+          position={positions?.get(group.id) ?? index + 1}
           group={group}
           fileOrder={fileOrder}
           selectedFiles={selectedFiles}
