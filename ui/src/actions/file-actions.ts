@@ -162,6 +162,7 @@ const SAFETY_REFUSALS = [
   'changed during the move',
   'not removed: the copy you keep is gone or changed',
   'not removed: no copy of it would be kept',
+  'not a regular file',
   'its content differs from the copy you keep',
   'already in the destination folder',
   'not linked: ',

@@ -392,6 +392,7 @@ describe('file actions', () => {
       'changed during the move',
       'not removed: the copy you keep is gone or changed',
       'not removed: no copy of it would be kept',
+      'not a regular file',
       'not removed: its content differs from the copy you keep',
     ].map((reason) => ({ reason, message: 'Failed to process 1 file(s): see Details above for why.' })),
     {
