@@ -12,7 +12,7 @@ apt_packages=(
   libglib2.0-dev libgtk-3-dev libwebkit2gtk-4.1-dev
   adwaita-icon-theme hicolor-icon-theme shared-mime-info
   nodejs npm
-  xvfb xauth xdotool x11-utils webkit2gtk-driver poppler-utils dbus-x11 at-spi2-core librsvg2-common
+  xvfb xauth xdotool x11-utils xcompmgr webkit2gtk-driver poppler-utils dbus-x11 at-spi2-core librsvg2-common
   jdupes rdfind fdupes rmlint dupeguru time python3 python3-gi
   libfuse3-dev fuse3 xfsprogs
   debootstrap lintian desktop-file-utils appstream

@@ -35,16 +35,7 @@ cmake --build "$build_dir" -j2 --target twinsweep twinsweep-cli shell_drag_sourc
 export TWINSWEEP_BIN=$build_dir/src/host/twinsweep
 export TWINSWEEP_CLI=$build_dir/src/cli/twinsweep-cli
 
-mkdir -p "$work"
-session=$(mktemp -d "$work/session.XXXXXX")
 source "$repo_dir/e2e/lib/desktop-session.sh"
-cleanup() {
-  stop_desktop_session
-  rm -rf "$session"
-}
-trap cleanup EXIT
-start_desktop_session "$session"
-
-run_in_desktop_session "$session/out.log" \
+run_in_scratch_desktop_session "$work" \
   node "$bench_dir/bench.mjs" --work "$work" --results "$bench_dir/results.md" \
   --runs "${BENCH_RUNS:-3}" --pairs "${BENCH_PAIRS:-25000,100000}" "$@"

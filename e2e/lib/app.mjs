@@ -7,10 +7,11 @@ import { Session, startDriver, waitFor } from './webdriver.mjs';
 export const binary = process.env.TWINSWEEP_BIN ?? 'build/src/host/twinsweep';
 
 // Starts the app under automation, with `args` after --automation (folders
-// to open). The session's window is the main window (hidden for the first
-// 3 seconds).
-export async function launchApp(args = []) {
+// to open), and waits for no page: the session's window is the main window,
+// hidden while the splash shows (3 seconds).
+export async function startApp(args = []) {
   const driver = await startDriver();
+  const startedAt = Date.now();
   let session;
   try {
     session = await Session.start(driver, binary, ['--automation', ...args]);
@@ -18,13 +19,10 @@ export async function launchApp(args = []) {
     await driver.stop();
     throw new Error(`cannot start ${binary}: ${error.message}\n${driver.stderr()}`);
   }
-  await session.setScriptTimeout(30000);
-  await waitFor(() => session.execute('return document.readyState === "complete" && !!window.__shell;'), {
-    what: 'the main page to load',
-  });
   return {
     driver,
     session,
+    startedAt,
     // Ends the app; fails when it printed a GLib critical or warning.
     async close() {
       await session.delete();
@@ -32,6 +30,16 @@ export async function launchApp(args = []) {
       assertNoGlibProblems(driver.appOutput());
     },
   };
+}
+
+// Starts the app and waits for the main page.
+export async function launchApp(args = []) {
+  const app = await startApp(args);
+  await app.session.setScriptTimeout(30000);
+  await waitFor(() => app.session.execute('return document.readyState === "complete" && !!window.__shell;'), {
+    what: 'the main page to load',
+  });
+  return app;
 }
 
 // Calls a backend command from the page; resolves with

@@ -48,3 +48,16 @@ run_in_desktop_session() {
   grep -vE '^(dbus-daemon|SpiRegistry)' "$log" || true
   return "$status"
 }
+
+# Runs CMD in a desktop session of its own, in a scratch folder made below
+# PARENT and removed when the calling script ends; returns CMD's status.
+#   run_in_scratch_desktop_session PARENT CMD...
+run_in_scratch_desktop_session() {
+  local parent=$1
+  shift
+  mkdir -p "$parent"
+  desktop_scratch=$(mktemp -d "$parent/session.XXXXXX")
+  trap 'stop_desktop_session; rm -rf "$desktop_scratch"' EXIT
+  start_desktop_session "$desktop_scratch"
+  run_in_desktop_session "$desktop_scratch/out.log" "$@"
+}

@@ -58,6 +58,13 @@ export async function screenSize() {
   return { width: read('Width'), height: read('Height') };
 }
 
+// The opacity a window asks the compositor for, 0 to 1 (1 when it asks none).
+export async function opacity(id) {
+  const { stdout } = await run('xprop', ['-id', id, '_NET_WM_WINDOW_OPACITY']);
+  const match = /=\s*(\d+)/.exec(stdout);
+  return match ? Number(match[1]) / 0xffffffff : 1;
+}
+
 // Whether the window asks the window manager for no frame (Motif hints).
 export async function isFrameless(id) {
   const { stdout } = await run('xprop', ['-id', id, '_MOTIF_WM_HINTS']);

@@ -70,7 +70,7 @@ test('deep scan of a picked folder, automatic marks to the trash', async () => {
   assert.equal(await textOf(session, '.analysis-summary'), 'RESULTS: 2 CLUSTERS / 17 KB RECLAIMABLE');
   assert.equal(await markedCounter(session), '3 Items Marked');
 
-  assert.match(await textOf(session, '.skipped-text'), /^1 file\(s\) could not be scanned/);
+  assert.match(await textOf(session, '.skipped-text'), /^1 file could not be scanned: 1 with a name that is not valid UTF-8\./);
   await click(session, '.skipped-details summary', 'View Skipped Files (1)');
   assert.equal(await textOf(session, '.skipped-list'), `${root}/bad-\uFFFD.jpg — name is not valid UTF-8`);
 

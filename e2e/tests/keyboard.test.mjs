@@ -89,15 +89,17 @@ test('imports, scans and moves the marked copy to the trash with keys alone', as
     what: 'the mark gone again',
   });
 
-  // The menu opens on its first entry, Escape closes it back to its button.
+  // The menu opens on the trash entry, not on the permanent deletion above
+  // it; Escape closes it back to its button.
   await tabTo(session, /^Remove Selected/);
-  await pressAndExpectFocus(session, 'Down', 'Permanently Delete', 'the menu open on its first entry');
+  await pressAndExpectFocus(session, 'Down', 'Move to Trash', 'the menu open on its trash entry');
+  await pressAndExpectFocus(session, 'Up', 'Permanently Delete', 'the first entry, above it');
   await pressAndExpectFocus(session, 'Escape', 'Remove Selected', 'focus back on the menu button');
   assert.equal(await session.execute('return !!document.querySelector("[role=menu]");'), false);
 
-  // The confirmation starts on its safe button; Escape leaves everything in place.
-  await pressAndExpectFocus(session, 'Return', 'Permanently Delete', 'the menu open');
-  await pressAndExpectFocus(session, 'Down', 'Move to Trash', 'the trash entry');
+  // Enter twice asks to move to the trash; the confirmation starts on its
+  // safe button, and Escape leaves everything in place.
+  await pressAndExpectFocus(session, 'Return', 'Move to Trash', 'the menu open');
   await pressAndExpectFocus(session, 'Return', 'No, Cancel', 'the confirmation on its safe button');
   assert.equal(await dialogName(), 'Move to Trash?');
   await pressAndExpectFocus(session, 'Escape', 'Remove Selected', 'focus back after Escape');
@@ -105,7 +107,6 @@ test('imports, scans and moves the marked copy to the trash with keys alone', as
   assert.equal(existsSync(marked.path), true);
 
   // Tab stays inside the confirmation; its confirm button takes the files.
-  await key('Return');
   await pressAndExpectFocus(session, 'Up', 'Replace with Clones', 'the menu open on its last entry');
   await pressAndExpectFocus(session, 'Up', 'Replace with Hard Links', 'the hard links entry');
   await pressAndExpectFocus(session, 'Up', 'Move to Folder...', 'the move entry');

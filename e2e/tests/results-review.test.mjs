@@ -178,3 +178,93 @@ test("an image row shows its thumbnail on focus", async () => {
   );
   assert.deepEqual(shown, ["Preview of a.png", 256, 128, true]);
 });
+
+test('the filter box narrows the list to the groups whose names or paths hold its text', async () => {
+  const shown = () =>
+    session.execute(`return {
+      cards: [...document.querySelectorAll('.group-card .group-name')].map((name) => name.textContent),
+      count: document.querySelector('.results-filter-count').textContent,
+      hidden: document.querySelector('.analysis-hidden-marks')?.textContent ?? null,
+    };`);
+  const marksBefore = (await resultList(session)).flat().filter((file) => file.marked).length;
+  const box = await session.find('input.results-filter-input');
+  await session.type(box, 'BACKUP');
+  // The backup folder holds one copy of the site's file; the other groups'
+  // marks stay, hidden.
+  await waitFor(async () => (await shown()).cards.length === 1, { what: 'one group left' });
+  assert.deepEqual(await shown(), {
+    cards: ['logo.txt'],
+    count: '1 of 3',
+    hidden: `${marksBefore - 1} marked files are hidden by the filter`,
+  });
+  await session.execute(`
+    const box = document.querySelector('input.results-filter-input');
+    Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, 'value').set.call(box, '');
+    box.dispatchEvent(new Event('input', { bubbles: true }));`);
+  await waitFor(async () => (await shown()).cards.length === 3, { what: 'every group back' });
+  assert.equal((await resultList(session)).flat().filter((file) => file.marked).length, marksBefore);
+});
+
+test('at the smallest window size the Location column cuts paths in the middle, whole on hover', async () => {
+  assert.deepEqual(await session.execute('return [window.innerWidth, window.innerHeight];'), [800, 600]);
+  const cells = await session.execute(`
+    return [...document.querySelectorAll('.file-location')].map((cell) => ({
+      folder: cell.title,
+      shown: cell.querySelector('[aria-hidden="true"]').textContent,
+      read: cell.querySelector('.visually-hidden').textContent,
+      fits: cell.scrollWidth <= cell.clientWidth,
+    }));`);
+  const live = cells.find((cell) => cell.folder === path('live', 'site'));
+  const backup = cells.find((cell) => cell.folder === path('backup', 'site'));
+  for (const cell of [live, backup]) {
+    assert.equal(cell.read, cell.folder);
+    assert.ok(cell.fits, `${cell.shown} overflows its column`);
+    // Cut: the first folder stays in front, the last folders at the end.
+    assert.match(cell.shown, /…/);
+    assert.equal(cell.shown.split('/')[1], cell.folder.split('/')[1]);
+  }
+  assert.match(live.shown, /\/live\/site$/);
+  assert.match(backup.shown, /\/backup\/site$/);
+});
+
+// The footer's controls and its message, as laid out now.
+const footerLayout = () =>
+  session.execute(`
+    const footer = document.querySelector('.app-footer');
+    const box = (element) => element.getBoundingClientRect();
+    const message = footer.querySelector('.footer-error');
+    const inside = (element) =>
+      box(element).left >= box(footer).left && box(element).right <= box(footer).right &&
+      box(element).top >= box(footer).top && box(element).bottom <= box(footer).bottom;
+    return {
+      height: box(footer).height,
+      controls: [...footer.querySelectorAll('button, .selection-counter')].map((control) => [
+        control.textContent,
+        Math.round(box(control).height),
+        inside(control),
+      ]),
+      message: message && { text: message.textContent, title: message.title, inside: inside(message) },
+    };`);
+
+test('opening a file that went since the scan says why it failed, on one footer line', async () => {
+  const before = await footerLayout();
+  assert.equal(before.message, null);
+  const gone = path('old', 'notes.txt');
+  rmSync(gone);
+  // The last test left a thumbnail shown over the list.
+  await session.execute('document.activeElement?.blur();');
+  await session.execute(
+    'document.querySelector(`button[aria-label="Open ${arguments[0]}"]`).scrollIntoView({ block: "center" });',
+    gone,
+  );
+  await clickButton(session, `Open ${gone}`);
+  const message = await waitFor(() => footerMessage(session), { what: 'the failure in the footer' });
+  assert.match(message, /^Failed to open notes\.txt: .*No such file or directory/);
+
+  // At the window's smallest size the long message is cut, whole on hover;
+  // the footer keeps its height and no button wraps.
+  const after = await footerLayout();
+  assert.deepEqual(after.message, { text: message, title: message, inside: true });
+  assert.equal(after.height, before.height);
+  assert.deepEqual(after.controls, before.controls);
+});

@@ -4,27 +4,23 @@
 import assert from 'node:assert/strict';
 import { after, before, test } from 'node:test';
 
-import { binary } from '../lib/app.mjs';
-import { assertNoGlibProblems } from '../lib/glib-log.mjs';
+import { startApp } from '../lib/app.mjs';
 import { depth, geometry, isFrameless, screenSize, visibleWindows, windowName } from '../lib/xdotool.mjs';
-import { Session, startDriver, waitFor } from '../lib/webdriver.mjs';
+import { waitFor } from '../lib/webdriver.mjs';
 
-let driver;
+let app;
 let session;
 let startedAt;
 
 before(async () => {
-  driver = await startDriver();
-  startedAt = Date.now();
   // No waiting for pages here: the splash lives for 3 seconds only.
-  session = await Session.start(driver, binary, ['--automation']);
+  app = await startApp();
+  ({ session, startedAt } = app);
   await session.setScriptTimeout(10000);
 });
 
 after(async () => {
-  await session?.delete();
-  await driver?.stop();
-  if (driver) assertNoGlibProblems(driver.appOutput());
+  await app?.close();
 });
 
 async function switchToPage(suffix) {

@@ -62,7 +62,12 @@ struct WindowState {
     // when a new page starts loading, set when the window ends.
     std::shared_ptr<std::atomic<bool>> page_gone = std::make_shared<std::atomic<bool>>(false);
     std::shared_ptr<ScriptOutbox> outbox = std::make_shared<ScriptOutbox>();
+    // Mapped but transparent, waiting to be shown (App::draw_unseen).
+    bool unseen = false;
 };
+
+// Shows the window and brings it forward; one drawn unseen becomes visible.
+void reveal(WindowState& window);
 
 // The page of the window is gone: its pending calls may stop.
 void end_page(WindowState& window);

@@ -104,6 +104,26 @@ void on_chooser_response(GtkDialog* dialog, gint response, gpointer data) {
     request->respond(std::move(answer));
 }
 
+// A key that shows the chooser's location entry (Ctrl+L, "/", "~") gives it
+// the focus before GTK has realised it, and the next key event (often that
+// key's own release) reaches an unrealised widget: GTK drops it with a
+// critical (https://gitlab.gnome.org/GNOME/gtk/-/issues/885). Realising the
+// focus first lets the event through as typed.
+gboolean on_chooser_key(GtkWidget* dialog, GdkEvent* /*event*/, gpointer /*data*/) {
+    GtkWidget* focus = gtk_window_get_focus(GTK_WINDOW(dialog));
+    if (focus == nullptr || gtk_widget_get_realized(focus) != FALSE) {
+        return FALSE;
+    }
+    gtk_widget_realize(focus);
+    // Still unrealised: no event can reach it, so none is sent.
+    return gtk_widget_get_realized(focus) != FALSE ? FALSE : TRUE;
+}
+
+void guard_unrealised_focus(GtkWidget* dialog) {
+    g_signal_connect(dialog, "key-press-event", G_CALLBACK(on_chooser_key), nullptr);
+    g_signal_connect(dialog, "key-release-event", G_CALLBACK(on_chooser_key), nullptr);
+}
+
 void open_chooser(CallContext& call, const std::string& operation, const Json& args, const Responder& respond) {
     const bool save = operation == "dialog:save";
     ArgumentReader reader(args, operation);
@@ -159,6 +179,7 @@ void open_chooser(CallContext& call, const std::string& operation, const Json& a
     gtk_window_set_modal(GTK_WINDOW(dialog), TRUE);
     auto* request = new ChooserRequest{&call.app, respond, save, directory, multiple};
     g_signal_connect(dialog, "response", G_CALLBACK(on_chooser_response), request);
+    guard_unrealised_focus(dialog);
     gtk_widget_show(dialog);
 }
 

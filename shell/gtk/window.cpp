@@ -204,7 +204,38 @@ void connect_resize_edges(WindowState& window) {
     g_signal_connect(window.view, "motion-notify-event", G_CALLBACK(on_edge_motion), &window);
 }
 
+// Transparent, off the taskbar and the pager, taking neither focus nor
+// clicks (an empty input shape lets them through to what lies below); and
+// back to a plain window.
+void set_unseen(WindowState& window, bool unseen) {
+    auto* toplevel = GTK_WINDOW(window.window);
+    // The compositor's opacity of the X window, not the toolkit's own
+    // (which, for a window with an alpha channel, would paint its content
+    // transparent): the page draws as it will be seen, and the compositor
+    // leaves it out until then.
+    gtk_widget_realize(window.window);
+    gdk_window_set_opacity(gtk_widget_get_window(window.window), unseen ? 0.0 : 1.0);
+    gtk_window_set_skip_taskbar_hint(toplevel, unseen ? TRUE : FALSE);
+    gtk_window_set_skip_pager_hint(toplevel, unseen ? TRUE : FALSE);
+    gtk_window_set_accept_focus(toplevel, unseen ? FALSE : TRUE);
+    if (unseen) {
+        const glib::OwnedPtr<cairo_region_t, cairo_region_destroy> nowhere(cairo_region_create());
+        gtk_widget_input_shape_combine_region(window.window, nowhere.get());
+    } else {
+        gtk_widget_input_shape_combine_region(window.window, nullptr);
+    }
+    window.unseen = unseen;
+}
+
 }  // namespace
+
+void reveal(WindowState& window) {
+    if (window.unseen) {
+        set_unseen(window, false);
+    }
+    gtk_widget_show(window.window);
+    gtk_window_present(GTK_WINDOW(window.window));
+}
 
 std::string label_script(const std::string& label) {
     return "Object.defineProperty(window, '__shellWindow', { value: " + to_json_text(Json(label)) + " });";
@@ -255,8 +286,22 @@ Status App::show_window(std::string_view label) {
     if (it == m_impl->windows.end()) {
         return Error{ErrorCode::not_found, "no window " + std::string(label)};
     }
-    gtk_widget_show(it->second->window);
-    gtk_window_present(GTK_WINDOW(it->second->window));
+    reveal(*it->second);
+    return {};
+}
+
+Status App::draw_unseen(std::string_view label) {
+    const auto it = m_impl->windows.find(label);
+    if (it == m_impl->windows.end()) {
+        return Error{ErrorCode::not_found, "no window " + std::string(label)};
+    }
+    gtk::WindowState& window = *it->second;
+    if (gtk_widget_get_visible(window.window) != FALSE ||
+        gdk_screen_is_composited(gtk_widget_get_screen(window.window)) == FALSE) {
+        return {};
+    }
+    gtk::set_unseen(window, true);
+    gtk_widget_show(window.window);
     return {};
 }
 

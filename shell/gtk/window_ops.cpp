@@ -195,8 +195,7 @@ const std::pair<const char*, WindowAction> plain_operations[] = {
      }},
     {"window:show",
      [](WindowState& state) {
-         gtk_widget_show(state.window);
-         gtk_window_present(GTK_WINDOW(state.window));
+         reveal(state);
          return Json(nullptr);
      }},
     {"window:center",
@@ -211,7 +210,8 @@ const std::pair<const char*, WindowAction> plain_operations[] = {
      }},
     {"window:is_maximized",
      [](WindowState& state) { return Json(gtk_window_is_maximized(GTK_WINDOW(state.window)) != FALSE); }},
-    {"window:is_visible", [](WindowState& state) { return Json(gtk_widget_get_visible(state.window) != FALSE); }},
+    {"window:is_visible",
+     [](WindowState& state) { return Json(gtk_widget_get_visible(state.window) != FALSE && !state.unseen); }},
     {"window:is_decorated",
      [](WindowState& state) { return Json(gtk_window_get_decorated(GTK_WINDOW(state.window)) != FALSE); }},
     {"window:is_resizable",

@@ -44,12 +44,21 @@ shell::Reply run_command(const Command& command, const Json& args, EventSink& ev
 
 constexpr std::chrono::seconds splash_duration{3};
 
+// The main page loads, lays out and paints while the splash shows, so the
+// hand-over reveals a drawn window instead of a blank one.
+void draw_main_while_splash_shows(shell::App& app) {
+    if (!app.draw_unseen("main")) {
+        std::cerr << "twinsweep: cannot prepare the main window\n";
+    }
+}
+
 shell::Status hand_over_after_splash(shell::App& app) {
     for (const char* label : {"splash", "main"}) {
         if (!app.has_window(label)) {
             return shell::Error{shell::ErrorCode::not_found, "window " + std::string(label) + " does not exist"};
         }
     }
+    draw_main_while_splash_shows(app);
     app.schedule(splash_duration, [&app] {
         if (!app.close_window("splash")) {
             std::cerr << "twinsweep: cannot close the splash window\n";

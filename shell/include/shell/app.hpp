@@ -129,9 +129,15 @@ public:
     Status run();
 
     [[nodiscard]] bool has_window(std::string_view label) const;
-    // Both fail with not_found when there is no such window.
+    // These fail with not_found when there is no such window.
     Status show_window(std::string_view label);
     Status close_window(std::string_view label);
+    // Lets a hidden window's page lay out and paint before anyone sees it, so
+    // that show_window reveals it drawn: on a composited screen the window is
+    // mapped fully transparent, off the taskbar and taking no input. Where no
+    // compositor runs, nothing can hide a mapped window, and it stays hidden
+    // until shown.
+    Status draw_unseen(std::string_view label);
 
     // Any thread. Delivered on the main loop to every page listening to the
     // event; an undeliverable event is dropped.

@@ -1,5 +1,6 @@
-import { useId } from 'react';
+import { useId, useRef } from 'react';
 import { ModalCard } from '../shared/modal-card';
+import type { DuplicateGroup } from '../shared/scan-records';
 import { confirmationText, lostGroupsWarning, type ActionMode } from './file-actions';
 import './file-actions.css';
 
@@ -14,13 +15,25 @@ export interface ConfirmActionDialogProps {
   onBrowse: () => void;
   binName: string;
   // Groups whose every file is marked; the confirm button waits for a tick
-  // that accepts losing them.
-  lostGroupCount?: number;
+  // that accepts losing them, or for one copy of each to be unmarked.
+  lostGroups?: readonly DuplicateGroup[];
   lossAcknowledged?: boolean;
   onAcknowledgeLoss?: (acknowledged: boolean) => void;
+  onKeepOneCopyOfEach?: () => void;
   // Moves only: recreate each file's folder path below the destination.
   keepStructure?: boolean;
   onKeepStructureChange?: (keep: boolean) => void;
+}
+
+const NO_GROUPS: readonly DuplicateGroup[] = [];
+
+// Where a group's files are: the folder of its first file, and how many
+// other folders hold the rest.
+function groupFolders(group: DuplicateGroup): string {
+  const folders = [...new Set(group.files.map((file) => file.path))];
+  const others = folders.length - 1;
+  if (others <= 0) return folders[0] ?? '';
+  return `${folders[0]} and ${others} other ${others === 1 ? 'folder' : 'folders'}`;
 }
 
 const MODE_ICONS: Record<ActionMode, string> = {
@@ -41,16 +54,24 @@ export function ConfirmActionDialog({
   targetPath,
   onBrowse,
   binName,
-  lostGroupCount = 0,
+  lostGroups = NO_GROUPS,
   lossAcknowledged = false,
   onAcknowledgeLoss = () => {},
+  onKeepOneCopyOfEach = () => {},
   keepStructure = false,
   onKeepStructureChange = () => {},
 }: ConfirmActionDialogProps) {
   const ids = useId();
+  const cancel = useRef<HTMLButtonElement>(null);
   if (!isOpen) return null;
   const text = confirmationText(mode, fileCount, totalSize, binName);
+  const lostGroupCount = lostGroups.length;
   const blocked = lostGroupCount > 0 && !lossAcknowledged;
+  const keepOneCopyOfEach = () => {
+    // The box with the button goes; the focus stays in the dialog, on its safe button.
+    cancel.current?.focus();
+    onKeepOneCopyOfEach();
+  };
   return (
     <ModalCard
       titleId={`${ids}-title`}
@@ -74,6 +95,21 @@ export function ConfirmActionDialog({
         {lostGroupCount > 0 && (
           <div className="confirm-loss">
             <p className="confirm-loss-text">{lostGroupsWarning(lostGroupCount)}</p>
+            <ul className="confirm-loss-list thin-scroll" aria-label="Groups that would lose every copy">
+              {lostGroups.map((group) => (
+                <li
+                  key={group.id}
+                  className="confirm-loss-group"
+                  title={group.files.map((file) => file.full_path).join('\n')}
+                >
+                  <span className="confirm-loss-name">{group.group_name}</span>
+                  <span className="confirm-loss-folder">{groupFolders(group)}</span>
+                </li>
+              ))}
+            </ul>
+            <button type="button" className="confirm-browse confirm-keep-one" onClick={keepOneCopyOfEach}>
+              {lostGroupCount === 1 ? 'Keep its first copy' : 'Keep the first copy of each'}
+            </button>
             <label className="confirm-loss-tick">
               <input
                 type="checkbox"
@@ -93,7 +129,7 @@ export function ConfirmActionDialog({
                 Change Folder
               </button>
             </div>
-            <div className="confirm-destination-path" title={targetPath}>
+            <div className="confirm-destination-path two-lines" title={targetPath}>
               {targetPath}
             </div>
             <label className="confirm-keep-structure">
@@ -108,7 +144,7 @@ export function ConfirmActionDialog({
         )}
       </div>
       <div className="confirm-buttons">
-        <button type="button" className="confirm-cancel" onClick={onClose} data-autofocus>
+        <button type="button" className="confirm-cancel" onClick={onClose} data-autofocus ref={cancel}>
           No, Cancel
         </button>
         <button

@@ -78,14 +78,21 @@ export function buildActionRequest(
 }
 
 // The list after an action: processed files leave their groups, and a group
-// left with fewer than two files is no longer a set of duplicates.
+// left with fewer than two files is no longer a set of duplicates. A group
+// that lost files says how many it holds now ("4 ITEMS" becomes "2 ITEMS");
+// the others stay as they were.
 export function removeProcessedFiles(
   groups: readonly DuplicateGroup[],
   processed: ReadonlySet<string>,
 ): DuplicateGroup[] {
-  return groups
-    .map((group) => ({ ...group, files: group.files.filter((file) => !processed.has(file.id)) }))
-    .filter((group) => group.files.length > 1);
+  const after: DuplicateGroup[] = [];
+  for (const group of groups) {
+    const files = group.files.filter((file) => !processed.has(file.id));
+    if (files.length < 2) continue;
+    if (files.length === group.files.length) after.push(group);
+    else after.push({ ...group, files, size_matches: group.size_matches.replace(/^\d+/, String(files.length)) });
+  }
+  return after;
 }
 
 export interface ConfirmationText {
@@ -155,6 +162,7 @@ const SAFETY_REFUSALS = [
   'changed during the move',
   'not removed: the copy you keep is gone or changed',
   'not removed: no copy of it would be kept',
+  'not a regular file',
   'its content differs from the copy you keep',
   'already in the destination folder',
   'not linked: ',

@@ -30,11 +30,13 @@ export function RemoveSelectedMenu({ disabled, open, onToggle, onClose, onChoose
         danger
         onSelect={() => onChoose('permanent')}
       />
+      {/* The menu opens here, not on the entry above it, which cannot be undone. */}
       <DropUpMenuItem
         icon="win-recycle.svg"
         iconSize={20}
         label={`Move to ${binName}`}
         onSelect={() => onChoose('trash')}
+        initialFocus
       />
       <DropUpMenuItem icon="folder.svg" iconSize={20} label="Move to Folder..." onSelect={() => onChoose('move')} />
       <DropUpMenuItem

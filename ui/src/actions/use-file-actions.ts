@@ -2,7 +2,7 @@ import { useCallback, useEffect, useMemo, useState, type Dispatch, type SetState
 import { flushSync } from 'react-dom';
 import { currentWindow, dialog, fs } from '@shell';
 import { lastPathComponent } from '../shared/imported-item';
-import { groupsLosingEveryCopy, marksAfterAction, type MarksOf } from '../shared/selection';
+import { groupsLosingEveryCopy, keepingFirstCopies, marksAfterAction, type MarksOf } from '../shared/selection';
 import { invokeCommand, listenEvent } from '../shared/backend';
 import type { ActionProgress, ActionResult, DuplicateGroup } from '../shared/scan-records';
 import { subscribeForEffect } from '../shared/subscription';
@@ -43,6 +43,7 @@ export interface FileActionsOptions {
 }
 
 const NO_FAILURES: readonly ActionFailure[] = [];
+const NO_GROUPS: readonly DuplicateGroup[] = [];
 const STARTING: ActionProgress = { progress: 0, current_file: 'Preparing...', action: 'Starting...' };
 // Longest wait for a frame before the work starts anyway (a hidden window
 // may never draw one).
@@ -97,10 +98,18 @@ export function useFileActions({
     [],
   );
 
-  const lostGroupCount = useMemo(
-    () => (confirmOpen && warnsOfLostGroups(actionMode) ? groupsLosingEveryCopy(groups, selectedFiles) : 0),
+  const lostGroups = useMemo(
+    () => (confirmOpen && warnsOfLostGroups(actionMode) ? groupsLosingEveryCopy(groups, selectedFiles) : NO_GROUPS),
     [confirmOpen, actionMode, groups, selectedFiles],
   );
+  const lostGroupCount = lostGroups.length;
+
+  // The confirmation's way out of losing whole groups: each keeps its first
+  // listed copy, and the consent given for the old marks no longer stands.
+  const keepOneCopyOfEach = useCallback(() => {
+    setSelectedFiles((current) => keepingFirstCopies(current, lostGroups));
+    setLossAcknowledged(false);
+  }, [lostGroups, setSelectedFiles]);
 
   const toggleMenu = useCallback(() => setMenuOpen((open) => !open), []);
   const closeMenu = useCallback(() => setMenuOpen(false), []);
@@ -239,9 +248,10 @@ export function useFileActions({
     chooseAction,
     confirmOpen,
     closeConfirm,
-    lostGroupCount,
+    lostGroups,
     lossAcknowledged,
     setLossAcknowledged,
+    keepOneCopyOfEach,
     browseDestination,
     handleConfirmAction,
     actionRunning,

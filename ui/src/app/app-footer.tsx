@@ -1,5 +1,6 @@
-import type { ReactNode } from 'react';
+import { useRef, type ReactNode } from 'react';
 import { usePulseStyle } from '../shared/stepped-motion';
+import { useMessageRoom } from './use-message-room';
 
 interface AppFooterProps {
   onBack: () => void;
@@ -27,22 +28,30 @@ export function AppFooter({
   errorMessage,
   primary,
 }: AppFooterProps) {
+  const footer = useRef<HTMLElement>(null);
+  const start = useRef<HTMLDivElement>(null);
+  const end = useRef<HTMLDivElement>(null);
+  const shown = errorMessage !== '';
+  const beside = useMessageRoom(footer, [start, end], shown);
+  // Cut to the room it has, the whole text on hover; the buttons never wrap.
+  const message = shown && (
+    <p className={`footer-error${beside ? '' : ' footer-error-line'}`} role="alert" title={errorMessage}>
+      <ErrorDot />
+      <span className="footer-error-text two-lines">{errorMessage}</span>
+    </p>
+  );
   return (
-    <footer className="app-footer">
-      <div className="footer-group">
+    <footer ref={footer} className={`app-footer${shown && !beside ? ' app-footer-message-line' : ''}`}>
+      {!beside && message}
+      <div className="footer-group" ref={start}>
         <button type="button" className="footer-button back-button" disabled={backDisabled} onClick={onBack}>
           ← Back
         </button>
         {helpMenu}
         {leftExtras}
       </div>
-      <div className="footer-group">
-        {errorMessage !== '' && (
-          <p className="footer-error" role="alert">
-            <ErrorDot />
-            {errorMessage}
-          </p>
-        )}
+      <div className="footer-group footer-group-end" ref={end}>
+        {beside && message}
         {rightExtras}
         {primary}
       </div>

@@ -159,6 +159,8 @@ describe('screen flow', () => {
     await user.click(nextButton());
     await user.click(screen.getByRole('button', { name: 'Start Scan' }));
     expect(footerMessage()).toBe(MESSAGES.noDrive);
+    // However little room the footer leaves it, the whole text shows on hover.
+    expect(screen.getByRole('alert')).toHaveAttribute('title', MESSAGES.noDrive);
     expect(heading()).toBe('Import: System Analysis');
     expect(scanCalls()).toEqual([]);
   });

@@ -274,9 +274,10 @@ export function App() {
         targetPath={destinationFolder}
         onBrowse={() => void actions.browseDestination()}
         binName={binName}
-        lostGroupCount={actions.lostGroupCount}
+        lostGroups={actions.lostGroups}
         lossAcknowledged={actions.lossAcknowledged}
         onAcknowledgeLoss={actions.setLossAcknowledged}
+        onKeepOneCopyOfEach={actions.keepOneCopyOfEach}
         keepStructure={actions.keepStructure}
         onKeepStructureChange={actions.setKeepStructure}
       />

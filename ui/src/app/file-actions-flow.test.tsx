@@ -10,7 +10,7 @@ import { ITEMS_PER_CLOCK_CHECK } from '../shared/sliced-work';
 import { FIRST_LISTED, smartMarks } from '../selection/smart-select';
 import { useAutomaticMarking } from '../selection/use-automatic-marking';
 import { dialog, fakeShell, fs } from '../test/fake-shell';
-import { groupOf, quickGroupOf } from '../test/duplicate-groups';
+import { dupFile, dupGroup, groupOf, quickGroupOf } from '../test/duplicate-groups';
 import { ActionOutcomeLine } from '../actions/action-outcome-line';
 import { ActionProgressOverlay } from '../actions/action-progress-overlay';
 import { ConfirmActionDialog } from '../actions/confirm-action-dialog';
@@ -72,9 +72,10 @@ function Harness({ groups: initial }: { groups: DuplicateGroup[] }) {
         targetPath={destination}
         onBrowse={() => void actions.browseDestination()}
         binName="Trash"
-        lostGroupCount={actions.lostGroupCount}
+        lostGroups={actions.lostGroups}
         lossAcknowledged={actions.lossAcknowledged}
         onAcknowledgeLoss={actions.setLossAcknowledged}
+        onKeepOneCopyOfEach={actions.keepOneCopyOfEach}
         keepStructure={actions.keepStructure}
         onKeepStructureChange={actions.setKeepStructure}
       />
@@ -391,6 +392,7 @@ describe('file actions', () => {
       'changed during the move',
       'not removed: the copy you keep is gone or changed',
       'not removed: no copy of it would be kept',
+      'not a regular file',
       'not removed: its content differs from the copy you keep',
     ].map((reason) => ({ reason, message: 'Failed to process 1 file(s): see Details above for why.' })),
     {
@@ -449,6 +451,50 @@ describe('file actions', () => {
     expect(actionCalls()[0]?.args?.loseEveryCopy).toBe(true);
   });
 
+  it('lists the groups that would lose every copy and keeps the first copy of each on request', async () => {
+    fakeShell.respond('delete_files', () => ({ successful: [], failed: [] }));
+    const spread = dupGroup('3', [dupFile('/photos/x.jpg'), dupFile('/backup/x.jpg'), dupFile('/old/x.jpg')]);
+    const groups = [groupOf('1', 'A', 'B', 'C'), groupOf('2', 'D', 'E'), spread];
+    const marks = [p('1', 'A'), p('1', 'B'), p('1', 'C'), p('2', 'E'), '/photos/x.jpg', '/backup/x.jpg', '/old/x.jpg'];
+    const { user, confirm } = await openConfirmation(groups, marks, 'Move to Trash');
+    expect(within(confirm).getByText('2 groups would lose every copy')).toBeInTheDocument();
+    const listed = within(confirm).getByRole('list', { name: 'Groups that would lose every copy' });
+    expect(
+      within(listed)
+        .getAllByRole('listitem')
+        .map((item) => item.textContent),
+    ).toEqual(['A/data/1', 'x.jpg/photos and 2 other folders']);
+    expect(within(listed).getAllByRole('listitem')[1]).toHaveAttribute(
+      'title',
+      '/photos/x.jpg\n/backup/x.jpg\n/old/x.jpg',
+    );
+    await user.click(within(confirm).getByRole('checkbox', { name: /^Remove every copy/ }));
+    await user.click(within(confirm).getByRole('button', { name: 'Keep the first copy of each' }));
+
+    // The warning and its consent go; the marks keep one copy of each group.
+    expect(text('marks')).toBe(`${p('1', 'B')} ${p('1', 'C')} ${p('2', 'E')} /backup/x.jpg /old/x.jpg`);
+    expect(within(confirm).queryByText(/would lose every copy/)).toBeNull();
+    expect(within(confirm).queryByRole('checkbox')).toBeNull();
+    expect(within(confirm).getByRole('button', { name: 'No, Cancel' })).toHaveFocus();
+    expect(within(confirm).getByText('Move 5 files (5 KB) to your system Trash.')).toBeInTheDocument();
+    await user.click(within(confirm).getByRole('button', { name: 'Yes, Move' }));
+    await waitFor(() => expect(fakeShell.callsOf('delete_files')).toHaveLength(1));
+    const request = fakeShell.callsOf('delete_files')[0]?.args;
+    expect(request).not.toHaveProperty('loseEveryCopy');
+    expect(
+      (request?.files as { path: string; keptCopies: { path: string }[] }[]).map((file) => [
+        file.path,
+        file.keptCopies.map((kept) => kept.path),
+      ]),
+    ).toEqual([
+      [p('1', 'B'), [p('1', 'A')]],
+      [p('1', 'C'), [p('1', 'A')]],
+      [p('2', 'E'), [p('2', 'D')]],
+      ['/backup/x.jpg', ['/photos/x.jpg']],
+      ['/old/x.jpg', ['/photos/x.jpg']],
+    ]);
+  });
+
   it('asks again for the tick each time the confirmation opens', async () => {
     const { user, confirm } = await openConfirmation(
       [groupOf('1', 'A', 'B')],
@@ -461,6 +507,34 @@ describe('file actions', () => {
     await user.click(screen.getByRole('menuitem', { name: 'Move to Trash' }));
     expect(within(screen.getByRole('dialog')).getByRole('checkbox', { name: /^Remove every copy/ })).not.toBeChecked();
     expect(within(screen.getByRole('dialog')).getByRole('button', { name: 'Yes, Move' })).toBeDisabled();
+  });
+
+  it.each<{ opening: string; keys: string }>([
+    { opening: 'a click', keys: '' },
+    { opening: 'Enter', keys: '{Enter}' },
+    { opening: 'Space', keys: ' ' },
+    { opening: 'Down', keys: '{ArrowDown}' },
+  ])('opens the menu by $opening on the trash entry, so Enter asks to move to the Trash', async ({ keys }) => {
+    const user = userEvent.setup();
+    render(<Harness groups={[groupOf('1', 'A', 'B')]} />);
+    act(() => setMarks(new Set([p('1', 'B')])));
+    const button = screen.getByRole('button', { name: /Remove Selected/ });
+    if (keys === '') await user.click(button);
+    else {
+      button.focus();
+      await user.keyboard(keys);
+    }
+    const entries = within(screen.getByRole('menu')).getAllByRole('menuitem');
+    expect(entries.map((entry) => entry.textContent)).toEqual([
+      'Permanently Delete',
+      'Move to Trash',
+      'Move to Folder...',
+      'Replace with Hard Links',
+      'Replace with Clones',
+    ]);
+    expect(entries[1]).toHaveFocus();
+    await user.keyboard('{Enter}');
+    expect(screen.getByRole('dialog', { name: 'Move to Trash?' })).toBeInTheDocument();
   });
 
   it('keeps "Remove Selected" disabled while nothing is marked', async () => {

@@ -63,7 +63,7 @@ describe('protected copies', () => {
   ])('$case', ({ marks, bytes, losing, sent }) => {
     const selection = new Set(marks);
     expect(markedBytes(groups, selection)).toBe(bytes);
-    expect(groupsLosingEveryCopy(groups, selection)).toBe(losing);
+    expect(groupsLosingEveryCopy(groups, selection)).toHaveLength(losing);
     expect(buildActionRequest(groups, selection, 'trash').request.files.map((file) => file.path)).toEqual(sent);
   });
 

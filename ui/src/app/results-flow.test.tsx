@@ -88,7 +88,9 @@ it(
       },
     ]);
     expect(screen.queryByRole('article', { name: /d\.png/ })).toBeNull();
-    expect(screen.getByRole('article', { name: 'Group 1: a.jpg' })).toBeInTheDocument();
+    // The card counts the two files it holds now.
+    const card = screen.getByRole('article', { name: 'Group 1: a.jpg' });
+    expect(card.querySelector('.group-matches')).toHaveTextContent(/^2 ITEMS$/);
     expect(checkbox('c.jpg')).toBeChecked();
     expect(checkbox('a.jpg')).not.toBeChecked();
     expect(screen.getByText('1 Items Marked')).toBeInTheDocument();

@@ -46,6 +46,28 @@ describe('CSV report', () => {
     ]);
     expect(csv.endsWith('\n')).toBe(false);
   });
+
+  it.each([
+    ['=HYPERLINK("evil.example","y").txt', '"\'=HYPERLINK(""evil.example"",""y"").txt"'],
+    ['+1.txt', '"\'+1.txt"'],
+    ['-rf.txt', '"\'-rf.txt"'],
+    ['@SUM(A1).txt', '"\'@SUM(A1).txt"'],
+    ['\tcmd.txt', '"\'\tcmd.txt"'],
+    ['\rcmd.txt', '"\'\rcmd.txt"'],
+    ['a=b.txt', '"a=b.txt"'],
+    ["'quoted.txt", '"\'quoted.txt"'],
+  ])('writes the name %j so that no spreadsheet reads it as a formula: %s', async (name, cell) => {
+    const group = dupGroup('1', [dupFile(`/d/${name}`, 5), dupFile('/e/copy', 5)]);
+    const [, line] = (await buildCsv([group], noProgress)).split('\n');
+    // The cell of the name, and of the path when it starts with the name.
+    expect(line).toBe(`"1",${cell},"/d/${name.replaceAll('"', '""')}","5","100%","Byte-by-Byte (SHA-256)"`);
+  });
+
+  it('guards every column, the path and the group texts too', async () => {
+    const group = { ...dupGroup('-1', [dupFile('@x', 5)]), match_percentage: '+90%', comparison_method: '=Method' };
+    const [, line] = (await buildCsv([group], noProgress)).split('\n');
+    expect(line).toBe(`"'-1","'@x","'@x","5","'+90%","'=Method"`);
+  });
 });
 
 describe('PDF column widths', () => {

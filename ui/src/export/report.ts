@@ -23,10 +23,18 @@ function isProgressStep(done: number, total: number): boolean {
 
 export const CSV_HEADER = 'Group ID,Filename,Path,Size,Match Percentage,Method';
 
+// A cell that starts with one of these is read as a formula by spreadsheets,
+// quotes or not, so a file named "=HYPERLINK(...)" would run when the report
+// is opened.
+const FORMULA_START = /^[=+\-@\t\r]/;
+
 // Every value is quoted. A quote inside a value is doubled, so a file name
-// holding one cannot end its field early.
+// holding one cannot end its field early; a value that a spreadsheet would
+// take for a formula gets a leading apostrophe inside the quotes, which makes
+// it text.
 function quoted(value: string): string {
-  return value.includes('"') ? `"${value.replaceAll('"', '""')}"` : `"${value}"`;
+  const text = FORMULA_START.test(value) ? `'${value}` : value;
+  return text.includes('"') ? `"${text.replaceAll('"', '""')}"` : `"${text}"`;
 }
 
 // A line is its group's id, the file's name, path and size, then the group's

@@ -102,7 +102,7 @@ describe('selection figures', () => {
     },
     { case: 'nothing marked', marks: [], lost: 0 },
   ])('counts the groups that would lose every copy: $case', ({ marks, lost }) => {
-    expect(groupsLosingEveryCopy([abc, pair], new Set(marks))).toBe(lost);
+    expect(groupsLosingEveryCopy([abc, pair], new Set(marks))).toHaveLength(lost);
   });
 
   it('toggles one file without changing the old set', () => {

@@ -32,12 +32,18 @@ const items = (menu: HTMLElement | null) => [
   ...(menu?.querySelectorAll<HTMLElement>('[role="menuitem"]:not(:disabled)') ?? []),
 ];
 
+// Where the menu opens: its last item, or the item that asks for the focus
+// (else the first).
+const openingItem = (entries: HTMLElement[], onLast: boolean) =>
+  onLast ? entries.at(-1) : (entries.find((entry) => entry.dataset.initialFocus !== undefined) ?? entries[0]);
+
 // What an item does before its own action: close the menu and give focus back
 // to the button, so that a dialog the action opens returns it there.
 const ItemSelected = createContext<() => void>(() => {});
 
-// A footer menu button whose menu opens upwards. Enter, Space and Down open
-// it on the first item, Up on the last; the arrows, Home and End move between
+// A footer menu button whose menu opens upwards. A click, Enter, Space and
+// Down open it on the first item (or the one marked `initialFocus`), Up on
+// the last; the arrows, Home and End move between
 // items; Escape closes it and Tab leaves it, both back to the button. For the
 // pointer a transparent layer over the whole window lies just below the menu
 // and closes it on any click outside.
@@ -61,8 +67,7 @@ export function DropUpMenu({
 
   useEffect(() => {
     if (!open) return;
-    const entries = items(menu.current);
-    entries.at(openOnLast.current ? -1 : 0)?.focus();
+    openingItem(items(menu.current), openOnLast.current)?.focus();
     openOnLast.current = false;
   }, [open]);
 
@@ -87,9 +92,7 @@ export function DropUpMenu({
     if (event.key !== 'ArrowDown' && event.key !== 'ArrowUp') return;
     event.preventDefault();
     if (open) {
-      items(menu.current)
-        .at(event.key === 'ArrowUp' ? -1 : 0)
-        ?.focus();
+      openingItem(items(menu.current), event.key === 'ArrowUp')?.focus();
       return;
     }
     openOnLast.current = event.key === 'ArrowUp';
@@ -172,6 +175,9 @@ export interface DropUpMenuItemProps {
   className?: string;
   // Shown after the label, such as an arrow.
   trailing?: ReactNode;
+  // The item the menu opens on, when it is not the first: Enter pressed
+  // twice then never chooses an entry that cannot be undone.
+  initialFocus?: boolean;
 }
 
 export function DropUpMenuItem({
@@ -182,6 +188,7 @@ export function DropUpMenuItem({
   iconSize = 16,
   className = '',
   trailing,
+  initialFocus = false,
 }: DropUpMenuItemProps) {
   const selected = useContext(ItemSelected);
   return (
@@ -189,6 +196,7 @@ export function DropUpMenuItem({
       type="button"
       role="menuitem"
       tabIndex={-1}
+      data-initial-focus={initialFocus ? '' : undefined}
       className={`drop-up-item${danger ? ' drop-up-item-danger' : ''} ${className}`}
       onClick={() => {
         selected();

@@ -62,11 +62,21 @@ export function markedBytes(groups: readonly DuplicateGroup[], selection: Select
   return total;
 }
 
-// How many groups would keep no file if every marked file went; a protected
-// file always stays.
-export function groupsLosingEveryCopy(groups: readonly DuplicateGroup[], selection: Selection): number {
-  return groups.filter((group) => group.files.length > 0 && group.files.every((file) => isMarked(selection, file)))
-    .length;
+// The groups that would keep no file if every marked file went, in list
+// order; a protected file always stays.
+export function groupsLosingEveryCopy(groups: readonly DuplicateGroup[], selection: Selection): DuplicateGroup[] {
+  return groups.filter((group) => group.files.length > 0 && group.files.every((file) => isMarked(selection, file)));
+}
+
+// The selection with the first listed file of each of `groups` unmarked, so
+// each of them keeps that copy.
+export function keepingFirstCopies(selection: Selection, groups: readonly DuplicateGroup[]): Set<string> {
+  const next = new Set(selection);
+  for (const group of groups) {
+    const first = group.files[0];
+    if (first !== undefined) next.delete(first.id);
+  }
+  return next;
 }
 
 // The marked bytes of the files listed in `groups`.

@@ -76,7 +76,7 @@ describe('AnalysisScreen', () => {
     // Row sizes read as the header's figure does, not as the backend's two decimals.
     expect(within(second).getAllByText('1.5 KB')).toHaveLength(2);
     expect(within(second).getAllByText('Unknown')).toHaveLength(2);
-    expect(within(second).getByText('/q')).toHaveAttribute('title', '/q');
+    expect(within(second).getByTitle('/q')).toHaveClass('file-location');
 
     const kept = within(second).getByRole('checkbox', { name: 'Mark /p/notes' });
     const marked = within(second).getByRole('checkbox', { name: 'Mark /q/notes' });
@@ -134,26 +134,40 @@ describe('AnalysisScreen', () => {
       what: "counts each reason and names this system's protected folders when reading was refused",
       reasons: ['permission denied', 'read error: Input/output error (os error 5)', 'permission denied', 'read error'],
       text:
-        '4 file(s) could not be scanned: 2 permission denied, 2 read error. ' +
+        '4 files could not be scanned: 2 with permission denied, 2 read errors. ' +
         'Reading is often refused in protected system folders (like /root or /lost+found). The list says why for each.',
     },
     {
+      what: 'says one of each in the singular',
+      reasons: ['read error: Input/output error (os error 5)', 'trash folder'],
+      text:
+        '1 file could not be scanned: 1 read error. ' +
+        '1 item was left out on purpose: trash folders and links are never scanned. The list says why for each.',
+    },
+    {
       what: 'names no folders when nothing was refused',
-      reasons: ['vanished during the scan', 'name is not valid UTF-8'],
-      text: '2 file(s) could not be scanned: 1 vanished during the scan, 1 name is not valid UTF-8. The list says why for each.',
+      reasons: [
+        'vanished during the scan',
+        'name is not valid UTF-8',
+        'vanished during the scan',
+        'name is not valid UTF-8',
+      ],
+      text:
+        '4 files could not be scanned: 2 vanished during the scan, 2 with names that are not valid UTF-8. ' +
+        'The list says why for each.',
     },
     {
       what: 'tells trash folders and links apart from files that could not be read',
-      reasons: ['trash folder', 'permission denied', 'symbolic link'],
+      reasons: ['trash folder', 'permission denied', 'symbolic link', 'name is not valid UTF-8'],
       text:
-        '1 file(s) could not be scanned: 1 permission denied. ' +
-        '2 item(s) were left out on purpose: trash folders and links are never scanned. ' +
+        '2 files could not be scanned: 1 with permission denied, 1 with a name that is not valid UTF-8. ' +
+        '2 items were left out on purpose: trash folders and links are never scanned. ' +
         'Reading is often refused in protected system folders (like /root or /lost+found). The list says why for each.',
     },
     {
       what: 'gives no breakdown for entries without a reason',
       reasons: ['', ''],
-      text: '2 file(s) could not be scanned. The list says why for each.',
+      text: '2 files could not be scanned. The list says why for each.',
     },
   ])('$what', ({ reasons, text }) => {
     renderScreen({ skippedItems: reasons.map((reason, index) => ({ path: `/s/${index}`, reason })) });

@@ -13,6 +13,7 @@ import {
 } from 'react';
 import { Virtuoso } from 'react-virtuoso';
 import { FileIcon } from '../../shared/file-icon';
+import { formatCount } from '../../shared/format-count';
 import { formatFileSize } from '../../shared/format-file-size';
 import {
   protectionWords,
@@ -26,6 +27,8 @@ import { usePulseStyle, useSpinStyle } from '../../shared/stepped-motion';
 import type { MarkedFiles } from '../../shared/selection';
 import { ImagePreview, RowTools, useFileReview, type FileReview, type PreviewAnchor } from './file-review';
 import { orderFiles, orderGroups, type FileOrder, type GroupOrder } from './result-order';
+import { useGroupFilter } from './group-filter';
+import { useCutPath } from './path-cut';
 import { hasPreview } from './thumbnail-cache';
 import { ProgressStrip, ScanStoppedNotice, type ProgressFigures } from './progress-strip';
 import './analysis-screen.css';
@@ -92,6 +95,12 @@ export function AnalysisScreen({
   const [groupOrder, setGroupOrder] = useState<GroupOrder>('reclaimable');
   const [fileOrder, setFileOrder] = useState<FileOrder>('listed');
   const orderedGroups = useMemo(() => orderGroups(duplicateGroups, groupOrder), [duplicateGroups, groupOrder]);
+  const filter = useGroupFilter(orderedGroups, selectedFiles);
+  // A group keeps its place in the whole list while the filter hides others.
+  const positions = useMemo(
+    () => (filter.active ? new Map(orderedGroups.map((group, index) => [group.id, index + 1])) : null),
+    [filter.active, orderedGroups],
+  );
   const review = useFileReview(onCommandError);
   console.log('AnalysisScreen render:', {
     scanning,
@@ -112,10 +121,17 @@ export function AnalysisScreen({
           </p>
         </div>
         {(!scanning || hasGroups) && (
-          <p className="analysis-summary" data-testid="results-summary">
-            <span className="analysis-summary-label">RESULTS:</span>{' '}
-            {`${duplicateGroups.length} CLUSTERS / ${formatFileSize(reclaimableBytes)} RECLAIMABLE`}
-          </p>
+          <div className="analysis-summary-block">
+            <p className="analysis-summary" data-testid="results-summary">
+              <span className="analysis-summary-label">RESULTS:</span>{' '}
+              {`${duplicateGroups.length} CLUSTERS / ${formatFileSize(reclaimableBytes)} RECLAIMABLE`}
+            </p>
+            {filter.hiddenMarks > 0 && (
+              <p className="analysis-hidden-marks" role="status">
+                {`${formatCount(filter.hiddenMarks)} marked ${filter.hiddenMarks === 1 ? 'file is' : 'files are'} hidden by the filter`}
+              </p>
+            )}
+          </div>
         )}
       </header>
 
@@ -135,6 +151,12 @@ export function AnalysisScreen({
       <div className="results-panel">
         {hasGroups && (
           <div className="results-toolbar">
+            <FilterBox
+              text={filter.text}
+              onChange={filter.setText}
+              matching={filter.active ? filter.shown.length : null}
+              total={duplicateGroups.length}
+            />
             <OrderChoice legend="Sort groups" options={GROUP_ORDERS} value={groupOrder} onChange={setGroupOrder} />
             <OrderChoice legend="Files" options={FILE_ORDERS} value={fileOrder} onChange={setFileOrder} />
             {!scanning && <div className="results-tools">{tools}</div>}
@@ -148,9 +170,12 @@ export function AnalysisScreen({
           <span className="col-type">Type</span>
         </div>
         <div className="results-body">
-          {hasGroups ? (
+          {hasGroups && filter.shown.length === 0 ? (
+            <p className="results-empty">No group matches the filter.</p>
+          ) : hasGroups ? (
             <ResultsList
-              groups={orderedGroups}
+              groups={filter.shown}
+              positions={positions}
               fileOrder={fileOrder}
               selectedFiles={selectedFiles}
               onToggleFile={onToggleFile}
@@ -216,8 +241,43 @@ function OrderChoice<T extends string>({
   );
 }
 
+// The filter over the list, with the number of groups it lets through.
+function FilterBox({
+  text,
+  onChange,
+  matching,
+  total,
+}: {
+  text: string;
+  onChange: (text: string) => void;
+  // null while nothing is typed.
+  matching: number | null;
+  total: number;
+}) {
+  const countId = useId();
+  return (
+    <div className="results-filter">
+      <input
+        type="search"
+        className="results-filter-input"
+        placeholder="Filter names and paths"
+        aria-label="Filter groups by name or path"
+        aria-describedby={countId}
+        value={text}
+        onChange={(event) => onChange(event.target.value)}
+        spellCheck={false}
+      />
+      <span className="results-filter-count" id={countId} aria-live="polite">
+        {matching === null ? '' : `${formatCount(matching)} of ${formatCount(total)}`}
+      </span>
+    </div>
+  );
+}
+
 interface ResultsListProps {
   groups: readonly DuplicateGroup[];
+  // Each group's place in the whole list, when only some are shown.
+  positions: ReadonlyMap<string, number> | null;
   fileOrder: FileOrder;
   selectedFiles: MarkedFiles;
   onToggleFile: (id: string, size: number) => void;
@@ -228,6 +288,7 @@ interface ResultsListProps {
 // touch the list: a mark redraws only its own row.
 const ResultsList = memo(function ResultsList({
   groups,
+  positions,
   fileOrder,
   selectedFiles,
   onToggleFile,
@@ -240,7 +301,7 @@ const ResultsList = memo(function ResultsList({
       computeItemKey={(_index, group) => group.id}
       itemContent={(index, group) => (
         <GroupCard
-          position={index + 1}
+          position={positions?.get(group.id) ?? index + 1}
           group={group}
           fileOrder={fileOrder}
           selectedFiles={selectedFiles}
@@ -260,6 +321,18 @@ const PERMISSION_DENIED = 'permission denied';
 // The kind of a reason: the text before any detail after ": ".
 const reasonKind = (reason: string) => reason.split(': ')[0]!;
 
+// How the notice counts the backend's kinds of reason, for one and for more;
+// a kind not named here is counted as it reads.
+const COUNTED_KINDS: Record<string, [string, string]> = {
+  'read error': ['read error', 'read errors'],
+  'permission denied': ['with permission denied', 'with permission denied'],
+  'name is not valid UTF-8': ['with a name that is not valid UTF-8', 'with names that are not valid UTF-8'],
+};
+
+function counted(count: number, [one, more]: [string, string]): string {
+  return `${count} ${count === 1 ? one : more}`;
+}
+
 function skippedText(items: readonly SkippedItem[], systemFolders = protectedFoldersExample()): string {
   const onPurpose = items.filter((item) => LEFT_OUT_ON_PURPOSE.includes(reasonKind(item.reason))).length;
   const counts = new Map<string, number>();
@@ -271,11 +344,12 @@ function skippedText(items: readonly SkippedItem[], systemFolders = protectedFol
   const unread = items.length - onPurpose;
   const sentences: string[] = [];
   if (unread > 0) {
-    const kinds = [...counts].map(([kind, count]) => `${count} ${kind}`).join(', ');
-    sentences.push(`${unread} file(s) could not be scanned${kinds === '' ? '' : `: ${kinds}`}.`);
+    const kinds = [...counts].map(([kind, count]) => counted(count, COUNTED_KINDS[kind] ?? [kind, kind])).join(', ');
+    sentences.push(`${counted(unread, ['file', 'files'])} could not be scanned${kinds === '' ? '' : `: ${kinds}`}.`);
   }
   if (onPurpose > 0) {
-    sentences.push(`${onPurpose} item(s) were left out on purpose: trash folders and links are never scanned.`);
+    const left = counted(onPurpose, ['item was', 'items were']);
+    sentences.push(`${left} left out on purpose: trash folders and links are never scanned.`);
   }
   if (counts.has(PERMISSION_DENIED)) {
     sentences.push(`Reading is often refused in protected system folders (like ${systemFolders}).`);
@@ -408,6 +482,7 @@ function FileRow({
     useSyncExternalStore(selectedFiles.subscribe ?? fixedMarks, () => selectedFiles.has(file.id)) &&
     protection === null;
   const preview = usePreviewAnchor(hasPreview(file.name));
+  const { text: shownPath, setCell: setLocationCell } = useCutPath(file.path);
   return (
     // The handlers only show a picture; the row's controls are its check box and buttons.
     <div className={`file-row${marked ? ' file-row-marked' : ''}`} {...preview.handlers}>
@@ -440,8 +515,9 @@ function FileRow({
         {protection !== null && <span className="file-protection">{protection}</span>}
         <RowTools file={file} review={review} />
       </span>
-      <span className="col-location file-location" title={file.path}>
-        {file.path}
+      <span className="col-location file-location" title={file.path} ref={setLocationCell}>
+        <span aria-hidden="true">{shownPath}</span>
+        <span className="visually-hidden">{file.path}</span>
       </span>
       <span className="col-size file-size">{formatFileSize(file.size)}</span>
       <span className="col-type file-type">{file.extension ? file.extension : 'Unknown'}</span>

@@ -9,24 +9,30 @@ export interface FileReview {
   revealFile: (file: DuplicateFile) => void;
 }
 
+// The reason a command failed with: the backend rejects with the system's
+// own text.
+const reasonOf = (error: unknown) => (error instanceof Error ? error.message : String(error));
+
 // Opening a listed file with its default application and showing it in its
-// folder. A refusal or failure goes to the footer like other command errors.
+// folder. A refusal or failure goes to the footer like other command errors,
+// with the reason the system gave.
 export function useFileReview(onError: (message: string) => void): FileReview {
   const run = useCallback(
-    async (command: 'open_path' | 'reveal_path', file: DuplicateFile, what: string) => {
+    async (command: 'open_path' | 'reveal_path', file: DuplicateFile, what: string, failed: string) => {
       try {
         await invokeCommand(command, { path: file.full_path });
       } catch (error) {
         console.error(`Failed to ${what}:`, error);
-        onError(`Failed to ${what}: ${file.name}`);
+        onError(`${failed}: ${reasonOf(error)}`);
       }
     },
     [onError],
   );
   return useMemo(
     () => ({
-      openFile: (file) => void run('open_path', file, 'open the file'),
-      revealFile: (file) => void run('reveal_path', file, 'show the file in its folder'),
+      openFile: (file) => void run('open_path', file, 'open the file', `Failed to open ${file.name}`),
+      revealFile: (file) =>
+        void run('reveal_path', file, 'show the file in its folder', `Failed to show ${file.name} in its folder`),
     }),
     [run],
   );

@@ -108,31 +108,103 @@ describe('sorting on the results screen', () => {
   });
 });
 
+describe('filtering the results', () => {
+  const filterBox = () => screen.getByRole('searchbox', { name: 'Filter groups by name or path' });
+  const typeFilter = (text: string) => act(() => fireEvent.change(filterBox(), { target: { value: text } }));
+  const badges = () => screen.getAllByRole('article').map((card) => card.querySelector('.group-position')?.textContent);
+  const hiddenNote = () => screen.queryByRole('status')?.textContent ?? null;
+
+  it.each<{ text: string; names: string[]; positions: string[]; count: string }>([
+    // Names and paths alike, in any letter case; groups keep their order and place.
+    { text: 'a2', names: ['A.txt'], positions: ['2'], count: '1 of 4' },
+    { text: 'C.TXT', names: ['c.txt'], positions: ['3'], count: '1 of 4' },
+    { text: '/DATA/', names: ['b.txt', 'A.txt', 'c.txt'], positions: ['1', '2', '3'], count: '3 of 4' },
+    { text: 'z/b/', names: ['x.txt'], positions: ['4'], count: '1 of 4' },
+    { text: '.txt', names: ['b.txt', 'A.txt', 'c.txt', 'x.txt'], positions: ['1', '2', '3', '4'], count: '4 of 4' },
+  ])('lets through the groups with "$text" in a name or path', ({ text, names, positions, count }) => {
+    renderScreen([...backendOrder, mixedFiles]);
+    typeFilter(text);
+    expect(cardNames()).toEqual(names);
+    expect(badges()).toEqual(positions);
+    expect(screen.getByText(count)).toHaveClass('results-filter-count');
+  });
+
+  it('shows every group and no count while empty, and says when nothing matches', () => {
+    renderScreen([...backendOrder, mixedFiles]);
+    expect(cardNames()).toHaveLength(4);
+    expect(filterBox()).toHaveAccessibleDescription('');
+    typeFilter('nothing like it');
+    expect(screen.queryAllByRole('article')).toEqual([]);
+    expect(screen.getByText('No group matches the filter.')).toBeInTheDocument();
+    expect(filterBox()).toHaveAccessibleDescription('0 of 4');
+    typeFilter('');
+    expect(cardNames()).toHaveLength(4);
+  });
+
+  it('narrows the view only: marks stay, and the header counts the marked files it hides', () => {
+    const marks = new MarkStore();
+    marks.replace(new Set(['/data/1/b2.txt', '/data/2/A2.txt', '/data/2/A3.txt']));
+    renderScreen([...backendOrder, mixedFiles], marks);
+    expect(hiddenNote()).toBeNull();
+    typeFilter('b2');
+    expect(cardNames()).toEqual(['b.txt']);
+    expect(hiddenNote()).toBe('2 marked files are hidden by the filter');
+    expect([...marks.files].sort()).toEqual(['/data/1/b2.txt', '/data/2/A2.txt', '/data/2/A3.txt']);
+
+    // A mark changed elsewhere (an automatic marking) moves the figure.
+    act(() => marks.replace(new Set(['/data/2/A2.txt'])));
+    expect(hiddenNote()).toBe('1 marked file is hidden by the filter');
+    // Marks in the groups shown hide nothing.
+    fireEvent.click(screen.getByRole('checkbox', { name: 'Mark /data/1/b.txt' }));
+    expect(hiddenNote()).toBe('1 marked file is hidden by the filter');
+    typeFilter('/data/');
+    expect(hiddenNote()).toBeNull();
+    expect([...marks.files].sort()).toEqual(['/data/1/b.txt', '/data/2/A2.txt']);
+  });
+});
+
 describe('looking at a file', () => {
   const pictures = dupGroup('5', [dupFile('/p/pic.png'), dupFile('/q/pic.PNG'), dupFile('/q/notes.txt')]);
 
+  const refused = 'Refused: /p/pic.png is not in the current results list';
+  const noHandler = 'No application is registered as handling this file';
   it.each([
-    { button: 'Open /p/pic.png', command: 'open_path' as const, message: 'Failed to open the file: pic.png' },
+    {
+      button: 'Open /p/pic.png',
+      command: 'open_path' as const,
+      error: refused,
+      message: `Failed to open pic.png: ${refused}`,
+    },
+    {
+      button: 'Open /p/pic.png',
+      command: 'open_path' as const,
+      error: new Error(noHandler),
+      message: `Failed to open pic.png: ${noHandler}`,
+    },
     {
       button: 'Show /p/pic.png in its folder',
       command: 'reveal_path' as const,
-      message: 'Failed to show the file in its folder: pic.png',
+      error: refused,
+      message: `Failed to show pic.png in its folder: ${refused}`,
     },
-  ])('$command from the row, and its refusal in the footer', async ({ button, command, message }) => {
-    const error = vi.spyOn(console, 'error').mockImplementation(() => {});
-    const { onCommandError } = renderScreen([pictures]);
-    fakeShell.respond(command, () => null);
-    fireEvent.click(screen.getByRole('button', { name: button }));
-    expect(fakeShell.callsOf(command).map((call) => call.args)).toEqual([{ path: '/p/pic.png' }]);
-    await act(async () => {});
-    expect(onCommandError).not.toHaveBeenCalled();
+  ])(
+    '$command from the row, and its refusal in the footer with its reason',
+    async ({ button, command, error: failure, message }) => {
+      const error = vi.spyOn(console, 'error').mockImplementation(() => {});
+      const { onCommandError } = renderScreen([pictures]);
+      fakeShell.respond(command, () => null);
+      fireEvent.click(screen.getByRole('button', { name: button }));
+      expect(fakeShell.callsOf(command).map((call) => call.args)).toEqual([{ path: '/p/pic.png' }]);
+      await act(async () => {});
+      expect(onCommandError).not.toHaveBeenCalled();
 
-    fakeShell.respond(command, () => Promise.reject('Refused: /p/pic.png is not in the current results list'));
-    fireEvent.click(screen.getByRole('button', { name: button }));
-    await act(async () => {});
-    expect(onCommandError).toHaveBeenCalledWith(message);
-    expect(error).toHaveBeenCalled();
-  });
+      fakeShell.respond(command, () => Promise.reject(failure));
+      fireEvent.click(screen.getByRole('button', { name: button }));
+      await act(async () => {});
+      expect(onCommandError).toHaveBeenCalledWith(message);
+      expect(error).toHaveBeenCalled();
+    },
+  );
 
   const rowOf = (path: string) => screen.getByRole('checkbox', { name: `Mark ${path}` });
 

@@ -1,4 +1,4 @@
-import { render, screen, waitFor, within } from '@testing-library/react';
+import { act, render, screen, waitFor, within } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
 import { useLayoutEffect, useState } from 'react';
 import { vi } from 'vitest';
@@ -8,7 +8,10 @@ import { ImportScreen } from './import-screen';
 
 // The state ImportScreen edits lives in App; this host plays App's part.
 let state: { items: ImportedItem[]; systemOption: string | null; depth: ScanDepth };
+// Leaves the screen and comes back, as the footer's Next and Back do.
+let setScreenShown: (shown: boolean) => void = () => {};
 function Host({ source = null, systemOption = null }: { source?: ImportSource | null; systemOption?: string | null }) {
+  const [shown, setShown] = useState(true);
   const [selected, setSelected] = useState<ImportSource | null>(source);
   const [items, setItems] = useState<ImportedItem[]>([]);
   const [option, setOption] = useState<string | null>(systemOption);
@@ -16,6 +19,10 @@ function Host({ source = null, systemOption = null }: { source?: ImportSource | 
   useLayoutEffect(() => {
     state = { items, systemOption: option, depth };
   });
+  useLayoutEffect(() => {
+    setScreenShown = setShown;
+  }, []);
+  if (!shown) return null;
   return (
     <ImportScreen
       selected={selected}
@@ -123,6 +130,33 @@ describe('ImportScreen', () => {
       title: 'Select Folder for Duplicate Scan',
     });
     expect(state.items.every((item) => item.isFolder)).toBe(true);
+  });
+
+  it('reads the sizes again when the screen is shown again', async () => {
+    const user = userEvent.setup({ delay: null });
+    render(<Host source="folder" />);
+    dialog.open.mockResolvedValueOnce('/home/me/Photos').mockResolvedValueOnce('/home/me/Gone');
+    const sizes = new Map<string, number>([
+      ['/home/me/Photos', 154 * 1024 * 1024],
+      ['/home/me/Gone', 2048],
+    ]);
+    fakeShell.respond('get_path_info', (args) => {
+      const size = sizes.get(String(args?.path));
+      return size === undefined ? null : { is_dir: true, size };
+    });
+    await user.click(screen.getByRole('button', { name: 'Browse Folder' }));
+    await waitFor(() => expect(rows()).toHaveLength(1));
+    await user.click(screen.getByRole('button', { name: '+ Add Folders' }));
+    await waitFor(() => expect(rows()).toEqual(['Photos | /home/me | 154 MB', 'Gone | /home/me | 2 KB']));
+
+    act(() => setScreenShown(false));
+    sizes.set('/home/me/Photos', 0.7 * 1024 * 1024);
+    sizes.delete('/home/me/Gone');
+    act(() => setScreenShown(true));
+    await waitFor(() => expect(rows()).toEqual(['Photos | /home/me | 716.8 KB', 'Gone | /home/me | --']));
+    expect(fakeShell.callsOf('get_path_info').map((call) => call.args?.path)).toEqual(
+      expect.arrayContaining(['/home/me/Photos', '/home/me/Gone']),
+    );
   });
 
   it('"Change Source" empties the list but keeps the scan strategy', async () => {

@@ -5,7 +5,7 @@ import { ImportListPanel } from './import-list-panel';
 import { IMPORT_SOURCES } from './import-sources';
 import { SourceCards } from './source-cards';
 import { SourceSummary } from './source-summary';
-import { useImportPicker } from './use-import-picker';
+import { useImportPicker, useSizesReadAgain } from './use-import-picker';
 import { useSystemDrives } from './use-system-drives';
 import './import-screen.css';
 
@@ -24,6 +24,7 @@ export function ImportScreen(props: ImportScreenProps) {
   const { selected, onSelect, importedItems, setImportedItems, systemOption, setSystemOption } = props;
   const drives = useSystemDrives(selected, setSystemOption);
   const { addFiles, addFolder } = useImportPicker(setImportedItems);
+  useSizesReadAgain(importedItems, setImportedItems);
   const [dragHighlight, setDragHighlight] = useState(false);
   const source = IMPORT_SOURCES.find((entry) => entry.id === selected);
 
