@@ -22,6 +22,8 @@ namespace {
 
 [[noreturn]] void fail(const std::string& what) { throw std::runtime_error(what + ": " + std::strerror(errno)); }
 
+}  // namespace
+
 void enter_private_mount_namespace() {
     static bool entered = false;
     if (entered) return;
@@ -30,6 +32,8 @@ void enter_private_mount_namespace() {
     if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) fail("making / private");
     entered = true;
 }
+
+namespace {
 
 void unmount(const std::string& path) {
     if (::umount2(path.c_str(), 0) != 0) ::umount2(path.c_str(), MNT_DETACH);

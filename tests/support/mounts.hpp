@@ -14,6 +14,10 @@
 
 namespace tws::test {
 
+// Moves the test process into a mount namespace of its own, once: what it
+// mounts from then on is seen nowhere else and goes when it ends.
+void enter_private_mount_namespace();
+
 // A tmpfs of size_mib MiB on the folder mountpoint (which must exist).
 class TmpfsMount {
 public:

@@ -1,5 +1,6 @@
 #include "support/xfs_image.hpp"
 
+#include "support/mounts.hpp"
 #include "support/platform.hpp"
 #include "support/shm_tree.hpp"
 
@@ -20,15 +21,6 @@ namespace {
 constexpr off_t image_bytes = off_t{320} * 1024 * 1024;
 
 void fail(const std::string& what) { throw std::runtime_error(what + ": " + std::strerror(errno)); }
-
-void enter_private_mount_namespace() {
-    static bool entered = false;
-    if (entered) return;
-    if (::unshare(CLONE_NEWNS) != 0) fail("unshare(CLONE_NEWNS)");
-    // Mounts made here stay here.
-    if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) fail("making / private");
-    entered = true;
-}
 
 void run(const std::string& program, const std::vector<std::string>& args) {
     const platform::ProgramRun ran = platform::run_program(program, args);
