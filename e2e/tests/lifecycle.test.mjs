@@ -12,14 +12,19 @@ import { waitFor } from '../lib/webdriver.mjs';
 
 const run = promisify(execFile);
 
-// Pids of running app processes started under automation.
+// Pids of running app processes started under automation in this desktop
+// session: other sessions may run their own side by side, each with a home
+// folder of its own.
 function appProcesses() {
   const pids = [];
+  const home = `HOME=${process.env.HOME}`;
   for (const entry of readdirSync('/proc')) {
     if (!/^\d+$/.test(entry)) continue;
     try {
       const args = readFileSync(`/proc/${entry}/cmdline`, 'utf8').split('\0');
-      if (args[0] === binary && args.includes('--automation')) pids.push(Number(entry));
+      if (args[0] !== binary || !args.includes('--automation')) continue;
+      const environment = readFileSync(`/proc/${entry}/environ`, 'utf8').split('\0');
+      if (environment.includes(home)) pids.push(Number(entry));
     } catch {
       // gone already
     }
