@@ -1,5 +1,6 @@
-// Start-up: the splash shows alone, its page can call no shell service, and
-// after about 3 s the frameless 800 x 600 main window replaces it.
+// Start-up: the splash shows alone, its page can call no shell service and no
+// backend command, and after about 3 s the frameless 800 x 600 main window
+// replaces it.
 
 import assert from 'node:assert/strict';
 import { after, before, test } from 'node:test';
@@ -44,7 +45,7 @@ test('at first only the splash is visible, 400 x 225 without a frame', async () 
   assert.equal(await depth(splash), 24);
 });
 
-test('the splash page can call no shell service, but may invoke backend commands', async () => {
+test('the splash page can call no shell service and invoke no backend command', async () => {
   await switchToPage('/splash.html');
   await waitFor(() => session.execute('return !!window.__shell;'), { what: 'the splash bootstrap' });
   const answers = await session.executeAsync(`
@@ -67,7 +68,7 @@ test('the splash page can call no shell service, but may invoke backend commands
   for (const result of answers.results) {
     assert.match(result, /^permission denied: `[a-z_]+:[a-z_]+` is not allowed in window `splash`$/);
   }
-  assert.equal(answers.home, 'ok string');
+  assert.equal(answers.home, 'refused permission denied: `get_home_dir` is not allowed in window `splash`');
 });
 
 test('the splash cancels the context menu (its inline script runs under the policy)', async () => {

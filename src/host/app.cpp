@@ -110,6 +110,11 @@ void hand_to_page(shell::App& app, const shell::OpenedTargets& targets) {
 }  // namespace
 
 void dispatch_command(shell::App& app, shell::Invocation call, shell::Responder respond) {
+    if (call.window != command_window) {
+        respond(
+            shell::Error{shell::ErrorCode::permission_denied, shell::permission_error_text(call.window, call.name)});
+        return;
+    }
     const Command* command = find_command(call.name);
     if (command == nullptr) {
         respond(shell::Error{shell::ErrorCode::not_found, command_not_found_text(call.name)});

@@ -23,6 +23,10 @@ std::vector<shell::PolicyDirective> security_policy();
 // `main` may call the listed shell services; `splash` none.
 shell::PermissionSet permission_set();
 
+// The one window whose page may invoke backend commands: the splash shows a
+// picture and has no use for any, permanent deletion least of all.
+inline constexpr std::string_view command_window = "main";
+
 std::vector<shell::WindowConfig> window_table();
 
 // With `automation`, WebDriver may drive the app and gets the main window.
