@@ -11,9 +11,13 @@ export interface ActionProgressOverlayProps {
   onCancel: () => void;
 }
 
+// The wait text is the secondary grey on white: faded below 0.9 it falls
+// under a contrast of 4.5:1, and whoever reads it at that moment cannot.
+const WAIT_TEXT_PULSE_LOW = 0.9;
+
 export function ActionProgressOverlay({ isOpen, progressData, onCancel }: ActionProgressOverlayProps) {
   const titleId = useId();
-  const pulse = usePulseStyle(isOpen);
+  const pulse = usePulseStyle(isOpen, WAIT_TEXT_PULSE_LOW);
   if (!isOpen) return null;
   const progress = progressData?.progress ?? 0;
   const cancelling = progressData?.cancelling === true;
