@@ -205,6 +205,10 @@ private:
             return std::string(link_target_gone_message);
         }
         const std::string temporary = pending.temporary_name();
+        // What the temporary holds now, the link or clone: after a swap back
+        // it is removed only while it still is.
+        os::FileStatus placed;
+        if (const Status read = marked.folder.status_of(temporary, placed); !read) return os_failure(read.error());
         const Status exchanged = marked.folder.exchange(temporary, marked.name);
         if (!exchanged) {
             if (!exchanged.error().is(ErrorCondition::not_supported)) return os_failure(exchanged.error());
@@ -220,6 +224,10 @@ private:
         if (!still_there(marked.folder, temporary, marked.status)) {
             // Saved over at that moment: the newer file goes back.
             if (marked.folder.exchange(temporary, marked.name)) {
+                // Swapped again meanwhile: whatever is there now is not ours to remove.
+                if (!still_there(marked.folder, temporary, placed)) {
+                    return put_back(marked.folder, temporary, marked, path, changed_since_scan_message);
+                }
                 (void)marked.folder.remove(temporary);
                 return std::string(changed_since_scan_message);
             }
