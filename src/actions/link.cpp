@@ -1,6 +1,6 @@
 #include "actions/file_action.hpp"
 #include "actions/kept_copies.hpp"
-#include "core/error.hpp"
+#include "base/error.hpp"
 
 #include <algorithm>
 #include <chrono>

@@ -1,5 +1,5 @@
 #include "actions/file_action.hpp"
-#include "core/error.hpp"
+#include "base/error.hpp"
 #include "core/path_text.hpp"
 #include "core/system.hpp"
 

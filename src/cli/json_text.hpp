@@ -3,7 +3,7 @@
 // before any value is built (copying or printing a value recurses once per
 // level); writing replaces invalid UTF-8 instead of throwing on it.
 
-#include "core/error.hpp"
+#include "base/error.hpp"
 #include "core/event_sink.hpp"
 
 #include <cstddef>

@@ -4,7 +4,7 @@
 // A path that contains a NUL byte is refused the same way: the system would
 // read only the part before it, which is another path than the one checked.
 
-#include "core/error.hpp"
+#include "base/error.hpp"
 #include "core/event_sink.hpp"
 
 #include <cstdint>

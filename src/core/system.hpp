@@ -1,8 +1,9 @@
 #pragma once
 // The few facts of the platform that the layers above the operating-system
 // code need as plain values: the path separator and where a path's root ends,
-// Unicode text helpers, and what a system error code means. Declared here, at
-// the bottom of the tree; each platform folder of src/os/ implements them.
+// and Unicode text helpers (what a system error code means is base/error.hpp's).
+// Declared here, at the bottom of the engine; each platform folder of src/os/
+// implements them.
 
 #include <cstddef>
 #include <string>
@@ -24,23 +25,5 @@ bool is_valid_utf8(std::string_view bytes);
 std::string valid_utf8(std::string_view bytes);
 // Full Unicode upper-case mapping of UTF-8 text.
 std::string to_upper(std::string_view utf8_text);
-
-// The system message of an error code of this platform (errno on Linux, the
-// system error code on Windows).
-std::string error_message(int code);
-
-// What callers above the operating-system layer need to know of a code.
-enum class ErrorKind : unsigned char {
-    other,
-    permission_denied,
-    not_found,          // the entry or a folder of its path does not exist
-    name_taken,         // an entry of that name exists already
-    other_file_system,  // the operation does not cross file systems
-    changed_meanwhile,  // the entry is no longer the one it was described as
-    is_link,            // a link met where none is followed
-    too_many_links,     // the file has as many names as its file system allows
-    not_supported,      // the file system cannot do this at all
-};
-ErrorKind error_kind(int code);
 
 }  // namespace tws::system

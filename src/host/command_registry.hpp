@@ -13,7 +13,7 @@
 // to run on a worker thread, which the caller provides (the shell's pool, or
 // the CLI's own thread).
 
-#include "core/error.hpp"
+#include "base/error.hpp"
 #include "core/event_sink.hpp"
 #include "host/app_state.hpp"
 

@@ -6,8 +6,8 @@
 // list is that of the last scan started: a scan the page has left may still
 // answer later, and changes nothing. Safe to use from any thread.
 
+#include "base/error.hpp"
 #include "core/arguments.hpp"
-#include "core/error.hpp"
 
 #include <cstdint>
 #include <mutex>

@@ -2,7 +2,7 @@
 // Handing a file to the desktop: open it, or show it in its folder. Neither
 // waits for the program it starts, and no command interpreter sees the path.
 
-#include "core/error.hpp"
+#include "base/error.hpp"
 
 #include <string>
 

@@ -8,7 +8,7 @@
 // without a path (callers add the path they know the entry by), and its
 // condition tells a taken name or a changed entry from any other failure.
 
-#include "core/error.hpp"
+#include "base/error.hpp"
 #include "os/file_status.hpp"
 
 #include <cstdint>

@@ -1,7 +1,7 @@
 #pragma once
 // Sequential reading of a regular file from its start.
 
-#include "core/error.hpp"
+#include "base/error.hpp"
 #include "os/file_status.hpp"
 
 #include <cstddef>

@@ -1,7 +1,7 @@
 #pragma once
 // Small pictures of image files, decoded at their small size.
 
-#include "core/error.hpp"
+#include "base/error.hpp"
 
 #include <cstdint>
 #include <optional>

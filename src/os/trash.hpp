@@ -20,7 +20,7 @@
 // missing and whose writer no longer runs. No other record, and nothing in
 // files/, is ever removed.
 
-#include "core/error.hpp"
+#include "base/error.hpp"
 #include "os/file_operations.hpp"
 
 #include <string>

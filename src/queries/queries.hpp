@@ -3,7 +3,7 @@
 // to offer as scan sources, a file's icon as pixels, opening a web address.
 // None of them changes anything on disk.
 
-#include "core/error.hpp"
+#include "base/error.hpp"
 #include "core/event_sink.hpp"
 #include "os/volumes.hpp"
 

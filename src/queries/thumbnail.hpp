@@ -1,7 +1,7 @@
 #pragma once
 // A small picture of an image file, for the results list.
 
-#include "core/error.hpp"
+#include "base/error.hpp"
 #include "core/event_sink.hpp"
 
 #include <cstdint>

@@ -1,7 +1,7 @@
 #include "scan/collect.hpp"
 
+#include "base/error.hpp"
 #include "core/path_text.hpp"
-#include "core/system.hpp"
 #include "os/directory_walker.hpp"
 #include "os/file_status.hpp"
 #include "os/trash_folders.hpp"
@@ -132,7 +132,7 @@ public:
         const auto status = os::status_of(root);
         if (!status) {
             const int error = os::last_error();
-            if (system::error_kind(error) != system::ErrorKind::not_found) {
+            if (condition_of(error) != ErrorCondition::not_found) {
                 skip(root, skip_reason_for_error(error));
             } else if (root.find(replacement_character) != std::string::npos) {
                 skip(root, std::string(skip_reason::invalid_name));

@@ -1,7 +1,7 @@
 #include "scan/detect.hpp"
 
+#include "base/error.hpp"
 #include "core/path_text.hpp"
-#include "core/system.hpp"
 #include "os/file_status.hpp"
 #include "scan/sha256.hpp"
 #include "scan/worker_pool.hpp"
@@ -258,7 +258,7 @@ private:
                 std::string(skip_reason::read_error) + ": it changed while it was compared";
             return changed;
         }
-        if (system::error_kind(failure.error) == system::ErrorKind::is_link) {
+        if (condition_of(failure.error) == ErrorCondition::is_link) {
             return std::string(skip_reason::symbolic_link);  // a link swapped in after sizing
         }
         return skip_reason_for_error(failure.error);

@@ -1,8 +1,7 @@
 #include "scan/records.hpp"
 
-#include "core/error.hpp"
+#include "base/error.hpp"
 #include "core/path_text.hpp"
-#include "core/system.hpp"
 #include "os/file_status.hpp"
 #include "scan/collect.hpp"
 
@@ -93,11 +92,11 @@ void to_json(Json& json, const ScanProgress& progress) {
 }
 
 std::string skip_reason_for_error(int error) {
-    switch (system::error_kind(error)) {
-        case system::ErrorKind::permission_denied:
+    switch (condition_of(error)) {
+        case ErrorCondition::permission_denied:
             return std::string(skip_reason::permission_denied);
-        case system::ErrorKind::not_found:
-        case system::ErrorKind::changed_meanwhile:
+        case ErrorCondition::not_found:
+        case ErrorCondition::changed_meanwhile:
             return std::string(skip_reason::vanished);
         default:
             return std::string(skip_reason::read_error) + ": " + os_error_text(error);

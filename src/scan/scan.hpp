@@ -3,7 +3,7 @@
 // calling thread from start to end; progress and batches of groups leave
 // through the event sink while it works ("scan-progress", "duplicates-batch").
 
-#include "core/error.hpp"
+#include "base/error.hpp"
 #include "core/event_sink.hpp"
 #include "scan/records.hpp"
 #include "scan/seams.hpp"

@@ -3,7 +3,7 @@
 // recycle bin with its items.
 
 #include "actions/actions.hpp"
-#include "core/error.hpp"
+#include "base/error.hpp"
 #include "os/file_status.hpp"
 #include "os/windows/system_locations.hpp"
 #include "support/temp_tree.hpp"

@@ -1,7 +1,7 @@
 #include "support/platform.hpp"
 #include "support/temp_tree.hpp"
 
-#include "core/error.hpp"
+#include "base/error.hpp"
 #include "core/path_text.hpp"
 
 #include <fcntl.h>

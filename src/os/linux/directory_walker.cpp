@@ -1,5 +1,5 @@
 #include "os/directory_walker.hpp"
-#include "os/linux/descriptor.hpp"
+#include "base/descriptor.hpp"
 #include "os/linux/status_conversion.hpp"
 
 #include <dirent.h>

@@ -1,7 +1,7 @@
 #include "os/file_operations.hpp"
 
+#include "base/descriptor.hpp"
 #include "core/path_text.hpp"
-#include "os/linux/descriptor.hpp"
 #include "os/linux/rename.hpp"
 #include "os/linux/status_conversion.hpp"
 #include "os/partial_copy_name.hpp"

@@ -2,8 +2,6 @@
 
 #include <glib.h>
 
-#include <cerrno>
-#include <cstring>
 #include <memory>
 
 namespace tws::system {
@@ -33,37 +31,6 @@ std::string valid_utf8(std::string_view bytes) {
 std::string to_upper(std::string_view utf8_text) {
     GCharPtr upper(g_utf8_strup(utf8_text.data(), static_cast<gssize>(utf8_text.size())));
     return std::string(upper.get());
-}
-
-std::string error_message(int code) {
-    char buffer[256];
-    // GNU strerror_r may return a static string instead of filling the buffer.
-    return strerror_r(code, buffer, sizeof buffer);
-}
-
-ErrorKind error_kind(int code) {
-    switch (code) {
-        case EACCES:
-        case EPERM:
-            return ErrorKind::permission_denied;
-        case ENOENT:
-        case ENOTDIR:
-            return ErrorKind::not_found;
-        case EEXIST:
-            return ErrorKind::name_taken;
-        case EXDEV:
-            return ErrorKind::other_file_system;
-        case ESTALE:
-            return ErrorKind::changed_meanwhile;
-        case ELOOP:
-            return ErrorKind::is_link;
-        case EMLINK:
-            return ErrorKind::too_many_links;
-        case EOPNOTSUPP:
-            return ErrorKind::not_supported;
-        default:
-            return ErrorKind::other;
-    }
 }
 
 }  // namespace tws::system

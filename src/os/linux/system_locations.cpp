@@ -1,9 +1,9 @@
 #include "os/linux/system_locations.hpp"
 
+#include "base/descriptor.hpp"
 #include "core/path_text.hpp"
 #include "os/file_status.hpp"
 #include "os/home.hpp"
-#include "os/linux/descriptor.hpp"
 
 #include <dirent.h>
 #include <fcntl.h>

@@ -1,8 +1,8 @@
 #include "os/trash.hpp"
 
+#include "base/descriptor.hpp"
 #include "core/path_text.hpp"
 #include "os/home.hpp"
-#include "os/linux/descriptor.hpp"
 #include "os/linux/rename.hpp"
 #include "os/linux/trash_records.hpp"
 

@@ -1,7 +1,7 @@
 #include "os/trash_record.hpp"
 
+#include "base/descriptor.hpp"
 #include "core/path_text.hpp"
-#include "os/linux/descriptor.hpp"
 #include "os/trash_folders.hpp"
 
 #include <fcntl.h>

@@ -6,7 +6,7 @@
 // at work: a later run tells its own leftovers from a record being written
 // right now, and from anyone else's records, which it never touches.
 
-#include "os/linux/descriptor.hpp"
+#include "base/descriptor.hpp"
 
 #include <string>
 #include <string_view>

@@ -1,7 +1,6 @@
 #include "os/trash.hpp"
 
 #include "core/path_text.hpp"
-#include "core/system.hpp"
 #include "os/trash_record.hpp"
 #include "os/windows/com_apartment.hpp"
 #include "os/windows/wide.hpp"
@@ -98,7 +97,7 @@ private:
 
 Error trash_error(HRESULT result, const std::string& path) {
     return error_at(Error{"the recycle bin refused it (" + std::to_string(static_cast<long>(result)) +
-                          "): " + system::error_message(static_cast<int>(result))},
+                          "): " + system_message(static_cast<int>(result))},
                     path);
 }
 

@@ -2,7 +2,7 @@
 // What the Windows sources of this folder share: UTF-8 at the interfaces,
 // UTF-16 towards the system, long paths, handles and the thread's last error.
 
-#include "core/error.hpp"
+#include "base/error.hpp"
 #include "os/file_status.hpp"
 
 #include <windows.h>

@@ -1,33 +1,39 @@
 #pragma once
-// An owned file descriptor, closed when its owner goes.
+// An owned POSIX file descriptor, closed when its owner goes.
 
 #include <unistd.h>
 
 #include <utility>
 
-namespace tws::os {
+namespace tws {
 
 class Descriptor {
 public:
     Descriptor() = default;
     explicit Descriptor(int fd) : m_fd(fd) {}
-    ~Descriptor() {
-        if (m_fd >= 0) ::close(m_fd);
-    }
+    ~Descriptor() { reset(); }
     Descriptor(Descriptor&& other) noexcept : m_fd(std::exchange(other.m_fd, -1)) {}
     Descriptor& operator=(Descriptor&& other) noexcept {
-        std::swap(m_fd, other.m_fd);
+        if (this != &other) {
+            reset();
+            m_fd = std::exchange(other.m_fd, -1);
+        }
         return *this;
     }
     Descriptor(const Descriptor&) = delete;
     Descriptor& operator=(const Descriptor&) = delete;
+
     [[nodiscard]] int get() const { return m_fd; }
     [[nodiscard]] bool valid() const { return m_fd >= 0; }
     // Hands the descriptor to a new owner.
     [[nodiscard]] int release() { return std::exchange(m_fd, -1); }
+    // Closes the descriptor now.
+    void reset() {
+        if (m_fd >= 0) ::close(std::exchange(m_fd, -1));
+    }
 
 private:
     int m_fd = -1;
 };
 
-}  // namespace tws::os
+}  // namespace tws

@@ -1,9 +1,9 @@
 #pragma once
-// The one error type of the backend: a message text, carried as a value.
-// errno and GError are turned into an Error where they arise, with the path
-// concerned, so callers above only ever see text, and, where they must act on
-// the kind of failure, a named condition instead of a system code: a platform
-// other than Linux fills in the same conditions.
+// The one error type of the backend and the shell: a message for the person,
+// the system's own code, a named condition for the code that must act on the
+// kind of failure, and the path concerned. errno, Windows error codes and
+// GError are turned into an Error where they arise; callers above look at the
+// condition, never at a platform's code.
 
 #include <string>
 #include <string_view>
@@ -12,32 +12,47 @@
 
 namespace tws {
 
-// The failures that callers above the operating-system layer tell apart.
+// The failures that callers tell apart. A platform maps its own codes onto
+// these (condition_of), so the layers above never compare system codes.
 enum class ErrorCondition : unsigned char {
     other,
+    permission_denied,  // the system refused access
+    not_found,          // the entry or a folder of its path does not exist
     name_taken,         // an entry of that name exists already
     other_file_system,  // the operation does not cross file systems
     changed_meanwhile,  // the entry is no longer the file it was described as
+    is_link,            // a link met where none is followed
     too_many_links,     // the file has as many names as its file system allows
     not_supported,      // the file system cannot do this at all
-    not_found,          // the entry or a folder of its path does not exist
 };
 
 struct Error {
     std::string message;
     ErrorCondition condition = ErrorCondition::other;
+    // The system's code (errno on Linux, a system error code on Windows); 0
+    // when the failure is not the system's.
+    int code = 0;
+    // The path the failure concerns; empty when there is none.
+    std::string path{};
 
     [[nodiscard]] bool is(ErrorCondition expected) const { return condition == expected; }
 };
 
+// The system's message for one of its codes, as it words it.
+std::string system_message(int code);
+
+// What a system code means to the callers above.
+ErrorCondition condition_of(int code);
+
 // "No such file or directory (os error 2)": the system message, then the code.
-std::string os_error_text(int errno_value);
+std::string os_error_text(int code);
 
-// An operating-system failure on a path, rendered as "<os error text>: <path>"
-// where a path is given, with its condition.
-Error os_error(int errno_value, const std::string& path = {});
+// A system failure on a path, with its code and condition; the message is
+// "<os error text>: <path>" where a path is given.
+Error os_error(int code, const std::string& path = {});
 
-// The error with ": <path>" added to its message (nothing when path is empty).
+// The error with ": <path>" added to its message (nothing when path is empty),
+// and the path kept where the error named none yet.
 Error error_at(Error error, std::string_view path);
 
 // A value or an Error. Small on purpose: C++20 has no std::expected.
