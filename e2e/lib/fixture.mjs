@@ -19,9 +19,10 @@
 //   (HOME by default) named `prefix` and a random suffix, holding what
 //   `description` lists by path relative to it: a string or Buffer is a
 //   file's content, `{ bytes, modified, accessed }` a file with its times
-//   (Dates or seconds; accessed defaults to modified), `{ size }` a file of that many bytes that takes no room (it
-//   reads as zeros), `{ link }` a symbolic link to that target, null (or a path
-//   ending in "/") an empty folder. Parent folders are made as needed.
+//   (Dates or seconds; accessed defaults to modified), `{ size }` a file of
+//   that many bytes that takes no room (it reads as zeros), `{ link }` a
+//   symbolic link to that target, null (or a path ending in "/") an empty
+//   folder. Parent folders are made as needed.
 //   Returns the folder's path; it is removed once the file's tests and
 //   hooks are done.
 // homeTrash: the home trash the app moves files to, below the test's HOME.
