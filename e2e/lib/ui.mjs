@@ -2,7 +2,7 @@
 // visible text or accessible name and clicked through WebDriver, the native
 // file dialogs answered with the keyboard.
 
-import { sleep, waitFor } from "./webdriver.mjs";
+import { waitFor } from "./webdriver.mjs";
 import {
   dialogWindows,
   focus,
@@ -103,11 +103,10 @@ async function waitForClosed(dialog, path) {
 export async function pickFolder(folder) {
   const dialog = await openDialog();
   await focus(dialog);
-  // "/" opens the location entry; what is typed before it is there gets lost.
+  // "/" opens the location entry, held as a person holds it; the dialog
+  // realises the entry before it takes keys, so none typed after is lost.
   await pressKey("slash");
-  await sleep(600);
   await type(folder.slice(1));
-  await sleep(500);
   // Return would open the folder inside the dialog; "Open" chooses it.
   await key("alt+o");
   await waitForClosed(dialog, folder);

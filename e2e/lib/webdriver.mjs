@@ -218,5 +218,3 @@ export async function waitFor(probe, { timeout = 10000, interval = 100, what = '
     await sleep(interval);
   }
 }
-
-export { sleep };

@@ -107,3 +107,20 @@ export async function dialogWindows() {
   );
   return ids.filter((_, index) => kinds[index].includes('_NET_WM_WINDOW_TYPE_DIALOG'));
 }
+
+// Whether a compositing manager owns the screen's compositing selection, as
+// GTK asks when it picks a window's visual.
+export async function compositorRunning() {
+  const script = `
+import ctypes
+x = ctypes.CDLL('libX11.so.6')
+x.XOpenDisplay.restype = ctypes.c_void_p
+x.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+x.XInternAtom.restype = ctypes.c_ulong
+x.XGetSelectionOwner.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
+x.XGetSelectionOwner.restype = ctypes.c_ulong
+display = x.XOpenDisplay(None)
+print(x.XGetSelectionOwner(display, x.XInternAtom(display, b'_NET_WM_CM_S0', 0)) if display else 0)`;
+  const { stdout } = await run('/usr/bin/python3', ['-c', script]);
+  return stdout.trim() !== '0';
+}

@@ -1,48 +1,33 @@
 // Commands, events and the security policy, through the main window's page.
 
 import assert from 'node:assert/strict';
-import { mkdtempSync, readdirSync, rmSync, writeFileSync } from 'node:fs';
+import { readdirSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { after, before, test } from 'node:test';
+import { test } from 'node:test';
 
-import { invokeFromPage, launchApp } from '../lib/app.mjs';
+import { invokeFromPage } from '../lib/app.mjs';
+import { makeTree, useApp } from '../lib/fixture.mjs';
 
-let app;
-let session;
-
-before(async () => {
-  app = await launchApp();
-  session = app.session;
-});
-
-after(async () => {
-  await app?.close();
-});
+const run = useApp();
 
 test('invoking a name outside the registry is rejected with the command-not-found text', async () => {
-  assert.deepEqual(await invokeFromPage(session, 'format_disk', {}), {
+  assert.deepEqual(await invokeFromPage(run.session, 'format_disk', {}), {
     ok: false,
     error: 'command format_disk not found',
   });
 });
 
 test('move_files_to_folder without targetDir is rejected and touches nothing', async () => {
-  const folder = mkdtempSync(join(tmpdir(), 'e2e-move-'));
-  try {
-    const file = join(folder, 'keep.txt');
-    writeFileSync(file, 'still here');
-    const answer = await invokeFromPage(session, 'move_files_to_folder', { files: [file] });
-    assert.equal(answer.ok, false);
-    assert.match(answer.error, /targetDir/);
-    assert.deepEqual(readdirSync(folder), ['keep.txt']);
-  } finally {
-    rmSync(folder, { recursive: true, force: true });
-  }
+  const folder = makeTree({ 'keep.txt': 'still here' }, { prefix: 'e2e-move-', under: tmpdir() });
+  const answer = await invokeFromPage(run.session, 'move_files_to_folder', { files: [join(folder, 'keep.txt')] });
+  assert.equal(answer.ok, false);
+  assert.match(answer.error, /targetDir/);
+  assert.deepEqual(readdirSync(folder), ['keep.txt']);
 });
 
 test('malformed messages are refused before any dispatch', async () => {
-  const answers = await session.executeAsync(`
+  const answers = await run.session.executeAsync(`
     const done = arguments[0];
     const handler = window.webkit.messageHandlers.shell;
     const post = (message) => handler
@@ -70,16 +55,17 @@ test('malformed messages are refused before any dispatch', async () => {
 });
 
 test('events a command emits reach the page, tagged with the id of the call', async () => {
-  const seen = await session.executeAsync(`
+  const seen = await run.session.executeAsync(`
     const done = arguments[0];
     const events = [];
     window.__shell.listen('action-progress', (envelope) => events.push(envelope)).then(async (unlisten) => {
       const first = window.__shell.invoke('delete_files', { files: [] });
       const second = window.__shell.invoke('delete_files', { files: [] });
       const answers = await Promise.all([first.result, second.result]);
-      // Events are delivered before the answers on the same main loop, but
-      // give a late one a moment anyway.
-      await new Promise((resolve) => setTimeout(resolve, 200));
+      // Events are delivered before the answers on the same main loop; a
+      // late one would still be waited for, polling.
+      const arrived = () => [first.id, second.id].every((id) => events.some((envelope) => envelope.callId === id));
+      while (!arrived()) await new Promise((resolve) => setTimeout(resolve, 20));
       unlisten();
       done({ ids: [first.id, second.id], answers, events });
     });`);
@@ -99,7 +85,7 @@ test('events a command emits reach the page, tagged with the id of the call', as
 });
 
 test('an inline script that the policy does not list does not run', async () => {
-  const ran = await session.execute(`
+  const ran = await run.session.execute(`
     window.__injected = false;
     const script = document.createElement('script');
     script.textContent = 'window.__injected = true;';
@@ -109,7 +95,7 @@ test('an inline script that the policy does not list does not run', async () => 
 });
 
 test('pages carry the policy with the hashes of their inline scripts; unknown assets are not found', async () => {
-  const answer = await session.executeAsync(`
+  const answer = await run.session.executeAsync(`
     const done = arguments[0];
     Promise.all(['/index.html', '/splash.html', '/no/such/asset.js'].map((path) =>
       fetch(path).then((response) => ({
@@ -128,16 +114,21 @@ test('pages carry the policy with the hashes of their inline scripts; unknown as
   assert.equal(missing.status, 404);
   assert.equal(missing.policy, null);
   // The app is still answering after the miss.
-  assert.equal((await invokeFromPage(session, 'get_home_dir', {})).ok, true);
+  assert.equal((await invokeFromPage(run.session, 'get_home_dir', {})).ok, true);
 });
 
 test('the page cannot navigate away from the application or open windows', async () => {
-  const handles = await session.windowHandles();
-  await session.execute(`
+  const handles = await run.session.windowHandles();
+  await run.session.execute(`
+    window.__stayed = true;
     window.open('https://example.com/', '_blank');
     location.href = 'file:///etc/passwd';`);
-  await new Promise((resolve) => setTimeout(resolve, 500));
-  assert.match(await session.url(), /^twinsweep:\/\/localhost\/index\.html$/);
+  // The shell decides on both before it reads the next message from the
+  // page: once a command has answered, a page that went would have lost
+  // its state.
+  assert.equal((await invokeFromPage(run.session, 'get_home_dir', {})).ok, true);
+  assert.equal(await run.session.execute('return window.__stayed === true;'), true);
+  assert.match(await run.session.url(), /^twinsweep:\/\/localhost\/index\.html$/);
   // No new window (the splash may have closed meanwhile).
-  for (const handle of await session.windowHandles()) assert.ok(handles.includes(handle));
+  for (const handle of await run.session.windowHandles()) assert.ok(handles.includes(handle));
 });

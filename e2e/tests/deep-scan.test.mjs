@@ -3,11 +3,11 @@
 // and each trashed file findable again through its .trashinfo.
 
 import assert from 'node:assert/strict';
-import { existsSync, mkdirSync, mkdtempSync, readdirSync, readFileSync, writeFileSync } from 'node:fs';
+import { existsSync, readdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { after, before, test } from 'node:test';
+import { test } from 'node:test';
 
-import { launchApp } from '../lib/app.mjs';
+import { homeTrash as trash, makeTree, useApp } from '../lib/fixture.mjs';
 import {
   click,
   footerMessage,
@@ -21,39 +21,32 @@ import {
 } from '../lib/ui.mjs';
 
 const home = process.env.HOME;
-// g_file_trash uses the home trash below the data folder (run.sh keeps it in the fresh HOME).
-const trash = join(process.env.XDG_DATA_HOME ?? join(home, '.local', 'share'), 'Trash');
 const photo = Buffer.alloc(8192, 7);
 // Quotes, a backslash and a line separator in a name: event payloads reach the
 // page as text inside a string literal, which none of them may end or bend.
 const oddCopy = 'photo copy \'o\' "q" \\ \u2028.jpg';
 const note = Buffer.alloc(1024, 'n');
-let root;
-let app;
-let session;
-
-before(async () => {
-  assert.ok(trash.startsWith(`${home}/`), `the trash ${trash} must lie in the test's own HOME`);
-  root = mkdtempSync(join(home, 'road-'));
-  mkdirSync(join(root, 'sub'));
-  for (const name of ['photo.jpg', oddCopy, 'sub/photo.jpg']) writeFileSync(join(root, name), photo);
-  for (const name of ['note.txt', 'sub/note.txt']) writeFileSync(join(root, name), note);
-  writeFileSync(join(root, 'alone.txt'), 'nothing like it');
-  // Same bytes as the photos, but a name that is not UTF-8 cannot be named
-  // exactly to an action: skipped, not grouped.
-  writeFileSync(Buffer.from(`${root}/bad-\xff.jpg`, 'latin1'), photo);
-  app = await launchApp();
-  session = app.session;
-});
-
-after(async () => {
-  await app?.close();
-});
+assert.ok(trash.startsWith(`${home}/`), `the trash ${trash} must lie in the test's own HOME`);
+const root = makeTree(
+  {
+    'photo.jpg': photo,
+    [oddCopy]: photo,
+    'sub/photo.jpg': photo,
+    'note.txt': note,
+    'sub/note.txt': note,
+    'alone.txt': 'nothing like it',
+  },
+  { prefix: 'road-' },
+);
+// Same bytes as the photos, but a name that is not UTF-8 cannot be named
+// exactly to an action: skipped, not grouped.
+writeFileSync(Buffer.from(`${root}/bad-\xff.jpg`, 'latin1'), photo);
+const run = useApp();
 
 test('deep scan of a picked folder, automatic marks to the trash', async () => {
-  await scanFolder(session, root, 'Deep Content Scan');
+  await scanFolder(run.session, root, 'Deep Content Scan');
 
-  const groups = await resultList(session);
+  const groups = await resultList(run.session);
   const paths = (group) => group.map((file) => file.path).sort();
   assert.deepEqual(groups.map(paths), [
     [oddCopy, 'photo.jpg', 'sub/photo.jpg'].map((name) => join(root, name)),
@@ -67,28 +60,28 @@ test('deep scan of a picked folder, automatic marks to the trash', async () => {
       [false, true],
     ],
   );
-  assert.equal(await textOf(session, '.analysis-summary'), 'RESULTS: 2 CLUSTERS / 17 KB RECLAIMABLE');
-  assert.equal(await markedCounter(session), '3 Items Marked');
+  assert.equal(await textOf(run.session, '.analysis-summary'), 'RESULTS: 2 CLUSTERS / 17 KB RECLAIMABLE');
+  assert.equal(await markedCounter(run.session), '3 Items Marked');
 
-  assert.match(await textOf(session, '.skipped-text'), /^1 file could not be scanned: 1 with a name that is not valid UTF-8\./);
-  await click(session, '.skipped-details summary', 'View Skipped Files (1)');
-  assert.equal(await textOf(session, '.skipped-list'), `${root}/bad-\uFFFD.jpg — name is not valid UTF-8`);
+  assert.match(await textOf(run.session, '.skipped-text'), /^1 file could not be scanned: 1 with a name that is not valid UTF-8\./);
+  await click(run.session, '.skipped-details summary', 'View Skipped Files (1)');
+  assert.equal(await textOf(run.session, '.skipped-list'), `${root}/bad-\uFFFD.jpg — name is not valid UTF-8`);
 
   const marked = groups.flatMap((group) => group.filter((file) => file.marked).map((file) => file.path));
   const kept = groups.map((group) => group[0].path);
-  const shown = await removeMarked(session, 'Move to Trash', 'Yes, Move');
+  const shown = await removeMarked(run.session, 'Move to Trash', 'Yes, Move');
   assert.deepEqual(shown, {
     title: 'Move to Trash?',
     description: 'Move 3 files (17 KB) to your system Trash.',
     destination: null,
   });
-  await waitForNoModal(session, 'the move to the trash to end');
+  await waitForNoModal(run.session, 'the move to the trash to end');
 
-  await waitForText(session, 'No duplicates found.');
-  assert.deepEqual(await resultList(session), []);
-  assert.equal(await textOf(session, '.analysis-summary'), 'RESULTS: 0 CLUSTERS / 0 Bytes RECLAIMABLE');
-  assert.equal(await markedCounter(session), '0 Items Marked');
-  assert.equal(await footerMessage(session), '');
+  await waitForText(run.session, 'No duplicates found.');
+  assert.deepEqual(await resultList(run.session), []);
+  assert.equal(await textOf(run.session, '.analysis-summary'), 'RESULTS: 0 CLUSTERS / 0 Bytes RECLAIMABLE');
+  assert.equal(await markedCounter(run.session), '0 Items Marked');
+  assert.equal(await footerMessage(run.session), '');
 
   for (const path of marked) assert.equal(existsSync(path), false, `${path} is still there`);
   for (const path of [...kept, join(root, 'alone.txt')]) assert.equal(existsSync(path), true, `${path} went`);

@@ -4,43 +4,42 @@
 
 import assert from 'node:assert/strict';
 import { spawn } from 'node:child_process';
-import { mkdtempSync, rmSync, writeFileSync } from 'node:fs';
+import { writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { pathToFileURL } from 'node:url';
-import { after, before, test } from 'node:test';
+import { after, test } from 'node:test';
 
-import { launchApp } from '../lib/app.mjs';
-import { sleep, waitFor } from '../lib/webdriver.mjs';
+import { makeTree, useApp, waitFor } from '../lib/fixture.mjs';
 import { geometry, visibleWindows, xdotool } from '../lib/xdotool.mjs';
 
 const dragSource = process.env.TWINSWEEP_DRAG_SOURCE;
-let app;
-let session;
-let folder;
+const folder = makeTree({}, { prefix: 'e2e-drop-', under: tmpdir() });
 let source;
 
-before(async () => {
-  folder = mkdtempSync(join(tmpdir(), 'e2e-drop-'));
-  app = await launchApp();
-  session = app.session;
-  await waitFor(async () => (await session.windowHandles()).length === 1, { timeout: 15000, what: 'the main window' });
+after(() => source?.kill());
+const run = useApp({
+  ready: ({ session }) =>
+    waitFor(async () => (await session.windowHandles()).length === 1, { timeout: 15000, what: 'the main window' }),
 });
 
-after(async () => {
-  source?.kill();
-  await app?.close();
-  rmSync(folder, { recursive: true, force: true });
-});
+const seenTypes = () => run.session.execute('return window.__drops.map((payload) => payload.type);');
 
 // As a person drags: press on the source, move past the drag threshold,
-// travel along the points, let go at the last one.
+// travel along the points, let go at the last one. Each point [x, y, type]
+// is reached once the page has seen one more event of that type (the drag's
+// answer to the move before it), or at once without a type.
 async function drag(points) {
   await xdotool('mousemove', '--sync', '50', '50');
   await xdotool('mousedown', '1');
-  for (const [x, y] of [[60, 60], [80, 80], ...points]) {
+  for (const [x, y, type] of [[60, 60], [80, 80], ...points]) {
+    const before = (await seenTypes()).filter((seen) => seen === type).length;
     await xdotool('mousemove', '--sync', String(x), String(y));
-    await sleep(150);
+    if (type) {
+      await waitFor(async () => (await seenTypes()).filter((seen) => seen === type).length > before, {
+        what: `the page to see "${type}" at ${x}, ${y}`,
+      });
+    }
   }
   await xdotool('mouseup', '1');
 }
@@ -56,17 +55,21 @@ test('a file drag onto the main window is reported to the page, which stays wher
   source = spawn(dragSource, files.map((file) => pathToFileURL(file).href), { stdio: 'ignore' });
   await waitFor(() => visibleWindows('^drag source$').then((ids) => ids.length === 1), { what: 'the drag source' });
 
-  await session.execute(`
+  await run.session.execute(`
     window.__drops = [];
     window.__shell.listen('shell://drag-drop', (envelope) => window.__drops.push(envelope.payload));
     return null;`);
-  await waitFor(() => session.execute('return window.__drops !== undefined;'));
+  await waitFor(() => run.session.execute('return window.__drops !== undefined;'));
   const box = await mainBox();
 
-  await drag([[box.x + 100, box.y + 100], [box.x + 200, box.y + 150], [box.x + 220, box.y + 160]]);
+  await drag([
+    [box.x + 100, box.y + 100, 'enter'],
+    [box.x + 200, box.y + 150, 'over'],
+    [box.x + 220, box.y + 160, 'over'],
+  ]);
   const drops = await waitFor(
     async () => {
-      const seen = await session.execute('return window.__drops;');
+      const seen = await run.session.execute('return window.__drops;');
       return seen.some((payload) => payload.type === 'drop') ? seen : null;
     },
     { what: 'the drop event' },
@@ -75,16 +78,16 @@ test('a file drag onto the main window is reported to the page, which stays wher
   assert.ok(drops.some((payload) => payload.type === 'over'));
   assert.deepEqual(drops.at(-1), { type: 'drop', paths: files });
   assert.ok(!drops.some((payload) => payload.type === 'leave'), 'a drop is not also a leave');
-  assert.match(await session.url(), /^twinsweep:\/\/localhost\/index\.html$/);
+  assert.match(await run.session.url(), /^twinsweep:\/\/localhost\/index\.html$/);
 });
 
 test('a drag that passes over the window and leaves again ends with a leave', async () => {
-  await session.execute('window.__drops = []; return null;');
+  await run.session.execute('window.__drops = []; return null;');
   const box = await mainBox();
-  await drag([[box.x + 100, box.y + 100], [box.x + 150, box.y + 120], [40, 40], [30, 30]]);
+  await drag([[box.x + 100, box.y + 100, 'enter'], [box.x + 150, box.y + 120, 'over'], [40, 40, 'leave'], [30, 30]]);
   const drops = await waitFor(
     async () => {
-      const seen = await session.execute('return window.__drops;');
+      const seen = await run.session.execute('return window.__drops;');
       return seen.some((payload) => payload.type === 'leave') ? seen : null;
     },
     { what: 'the leave event' },

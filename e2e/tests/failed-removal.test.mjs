@@ -4,11 +4,11 @@
 // say why, and the file stays listed and marked.
 
 import assert from 'node:assert/strict';
-import { existsSync, mkdirSync, mkdtempSync, rmSync, statSync, writeFileSync } from 'node:fs';
+import { existsSync, mkdirSync, rmSync, statSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { after, before, test } from 'node:test';
+import { test } from 'node:test';
 
-import { launchApp } from '../lib/app.mjs';
+import { makeTree, useApp, waitFor } from '../lib/fixture.mjs';
 import {
   footerMessage,
   markedCounter,
@@ -20,27 +20,18 @@ import {
   textOf,
   waitForNoModal,
 } from '../lib/ui.mjs';
-import { waitFor } from '../lib/webdriver.mjs';
 
-let root;
-let app;
-let session;
-
-before(async () => {
-  root = mkdtempSync(join(process.env.HOME, 'stubborn-'));
-  for (const name of ['one.dat', 'two.dat', 'three.dat']) writeFileSync(join(root, name), Buffer.alloc(4096, 3));
-  for (const name of ['pair.bin', 'pair copy.bin']) writeFileSync(join(root, name), Buffer.alloc(2048, 5));
-  app = await launchApp();
-  session = app.session;
-});
-
-after(async () => {
-  await app?.close();
-});
+const threeOf = Buffer.alloc(4096, 3);
+const twoOf = Buffer.alloc(2048, 5);
+const root = makeTree(
+  { 'one.dat': threeOf, 'two.dat': threeOf, 'three.dat': threeOf, 'pair.bin': twoOf, 'pair copy.bin': twoOf },
+  { prefix: 'stubborn-' },
+);
+const run = useApp();
 
 test('a file that cannot be deleted stays listed and marked, the footer counts it', async () => {
-  await scanFolder(session, root, 'Deep Content Scan');
-  const [triple, pair] = await resultList(session);
+  await scanFolder(run.session, root, 'Deep Content Scan');
+  const [triple, pair] = await resultList(run.session);
   assert.deepEqual(
     [triple, pair].map((group) => group.map((file) => file.marked)),
     [
@@ -53,27 +44,27 @@ test('a file that cannot be deleted stays listed and marked, the footer counts i
   mkdirSync(stubborn);
   writeFileSync(join(stubborn, 'inside'), 'x');
 
-  assert.deepEqual(await removeMarked(session, 'Permanently Delete', 'Yes, Delete'), {
+  assert.deepEqual(await removeMarked(run.session, 'Permanently Delete', 'Yes, Delete'), {
     title: 'Permanent Delete?',
     description: 'Delete 3 files (10 KB) permanently. This cannot be undone.',
     destination: null,
   });
-  await waitForNoModal(session, 'the delete to end');
-  await waitFor(async () => (await footerMessage(session)) !== '', { what: 'the footer message' });
-  assert.equal(await footerMessage(session), 'Failed to process 1 file(s): see Details above for why.');
-  assert.equal(await outcomeLine(session), 'Deleted 2 files permanently; 1 failed');
-  assert.deepEqual(await outcomeDetails(session), [`${stubborn} — changed since the scan`]);
+  await waitForNoModal(run.session, 'the delete to end');
+  await waitFor(async () => (await footerMessage(run.session)) !== '', { what: 'the footer message' });
+  assert.equal(await footerMessage(run.session), 'Failed to process 1 file(s): see Details above for why.');
+  assert.equal(await outcomeLine(run.session), 'Deleted 2 files permanently; 1 failed');
+  assert.deepEqual(await outcomeDetails(run.session), [`${stubborn} — changed since the scan`]);
 
   // The pair is gone; the triple keeps its first file and the failed one,
   // which the automatic marking marks again.
-  assert.deepEqual(await resultList(session), [
+  assert.deepEqual(await resultList(run.session), [
     [
       { path: kept, marked: false },
       { path: stubborn, marked: true },
     ],
   ]);
-  assert.equal(await markedCounter(session), '1 Items Marked');
-  assert.equal(await textOf(session, '.analysis-summary'), 'RESULTS: 1 CLUSTERS / 4 KB RECLAIMABLE');
+  assert.equal(await markedCounter(run.session), '1 Items Marked');
+  assert.equal(await textOf(run.session, '.analysis-summary'), 'RESULTS: 1 CLUSTERS / 4 KB RECLAIMABLE');
 
   assert.equal(existsSync(removable), false);
   assert.equal(existsSync(pair[1].path), false);

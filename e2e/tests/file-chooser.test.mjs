@@ -7,35 +7,21 @@
 // them with a critical. Any GLib critical or warning fails the test.
 
 import assert from 'node:assert/strict';
-import { mkdirSync, mkdtempSync } from 'node:fs';
 import { join } from 'node:path';
-import { after, before, test } from 'node:test';
+import { test } from 'node:test';
 
-import { launchApp } from '../lib/app.mjs';
+import { makeTree, useApp, waitFor } from '../lib/fixture.mjs';
 import { glibProblems } from '../lib/glib-log.mjs';
 import { clickButton, waitForMainWindow } from '../lib/ui.mjs';
-import { waitFor } from '../lib/webdriver.mjs';
 import { dialogWindows, focus, key, type, visibleWindows } from '../lib/xdotool.mjs';
 
 const ROUNDS = 6;
-let app;
-let root;
-
-before(async () => {
-  root = mkdtempSync(join(process.env.HOME, 'chooser-'));
-  for (let round = 0; round < ROUNDS; round += 1) mkdirSync(join(root, `folder-${round}`));
-  mkdirSync(join(root, '.hidden-one'));
-  app = await launchApp();
-});
-
-after(async () => {
-  await app?.close();
-});
-
-const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+const folders = Array.from({ length: ROUNDS }, (_, round) => [`folder-${round}/`, null]);
+const root = makeTree(Object.fromEntries([...folders, ['.hidden-one/', null]]), { prefix: 'chooser-' });
+const run = useApp();
 
 async function openFolderDialog() {
-  await clickButton(app.session, /^(Browse Folder|\+ Add Folders)$/);
+  await clickButton(run.session, /^(Browse Folder|\+ Add Folders)$/);
   const [dialog] = await waitFor(async () => {
     const ids = await dialogWindows();
     return ids.length ? ids : null;
@@ -48,11 +34,11 @@ const dialogClosed = (dialog, what) =>
   waitFor(async () => !(await visibleWindows()).includes(dialog), { timeout: 5000, what: `the dialog to close ${what}` });
 
 const listed = () =>
-  app.session.execute('return [...document.querySelectorAll(".import-row")].map((row) => row.textContent);');
+  run.session.execute('return [...document.querySelectorAll(".import-row")].map((row) => row.textContent);');
 
 test('the folder dialog, used with quick keys, Ctrl+L, Tab and hidden files, prints no critical', async () => {
   await waitForMainWindow();
-  await clickButton(app.session, 'Scan Folder');
+  await clickButton(run.session, 'Scan Folder');
 
   // A round given up: the location entry, a few keys, hidden files on and off.
   let dialog = await openFolderDialog();
@@ -60,7 +46,6 @@ test('the folder dialog, used with quick keys, Ctrl+L, Tab and hidden files, pri
   await type(`${root}/.hid`);
   await key('Tab');
   await key('ctrl+h');
-  await sleep(300);
   await key('ctrl+h');
   await key('alt+c');
   await dialogClosed(dialog, 'on Cancel');
@@ -72,10 +57,9 @@ test('the folder dialog, used with quick keys, Ctrl+L, Tab and hidden files, pri
     // the path typed straight after it.
     await key('slash');
     await type(join(root, `folder-${round}`).slice(1));
-    await sleep(300);
     await key('alt+o');
     await dialogClosed(dialog, `with folder-${round}`);
     await waitFor(async () => (await listed()).length === round + 1, { what: `folder-${round} in the import list` });
   }
-  assert.deepEqual(glibProblems(app.driver.appOutput()), []);
+  assert.deepEqual(glibProblems(run.app.driver.appOutput()), []);
 });

@@ -3,28 +3,17 @@
 // a message nested too deeply is refused without harm.
 
 import assert from 'node:assert/strict';
-import { existsSync, mkdtempSync, readFileSync, readdirSync, rmSync, writeFileSync } from 'node:fs';
+import { existsSync, readFileSync, readdirSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { after, before, test } from 'node:test';
+import { test } from 'node:test';
 
-import { callFromPage, launchApp } from '../lib/app.mjs';
+import { callFromPage } from '../lib/app.mjs';
+import { makeTree, useApp } from '../lib/fixture.mjs';
 
 const home = process.env.HOME;
-let app;
-let session;
-let outside;
-
-before(async () => {
-  app = await launchApp();
-  session = app.session;
-  outside = mkdtempSync(join(tmpdir(), 'e2e-scope-'));
-});
-
-after(async () => {
-  await app?.close();
-  rmSync(outside, { recursive: true, force: true });
-});
+const run = useApp();
+const outside = makeTree({}, { prefix: 'e2e-scope-', under: tmpdir() });
 
 // From `folder` back up to the root, then down to `target`, by text.
 function climbTo(folder, target) {
@@ -42,7 +31,7 @@ test('a path holding a NUL byte is refused by every file and path operation, and
     ['dialog:save', { defaultPath: nul }],
   ];
   for (const [operation, args] of calls) {
-    const answer = await callFromPage(session, operation, args);
+    const answer = await callFromPage(run.session, operation, args);
     assert.equal(answer.ok, false, operation);
     assert.match(answer.error, /path contains a NUL byte/, operation);
   }
@@ -60,7 +49,7 @@ test('".." after a missing folder and the hidden entries of home are refused', a
     ['fs:write_text_file', { path: join(home, 'Desktop', '..', '.profile'), contents: 'planted' }],
   ];
   for (const [operation, args] of refused) {
-    assert.deepEqual(await callFromPage(session, operation, args), {
+    assert.deepEqual(await callFromPage(run.session, operation, args), {
       ok: false,
       error: `path not allowed: ${args.path}`,
     });
@@ -74,11 +63,11 @@ test('".." after a missing folder and the hidden entries of home are refused', a
 });
 
 test('a message nested 100,000 deep is refused and the app keeps answering', async () => {
-  const reply = await session.executeAsync(`
+  const reply = await run.session.executeAsync(`
     const done = arguments[0];
     const deep = '['.repeat(100000) + ']'.repeat(100000);
     const text = '{"kind":"service","id":1,"name":"path:join","args":{"parts":' + deep + '}}';
     window.webkit.messageHandlers.shell.postMessage(text).then(done, (error) => done('rejected: ' + error));`);
   assert.deepEqual(JSON.parse(reply), { ok: false, error: 'invalid message: message nested too deeply' });
-  assert.deepEqual(await callFromPage(session, 'path:join', { parts: ['/a', 'b'] }), { ok: true, value: '/a/b' });
+  assert.deepEqual(await callFromPage(run.session, 'path:join', { parts: ['/a', 'b'] }), { ok: true, value: '/a/b' });
 });

@@ -2,50 +2,38 @@
 // user chose in a dialog; the save dialog is driven with the keyboard.
 
 import assert from 'node:assert/strict';
-import { existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, symlinkSync } from 'node:fs';
+import { existsSync, mkdirSync, readFileSync, symlinkSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { after, before, test } from 'node:test';
+import { test } from 'node:test';
 
-import { callFromPage, launchApp } from '../lib/app.mjs';
-import { waitFor } from '../lib/webdriver.mjs';
+import { callFromPage } from '../lib/app.mjs';
+import { makeTree, useApp, waitFor } from '../lib/fixture.mjs';
 import { dialogWindows, focus, key, type, visibleWindows } from '../lib/xdotool.mjs';
 
 const home = process.env.HOME;
-let app;
-let session;
-let outside;
-
-before(async () => {
-  app = await launchApp();
-  session = app.session;
-  outside = mkdtempSync(join(tmpdir(), 'e2e-outside-'));
-});
-
-after(async () => {
-  await app?.close();
-  rmSync(outside, { recursive: true, force: true });
-});
+const run = useApp();
+const outside = makeTree({}, { prefix: 'e2e-outside-', under: tmpdir() });
 
 test('below the home folder: recursive mkdir, UTF-8 text and exact binary bytes', async () => {
   const folder = join(home, 'Desktop', 'Twinsweep Moved', 'deeper');
-  assert.deepEqual(await callFromPage(session, 'fs:mkdir', { path: folder, recursive: true }), {
+  assert.deepEqual(await callFromPage(run.session, 'fs:mkdir', { path: folder, recursive: true }), {
     ok: true,
     value: null,
   });
   const text = 'name,size\nÅngström ✓,12\n';
-  assert.equal((await callFromPage(session, 'fs:write_text_file', { path: join(folder, 'r.csv'), contents: text })).ok, true);
+  assert.equal((await callFromPage(run.session, 'fs:write_text_file', { path: join(folder, 'r.csv'), contents: text })).ok, true);
   assert.equal(readFileSync(join(folder, 'r.csv'), 'utf8'), text);
   // Long enough to travel beside the message's JSON; quotes, a NUL and
   // characters outside ASCII arrive unchanged, and appending works as well.
   const long = `"a\u0000b"\\,✓\n`.repeat(10000);
   for (const [contents, append] of [[long, false], [long, true]]) {
-    const answer = await callFromPage(session, 'fs:write_text_file', { path: join(folder, 'long.csv'), contents, append });
+    const answer = await callFromPage(run.session, 'fs:write_text_file', { path: join(folder, 'long.csv'), contents, append });
     assert.deepEqual(answer, { ok: true, value: null });
   }
   assert.equal(readFileSync(join(folder, 'long.csv'), 'utf8'), long + long);
 
-  const bytes = await session.executeAsync(`
+  const bytes = await run.session.executeAsync(`
     const done = arguments[1];
     const data = new Uint8Array(70000).map((_, i) => (i * 7) % 256);
     let binary = '';
@@ -69,10 +57,10 @@ test('paths outside the scope are refused, also through ".." and links', async (
     'relative.txt',
   ];
   for (const path of refused) {
-    const answer = await callFromPage(session, 'fs:write_text_file', { path, contents: 'x' });
+    const answer = await callFromPage(run.session, 'fs:write_text_file', { path, contents: 'x' });
     assert.deepEqual(answer, { ok: false, error: `path not allowed: ${path}` }, path);
   }
-  const mkdir = await callFromPage(session, 'fs:mkdir', { path: join(outside, 'x', 'y'), recursive: true });
+  const mkdir = await callFromPage(run.session, 'fs:mkdir', { path: join(outside, 'x', 'y'), recursive: true });
   assert.equal(mkdir.ok, false);
   assert.deepEqual(
     [existsSync(join(outside, 'a.txt')), existsSync(join(outside, 'b.txt')), existsSync(join(outside, 'x'))],
@@ -82,7 +70,7 @@ test('paths outside the scope are refused, also through ".." and links', async (
 
 test('a file chosen in the save dialog may be written, even outside the home folder', async () => {
   const target = join(outside, 'report.csv');
-  await session.execute(`
+  await run.session.execute(`
     window.__saved = undefined;
     window.__shell.call('dialog:save', {
       title: 'Save Report', defaultPath: 'duplicates.csv',
@@ -95,18 +83,18 @@ test('a file chosen in the save dialog may be written, even outside the home fol
   await key('ctrl+a');
   await type(target);
   await key('Return');
-  const saved = await waitFor(() => session.execute('return window.__saved;'), { what: 'the dialog answer' });
+  const saved = await waitFor(() => run.session.execute('return window.__saved;'), { what: 'the dialog answer' });
   assert.deepEqual(saved, { path: target });
-  const write = await callFromPage(session, 'fs:write_text_file', { path: target, contents: 'a,b\n' });
+  const write = await callFromPage(run.session, 'fs:write_text_file', { path: target, contents: 'a,b\n' });
   assert.deepEqual(write, { ok: true, value: null });
   assert.equal(readFileSync(target, 'utf8'), 'a,b\n');
   // Only that file, not its folder.
-  const sibling = await callFromPage(session, 'fs:write_text_file', { path: join(outside, 'other.csv'), contents: '' });
+  const sibling = await callFromPage(run.session, 'fs:write_text_file', { path: join(outside, 'other.csv'), contents: '' });
   assert.equal(sibling.ok, false);
 });
 
 test('a cancelled dialog answers null', async () => {
-  await session.execute(`
+  await run.session.execute(`
     window.__picked = undefined;
     window.__shell.call('dialog:open', { title: 'Pick Folder', directory: true })
       .then((path) => { window.__picked = { path }; });`);
@@ -115,14 +103,14 @@ test('a cancelled dialog answers null', async () => {
   });
   await focus(dialog);
   await key('Escape');
-  assert.deepEqual(await waitFor(() => session.execute('return window.__picked;'), { what: 'the answer' }), {
+  assert.deepEqual(await waitFor(() => run.session.execute('return window.__picked;'), { what: 'the answer' }), {
     path: null,
   });
 });
 
 test("the page's confirm box is a native dialog: Return confirms, Escape declines", async () => {
   for (const [press, expected] of [['Return', true], ['Escape', false]]) {
-    await session.execute(`
+    await run.session.execute(`
       window.__confirmed = undefined;
       setTimeout(() => { window.__confirmed = confirm('Move 3 files?'); }, 0);
       return null;`);
@@ -132,7 +120,7 @@ test("the page's confirm box is a native dialog: Return confirms, Escape decline
     await focus(dialog);
     await key(press);
     const answer = await waitFor(
-      () => session.execute('return window.__confirmed === undefined ? null : { value: window.__confirmed };'),
+      () => run.session.execute('return window.__confirmed === undefined ? null : { value: window.__confirmed };'),
       { what: 'the confirm answer' },
     );
     assert.deepEqual(answer, { value: expected }, press);

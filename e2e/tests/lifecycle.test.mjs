@@ -8,7 +8,7 @@ import { test } from 'node:test';
 import { promisify } from 'node:util';
 
 import { binary, launchApp } from '../lib/app.mjs';
-import { waitFor } from '../lib/webdriver.mjs';
+import { waitFor } from '../lib/fixture.mjs';
 
 const run = promisify(execFile);
 

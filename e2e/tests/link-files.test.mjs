@@ -4,19 +4,11 @@
 // group any more.
 
 import assert from "node:assert/strict";
-import {
-  mkdirSync,
-  mkdtempSync,
-  readFileSync,
-  readdirSync,
-  statSync,
-  utimesSync,
-  writeFileSync,
-} from "node:fs";
+import { readFileSync, readdirSync, statSync } from "node:fs";
 import { dirname, join } from "node:path";
-import { after, before, test } from "node:test";
+import { test } from "node:test";
 
-import { launchApp } from "../lib/app.mjs";
+import { makeTree, useApp, waitFor } from "../lib/fixture.mjs";
 import {
   clickButton,
   footerMessage,
@@ -27,11 +19,7 @@ import {
   smartSelect,
   waitForNoModal,
 } from "../lib/ui.mjs";
-import { waitFor } from "../lib/webdriver.mjs";
 
-let root;
-let app;
-let session;
 // Each group's files, the oldest first.
 const groups = {
   photos: ["b/sunset.jpg", "a/sunset.jpg", "c/sunset.jpg"],
@@ -42,35 +30,29 @@ const content = {
   music: Buffer.alloc(5000, "m"),
 };
 
-before(async () => {
-  root = mkdtempSync(join(process.env.HOME, "links-"));
-  for (const [name, files] of Object.entries(groups)) {
-    files.forEach((file, index) => {
-      const path = join(root, name, file);
-      mkdirSync(dirname(path), { recursive: true });
-      writeFileSync(path, content[name]);
-      const time = 1_600_000_000 + index * 1000;
-      utimesSync(path, time, time);
-    });
-  }
-  app = await launchApp();
-  session = app.session;
-});
-
-after(async () => {
-  await app?.close();
-});
+const root = makeTree(
+  Object.fromEntries(
+    Object.entries(groups).flatMap(([name, files]) =>
+      files.map((file, index) => [
+        join(name, file),
+        { bytes: content[name], modified: 1_600_000_000 + index * 1000 },
+      ]),
+    ),
+  ),
+  { prefix: "links-" },
+);
+const run = useApp();
 
 test("Keep Oldest, then Replace with Hard Links: every path stays, as the oldest copy", async () => {
-  await scanFolder(session, root, "Deep Content Scan");
-  await smartSelect(session, "Keep Oldest");
+  await scanFolder(run.session, root, "Deep Content Scan");
+  await smartSelect(run.session, "Keep Oldest");
   const marked = Object.entries(groups).flatMap(([name, files]) =>
     files.slice(1).map((file) => join(root, name, file)),
   );
   await waitFor(
     async () =>
       JSON.stringify(
-        (await resultList(session))
+        (await resultList(run.session))
           .flat()
           .filter((file) => file.marked)
           .map((file) => file.path)
@@ -79,24 +61,24 @@ test("Keep Oldest, then Replace with Hard Links: every path stays, as the oldest
     { what: "the marks of Keep Oldest" },
   );
 
-  const shown = await openConfirmation(session, "Replace with Hard Links");
+  const shown = await openConfirmation(run.session, "Replace with Hard Links");
   assert.equal(shown.title, "Replace with Hard Links?");
   assert.match(
     shown.description,
     /^Replace 3 files \(10\.74 KB\) with hard links to the copies you keep\. /,
   );
-  await clickButton(session, "Yes, Replace");
-  await waitForNoModal(session, "the replacement to end");
-  await waitFor(async () => (await outcomeLine(session)) !== null, {
+  await clickButton(run.session, "Yes, Replace");
+  await waitForNoModal(run.session, "the replacement to end");
+  await waitFor(async () => (await outcomeLine(run.session)) !== null, {
     what: "the report of the replacement",
   });
 
   assert.match(
-    await outcomeLine(session),
+    await outcomeLine(run.session),
     /^Replaced 3 copies with hard links, freed \d/,
   );
-  assert.equal(await footerMessage(session), "");
-  assert.deepEqual(await resultList(session), []);
+  assert.equal(await footerMessage(run.session), "");
+  assert.deepEqual(await resultList(run.session), []);
   for (const [name, files] of Object.entries(groups)) {
     const oldest = statSync(join(root, name, files[0]));
     assert.equal(

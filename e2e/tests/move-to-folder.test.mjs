@@ -3,38 +3,26 @@
 // arrive under a name of its own without replacing another.
 
 import assert from 'node:assert/strict';
-import { existsSync, mkdirSync, mkdtempSync, readdirSync, readFileSync, writeFileSync } from 'node:fs';
+import { existsSync, readdirSync, readFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { after, before, test } from 'node:test';
+import { test } from 'node:test';
 
-import { launchApp } from '../lib/app.mjs';
+import { makeTree, useApp } from '../lib/fixture.mjs';
 import { footerMessage, markedCounter, removeMarked, resultList, scanFolder, waitForNoModal, waitForText } from '../lib/ui.mjs';
 
 const home = process.env.HOME;
 const destination = join(home, 'Desktop', 'Duplicate Files');
-let root;
-let app;
-let session;
-
-before(async () => {
-  root = mkdtempSync(join(home, 'same-name-'));
-  // Equal name and size, different content: one quick-scan group of four.
-  for (const folder of ['a', 'b', 'c', 'd']) {
-    mkdirSync(join(root, folder));
-    writeFileSync(join(root, folder, 'report.pdf'), Buffer.alloc(512, folder));
-  }
-  app = await launchApp();
-  session = app.session;
-});
-
-after(async () => {
-  await app?.close();
-});
+// Equal name and size, different content: one quick-scan group of four.
+const root = makeTree(
+  Object.fromEntries(['a', 'b', 'c', 'd'].map((folder) => [`${folder}/report.pdf`, Buffer.alloc(512, folder)])),
+  { prefix: 'same-name-' },
+);
+const run = useApp();
 
 test('marked copies of one name all arrive in a new folder, none replaced', async () => {
   assert.equal(existsSync(destination), false);
-  await scanFolder(session, root, 'Quick Scan');
-  const [group, ...others] = await resultList(session);
+  await scanFolder(run.session, root, 'Quick Scan');
+  const [group, ...others] = await resultList(run.session);
   assert.deepEqual(others, []);
   assert.deepEqual(
     group.map((file) => file.marked),
@@ -44,14 +32,14 @@ test('marked copies of one name all arrive in a new folder, none replaced', asyn
   const contents = moved.map((path) => readFileSync(path, 'utf8'));
 
   // The confirmation names the default destination before it exists.
-  assert.deepEqual(await removeMarked(session, 'Move to Folder...', 'Yes, Move'), {
+  assert.deepEqual(await removeMarked(run.session, 'Move to Folder...', 'Yes, Move'), {
     title: 'Move Files?',
     description: 'Move 3 files (1.5 KB) to the selected folder.',
     destination,
   });
-  await waitForNoModal(session, 'the move to end');
-  await waitForText(session, 'No duplicates found.');
-  assert.equal(await footerMessage(session), '');
+  await waitForNoModal(run.session, 'the move to end');
+  await waitForText(run.session, 'No duplicates found.');
+  assert.equal(await footerMessage(run.session), '');
 
   // Moved in list order: the first takes the plain name, the others are numbered.
   const arrived = readdirSync(destination).sort();
@@ -62,5 +50,5 @@ test('marked copies of one name all arrive in a new folder, none replaced', asyn
   );
   for (const path of moved) assert.equal(existsSync(path), false, `${path} is still there`);
   assert.equal(existsSync(group[0].path), true);
-  assert.equal(await markedCounter(session), '0 Items Marked');
+  assert.equal(await markedCounter(run.session), '0 Items Marked');
 });

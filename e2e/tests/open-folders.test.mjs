@@ -5,20 +5,17 @@
 
 import assert from 'node:assert/strict';
 import { spawn } from 'node:child_process';
-import { mkdirSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
+import { mkdirSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { pathToFileURL } from 'node:url';
-import { after, before, test } from 'node:test';
+import { test } from 'node:test';
 
-import { binary, launchApp } from '../lib/app.mjs';
+import { binary } from '../lib/app.mjs';
+import { makeTree, useApp, waitFor } from '../lib/fixture.mjs';
 import { footerMessage, waitForMainWindow } from '../lib/ui.mjs';
-import { waitFor } from '../lib/webdriver.mjs';
 import { visibleWindows } from '../lib/xdotool.mjs';
 
-let app;
-let session;
-let root;
-
+const root = makeTree({}, { prefix: 'e2e-open-' });
 const folder = (name) => {
   const path = join(root, name);
   mkdirSync(path, { recursive: true });
@@ -27,7 +24,7 @@ const folder = (name) => {
 };
 
 const listed = () =>
-  session.execute(
+  run.session.execute(
     `return [...document.querySelectorAll('.import-row')].map((row) =>
        [row.querySelector('.import-row-name')?.textContent, row.querySelector('.import-row-path')?.textContent]);`,
   );
@@ -38,7 +35,7 @@ async function waitForListed(count) {
 }
 
 // A later start, as the desktop makes it: the plain binary with the
-// arguments, in this session's display and bus. Resolves with its exit status.
+// arguments, in this run.session's display and bus. Resolves with its exit status.
 function secondStart(args) {
   return new Promise((resolve, reject) => {
     const child = spawn(binary, args, { stdio: ['ignore', 'ignore', 'pipe'] });
@@ -55,19 +52,10 @@ function secondStart(args) {
   });
 }
 
-before(async () => {
-  root = mkdtempSync(join(process.env.HOME, 'e2e-open-'));
-  const photos = folder('Photos');
-  // A URI with an escaped space, as %U gives it.
-  const music = pathToFileURL(folder('My Music')).href;
-  app = await launchApp([photos, music, join(root, 'missing')]);
-  session = app.session;
-  await waitForMainWindow();
-});
-
-after(async () => {
-  await app?.close();
-  rmSync(root, { recursive: true, force: true });
+// A URI with an escaped space, as %U gives it.
+const run = useApp({
+  args: [folder('Photos'), pathToFileURL(folder('My Music')).href, join(root, 'missing')],
+  ready: waitForMainWindow,
 });
 
 test('the first start lists its folders on the import screen and reports the missing path', async () => {
@@ -75,8 +63,8 @@ test('the first start lists its folders on the import screen and reports the mis
     ['Photos', root],
     ['My Music', root],
   ]);
-  assert.match(await session.execute('return document.querySelector("h1, h2")?.textContent;'), /Scan Folder/i);
-  assert.equal(await footerMessage(session), `Not a folder or file: ${join(root, 'missing')}`);
+  assert.match(await run.session.execute('return document.querySelector("h1, h2")?.textContent;'), /Scan Folder/i);
+  assert.equal(await footerMessage(run.session), `Not a folder or file: ${join(root, 'missing')}`);
 });
 
 test('a second start hands its folders to the running window and ends', async () => {
@@ -84,7 +72,7 @@ test('a second start hands its folders to the running window and ends', async ()
   const { code, stderr } = await secondStart([later, '/dev/null']);
   assert.equal(code, 0, stderr);
   assert.deepEqual((await waitForListed(3))[2], ['Later', root]);
-  await waitFor(async () => (await footerMessage(session)) === 'Not a folder or file: /dev/null', {
+  await waitFor(async () => (await footerMessage(run.session)) === 'Not a folder or file: /dev/null', {
     what: 'the report of /dev/null',
   });
   assert.equal((await visibleWindows('^Corvane Twinsweep$')).length, 1);

@@ -4,18 +4,11 @@
 // folder is only read.
 
 import assert from "node:assert/strict";
-import {
-  copyFileSync,
-  existsSync,
-  mkdtempSync,
-  readFileSync,
-  readdirSync,
-  statSync,
-} from "node:fs";
+import { existsSync, readFileSync, readdirSync, statSync } from "node:fs";
 import { join } from "node:path";
-import { after, before, test } from "node:test";
+import { test } from "node:test";
 
-import { launchApp } from "../lib/app.mjs";
+import { homeTrash as trash, makeTree, useApp } from "../lib/fixture.mjs";
 import {
   markedCounter,
   removeMarked,
@@ -28,25 +21,17 @@ import {
 // Installed by base-files on every Debian system; read-only for the test.
 const systemFolder = "/usr/share/common-licenses";
 const copied = ["GPL-3", "Apache-2.0"];
-let copies;
-let app;
-let session;
-
-before(async () => {
-  copies = mkdtempSync(join(process.env.HOME, "licenses-"));
-  for (const name of copied)
-    copyFileSync(join(systemFolder, name), join(copies, name));
-  app = await launchApp();
-  session = app.session;
-});
-
-after(async () => {
-  await app?.close();
-});
+const copies = makeTree(
+  Object.fromEntries(
+    copied.map((name) => [name, readFileSync(join(systemFolder, name))]),
+  ),
+  { prefix: "licenses-" },
+);
+const run = useApp();
 
 test("system files show the lock and stay unmarked; only their copies are marked", async () => {
-  await scanFolder(session, [systemFolder, copies], "Deep Content Scan");
-  const files = (await resultList(session)).flat();
+  await scanFolder(run.session, [systemFolder, copies], "Deep Content Scan");
+  const files = (await resultList(run.session)).flat();
 
   const system = files.filter((file) =>
     file.path.startsWith(`${systemFolder}/`),
@@ -72,19 +57,19 @@ test("system files show the lock and stay unmarked; only their copies are marked
     assert.deepEqual(file, { path: file.path, marked: true });
   assert.equal(files.length, system.length + ours.length);
 
-  assert.equal(await markedCounter(session), `${copied.length} Items Marked`);
+  assert.equal(await markedCounter(run.session), `${copied.length} Items Marked`);
   const bytes = copied.reduce(
     (sum, name) => sum + statSync(join(copies, name)).size,
     0,
   );
   assert.match(
-    await textOf(session, ".analysis-summary"),
+    await textOf(run.session, ".analysis-summary"),
     new RegExp(
       `/ ${(bytes / 1024).toFixed(2).replace(/\.?0+$/, "")} KB RECLAIMABLE$`,
     ),
   );
   // The reason is also written beside the name.
-  const reasons = await session.execute(
+  const reasons = await run.session.execute(
     'return [...document.querySelectorAll(".file-protection")].map((label) => label.textContent);',
   );
   assert.deepEqual(
@@ -95,15 +80,11 @@ test("system files show the lock and stay unmarked; only their copies are marked
   assert.ok(readdirSync(systemFolder).includes("GPL-3"));
 
   // The trash receives the copies and nothing of the system folder.
-  const trash = join(
-    process.env.XDG_DATA_HOME ?? join(process.env.HOME, ".local", "share"),
-    "Trash",
-  );
   const before = new Set(
     existsSync(join(trash, "info")) ? readdirSync(join(trash, "info")) : [],
   );
-  await removeMarked(session, "Move to Trash", "Yes, Move");
-  await waitForNoModal(session, "the move to the trash to end");
+  await removeMarked(run.session, "Move to Trash", "Yes, Move");
+  await waitForNoModal(run.session, "the move to the trash to end");
   const trashed = readdirSync(join(trash, "info"))
     .filter((info) => !before.has(info))
     .map((info) =>

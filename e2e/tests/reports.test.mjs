@@ -4,52 +4,47 @@
 
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
-import { mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { readFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { after, before, test } from 'node:test';
+import { test } from 'node:test';
 
-import { launchApp } from '../lib/app.mjs';
+import { makeTree, useApp, waitFor } from '../lib/fixture.mjs';
 import { click, clickButton, footerMessage, resultList, saveAs, scanFolder, waitForNoModal } from '../lib/ui.mjs';
-import { waitFor } from '../lib/webdriver.mjs';
 import { visibleWindows } from '../lib/xdotool.mjs';
 
 const LONG_NAME = ' leading space, and a long name from the summer trip to the coast in 2023.dat';
 const METHOD = 'Byte-by-Byte (SHA-256)';
 
-let root;
-let outside;
-let app;
-let session;
+const root = makeTree(
+  {
+    // A comma, a quote and letters beyond ASCII in the names; 3000 and 1536 bytes.
+    'a, b.txt': 'x'.repeat(3000),
+    'deeper/a, b.txt': 'x'.repeat(3000),
+    'Ünïcode "q".bin': Buffer.alloc(1536, 1),
+    'deeper/Ünïcode.bin': Buffer.alloc(1536, 1),
+    // A line break, a leading space and a name long enough to crowd a table; 500 bytes.
+    [LONG_NAME]: 'z'.repeat(500),
+    'deeper/new\nline.dat': 'z'.repeat(500),
+  },
+  { prefix: 'reported-' },
+);
 let groups;
-
-before(async () => {
-  root = mkdtempSync(join(process.env.HOME, 'reported-'));
-  outside = mkdtempSync(join(tmpdir(), 'e2e-reports-'));
-  mkdirSync(join(root, 'deeper'));
-  // A comma, a quote and letters beyond ASCII in the names; 3000 and 1536 bytes.
-  for (const name of ['a, b.txt', 'deeper/a, b.txt']) writeFileSync(join(root, name), 'x'.repeat(3000));
-  for (const name of ['Ünïcode "q".bin', 'deeper/Ünïcode.bin']) writeFileSync(join(root, name), Buffer.alloc(1536, 1));
-  // A line break, a leading space and a name long enough to crowd a table; 500 bytes.
-  for (const name of [LONG_NAME, 'deeper/new\nline.dat']) writeFileSync(join(root, name), 'z'.repeat(500));
-  app = await launchApp();
-  session = app.session;
-  await scanFolder(session, root, 'Deep Content Scan');
-  groups = await resultList(session);
+const run = useApp({
+  ready: async ({ session }) => {
+    await scanFolder(session, root, 'Deep Content Scan');
+    groups = await resultList(session);
+  },
 });
-
-after(async () => {
-  await app?.close();
-  if (outside) rmSync(outside, { recursive: true, force: true });
-});
+const outside = makeTree({}, { prefix: 'e2e-reports-', under: tmpdir() });
 
 async function exportAs(format, target) {
-  await clickButton(session, /^(CSV|PDF) Export/);
-  await click(session, '[role="menuitem"]', `Export as ${format}`);
+  await clickButton(run.session, /^(CSV|PDF) Export/);
+  await click(run.session, '[role="menuitem"]', `Export as ${format}`);
   await waitFor(() => visibleWindows('^Save Report$').then((ids) => ids.length === 1), { what: 'the Save Report dialog' });
   await saveAs(target);
-  await waitForNoModal(session, `the ${format} export to end`);
-  assert.equal(await footerMessage(session), '');
+  await waitForNoModal(run.session, `the ${format} export to end`);
+  assert.equal(await footerMessage(run.session), '');
 }
 
 // Files of the list as report rows: group id, name, full path, bytes.

@@ -5,18 +5,12 @@
 // buttons, and the thumbnail of a real PNG shown on a row's focus.
 
 import assert from "node:assert/strict";
-import {
-  mkdirSync,
-  mkdtempSync,
-  rmSync,
-  utimesSync,
-  writeFileSync,
-} from "node:fs";
-import { dirname, join } from "node:path";
+import { rmSync } from "node:fs";
+import { join } from "node:path";
 import { pathToFileURL } from "node:url";
-import { after, before, test } from "node:test";
+import { after, test } from "node:test";
 
-import { launchApp } from "../lib/app.mjs";
+import { makeTree, useApp, waitFor } from "../lib/fixture.mjs";
 import {
   installRecordingHandler,
   withFileManager,
@@ -31,50 +25,32 @@ import {
   scanFolder,
   smartSelect as smartSelectIn,
 } from "../lib/ui.mjs";
-import { waitFor } from "../lib/webdriver.mjs";
 
-const home = process.env.HOME;
-let root;
-let handler;
-let app;
-let session;
-const path = (...parts) => join(root, ...parts);
 const year = (y) => new Date(`${y}-06-01T12:00:00Z`);
-
-before(async () => {
-  root = mkdtempSync(join(home, "results-review-"));
-  // Three groups, largest first: the live and the backup copy of a site's
-  // file (the backup newer), notes in an old and a new folder, two pictures.
-  const files = [
-    [["live", "site", "logo.txt"], "L".repeat(3000), 2021],
-    [["backup", "site", "logo.txt"], "L".repeat(3000), 2023],
-    [["old", "notes.txt"], "N".repeat(2000), 2020],
-    [["new", "notes.txt"], "N".repeat(2000), 2024],
-    [["pics", "a.png"], png(300, 150), 2022],
-    [["pics", "b.png"], png(300, 150), 2023],
-  ];
-  for (const [parts, content, when] of files) {
-    mkdirSync(dirname(path(...parts)), { recursive: true });
-    writeFileSync(path(...parts), content);
-    utimesSync(path(...parts), year(when), year(when));
-  }
-  handler = installRecordingHandler(root);
-  app = await launchApp();
-  session = app.session;
-});
-
-after(async () => {
-  await app?.close();
-  handler?.remove();
-  if (root) rmSync(root, { recursive: true, force: true });
-});
+// Three groups, largest first: the live and the backup copy of a site's
+// file (the backup newer), notes in an old and a new folder, two pictures.
+const root = makeTree(
+  {
+    "live/site/logo.txt": { bytes: "L".repeat(3000), modified: year(2021) },
+    "backup/site/logo.txt": { bytes: "L".repeat(3000), modified: year(2023) },
+    "old/notes.txt": { bytes: "N".repeat(2000), modified: year(2020) },
+    "new/notes.txt": { bytes: "N".repeat(2000), modified: year(2024) },
+    "pics/a.png": { bytes: png(300, 150), modified: year(2022) },
+    "pics/b.png": { bytes: png(300, 150), modified: year(2023) },
+  },
+  { prefix: "results-review-" },
+);
+const path = (...parts) => join(root, ...parts);
+const handler = installRecordingHandler(root);
+const run = useApp();
+after(() => handler.remove());
 
 // The marked paths, in list order, once they are `expected`.
 async function marksBecome(expected, what) {
   let last;
   await waitFor(
     async () => {
-      last = (await resultList(session))
+      last = (await resultList(run.session))
         .flat()
         .filter((file) => file.marked)
         .map((file) => file.path)
@@ -87,11 +63,11 @@ async function marksBecome(expected, what) {
   });
 }
 
-const smartSelect = (entry) => smartSelectIn(session, entry);
+const smartSelect = (entry) => smartSelectIn(run.session, entry);
 
 test("Smart Select keeps the newest copies, then every copy inside a picked folder", async () => {
-  await scanFolder(session, root, "Deep Content Scan");
-  const groups = await resultList(session);
+  await scanFolder(run.session, root, "Deep Content Scan");
+  const groups = await resultList(run.session);
   assert.equal(groups.length, 3);
 
   await smartSelect("Keep Newest");
@@ -118,12 +94,12 @@ test("Smart Select keeps the newest copies, then every copy inside a picked fold
 });
 
 test("sorting by name and by path moves groups and files, not marks", async () => {
-  const before = (await resultList(session)).flat();
-  await click(session, "label.order-option", "Name");
-  await click(session, "label.order-option", "Path");
+  const before = (await resultList(run.session)).flat();
+  await click(run.session, "label.order-option", "Name");
+  await click(run.session, "label.order-option", "Path");
   await waitFor(
     async () => {
-      const groups = await resultList(session);
+      const groups = await resultList(run.session);
       return (
         JSON.stringify(
           groups.map((files) => files.map((file) => file.path)),
@@ -140,7 +116,7 @@ test("sorting by name and by path moves groups and files, not marks", async () =
     },
     { what: "the groups by name and their files by path" },
   );
-  const after = (await resultList(session)).flat();
+  const after = (await resultList(run.session)).flat();
   const byPath = (files) =>
     files.map((file) => [file.path, file.marked]).sort();
   assert.deepEqual(byPath(after), byPath(before));
@@ -148,28 +124,28 @@ test("sorting by name and by path moves groups and files, not marks", async () =
 
 test("a row's buttons open the file and show it in its folder", async () => {
   const live = path("live", "site", "logo.txt");
-  await clickButton(session, `Open ${live}`);
+  await clickButton(run.session, `Open ${live}`);
   assert.equal(await handler.handedToHandler(), live);
 
   const { call } = await withFileManager(() =>
-    clickButton(session, `Show ${live} in its folder`),
+    clickButton(run.session, `Show ${live} in its folder`),
   );
   assert.deepEqual(call, {
     method: "ShowItems",
     uris: [pathToFileURL(live).href],
   });
-  assert.equal(await footerMessage(session), "");
+  assert.equal(await footerMessage(run.session), "");
 });
 
 test("an image row shows its thumbnail on focus", async () => {
   const picture = path("pics", "a.png");
-  await session.execute(
+  await run.session.execute(
     'document.querySelector(`input.file-check[aria-label="Mark ${arguments[0]}"]`).focus();',
     picture,
   );
   const shown = await waitFor(
     () =>
-      session.execute(`
+      run.session.execute(`
         const image = document.querySelector('.image-preview img');
         return image && image.complete && image.naturalWidth > 0
           ? [image.alt, image.naturalWidth, image.naturalHeight, image.src.startsWith('data:image/png;base64,')]
@@ -181,14 +157,14 @@ test("an image row shows its thumbnail on focus", async () => {
 
 test('the filter box narrows the list to the groups whose names or paths hold its text', async () => {
   const shown = () =>
-    session.execute(`return {
+    run.session.execute(`return {
       cards: [...document.querySelectorAll('.group-card .group-name')].map((name) => name.textContent),
       count: document.querySelector('.results-filter-count').textContent,
       hidden: document.querySelector('.analysis-hidden-marks')?.textContent ?? null,
     };`);
-  const marksBefore = (await resultList(session)).flat().filter((file) => file.marked).length;
-  const box = await session.find('input.results-filter-input');
-  await session.type(box, 'BACKUP');
+  const marksBefore = (await resultList(run.session)).flat().filter((file) => file.marked).length;
+  const box = await run.session.find('input.results-filter-input');
+  await run.session.type(box, 'BACKUP');
   // The backup folder holds one copy of the site's file; the other groups'
   // marks stay, hidden.
   await waitFor(async () => (await shown()).cards.length === 1, { what: 'one group left' });
@@ -197,17 +173,17 @@ test('the filter box narrows the list to the groups whose names or paths hold it
     count: '1 of 3',
     hidden: `${marksBefore - 1} marked files are hidden by the filter`,
   });
-  await session.execute(`
+  await run.session.execute(`
     const box = document.querySelector('input.results-filter-input');
     Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, 'value').set.call(box, '');
     box.dispatchEvent(new Event('input', { bubbles: true }));`);
   await waitFor(async () => (await shown()).cards.length === 3, { what: 'every group back' });
-  assert.equal((await resultList(session)).flat().filter((file) => file.marked).length, marksBefore);
+  assert.equal((await resultList(run.session)).flat().filter((file) => file.marked).length, marksBefore);
 });
 
 test('at the smallest window size the Location column cuts paths in the middle, whole on hover', async () => {
-  assert.deepEqual(await session.execute('return [window.innerWidth, window.innerHeight];'), [800, 600]);
-  const cells = await session.execute(`
+  assert.deepEqual(await run.session.execute('return [window.innerWidth, window.innerHeight];'), [800, 600]);
+  const cells = await run.session.execute(`
     return [...document.querySelectorAll('.file-location')].map((cell) => ({
       folder: cell.title,
       shown: cell.querySelector('[aria-hidden="true"]').textContent,
@@ -229,7 +205,7 @@ test('at the smallest window size the Location column cuts paths in the middle, 
 
 // The footer's controls and its message, as laid out now.
 const footerLayout = () =>
-  session.execute(`
+  run.session.execute(`
     const footer = document.querySelector('.app-footer');
     const box = (element) => element.getBoundingClientRect();
     const message = footer.querySelector('.footer-error');
@@ -252,13 +228,13 @@ test('opening a file that went since the scan says why it failed, on one footer 
   const gone = path('old', 'notes.txt');
   rmSync(gone);
   // The last test left a thumbnail shown over the list.
-  await session.execute('document.activeElement?.blur();');
-  await session.execute(
+  await run.session.execute('document.activeElement?.blur();');
+  await run.session.execute(
     'document.querySelector(`button[aria-label="Open ${arguments[0]}"]`).scrollIntoView({ block: "center" });',
     gone,
   );
-  await clickButton(session, `Open ${gone}`);
-  const message = await waitFor(() => footerMessage(session), { what: 'the failure in the footer' });
+  await clickButton(run.session, `Open ${gone}`);
+  const message = await waitFor(() => footerMessage(run.session), { what: 'the failure in the footer' });
   assert.match(message, /^Failed to open notes\.txt: .*No such file or directory/);
 
   // At the window's smallest size the long message is cut, whole on hover;

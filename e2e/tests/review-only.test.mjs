@@ -4,45 +4,43 @@
 // home trash, given as a folder to scan, is listed as skipped with why.
 
 import assert from 'node:assert/strict';
-import { mkdirSync, mkdtempSync, symlinkSync, writeFileSync } from 'node:fs';
+import { mkdirSync, symlinkSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { after, before, test } from 'node:test';
+import { test } from 'node:test';
 
-import { launchApp } from '../lib/app.mjs';
+import { homeTrash, makeTree, useApp } from '../lib/fixture.mjs';
 import { noticeEntries, resultList, scanFolder } from '../lib/ui.mjs';
 
 const uid = process.getuid();
-const homeTrash = join(process.env.XDG_DATA_HOME ?? join(process.env.HOME, '.local/share'), 'Trash');
 const picture = Buffer.alloc(300, 1);
-let root;
-let app;
-let session;
+const trashes = [`.Trash-${uid}`, `deep/vol/.Trash/${uid}`];
+const root = makeTree(
+  {
+    // Same name, different sizes: a name-only group.
+    'notes/a/notes.txt': Buffer.alloc(100, 'a'),
+    'notes/b/notes.txt': Buffer.alloc(200, 'b'),
+    // A true pair, and the same picture in two volume trash folders and behind a link.
+    ...Object.fromEntries(
+      ['pics/one', 'pics/two', ...trashes.map((t) => `${t}/files`)].map((folder) => [`${folder}/pic.png`, picture]),
+    ),
+    'links/': null,
+    [`.Trash-${uid}/info/`]: null,
+  },
+  { prefix: 'review-' },
+);
+writeFileSync(
+  join(root, `.Trash-${uid}/info/pic.png.trashinfo`),
+  `[Trash Info]\nPath=${root}/pic.png\nDeletionDate=2026-01-01T00:00:00\n`,
+);
+symlinkSync(join(root, 'pics/one/pic.png'), join(root, 'links/pic.png'));
+mkdirSync(join(homeTrash, 'files'), { recursive: true });
+writeFileSync(join(homeTrash, 'files', `pic-${uid}.png`), picture);
 let listed;
-
-before(async () => {
-  root = mkdtempSync(join(process.env.HOME, 'review-'));
-  const trashes = [`.Trash-${uid}`, `deep/vol/.Trash/${uid}`];
-  for (const folder of ['notes/a', 'notes/b', 'pics/one', 'pics/two', 'links', `.Trash-${uid}/info`, ...trashes.map((t) => `${t}/files`)]) {
-    mkdirSync(join(root, folder), { recursive: true });
-  }
-  const write = (path, bytes) => writeFileSync(join(root, path), bytes);
-  // Same name, different sizes: a name-only group.
-  write('notes/a/notes.txt', Buffer.alloc(100, 'a'));
-  write('notes/b/notes.txt', Buffer.alloc(200, 'b'));
-  // A true pair, and the same picture in two volume trash folders and behind a link.
-  for (const folder of ['pics/one', 'pics/two', ...trashes.map((t) => `${t}/files`)]) write(`${folder}/pic.png`, picture);
-  write(`.Trash-${uid}/info/pic.png.trashinfo`, `[Trash Info]\nPath=${root}/pic.png\nDeletionDate=2026-01-01T00:00:00\n`);
-  symlinkSync(join(root, 'pics/one/pic.png'), join(root, 'links/pic.png'));
-  mkdirSync(join(homeTrash, 'files'), { recursive: true });
-  writeFileSync(join(homeTrash, 'files', `pic-${uid}.png`), picture);
-  app = await launchApp();
-  session = app.session;
-  await scanFolder(session, [root, homeTrash], 'Quick Scan');
-  listed = await resultList(session);
-});
-
-after(async () => {
-  await app?.close();
+const run = useApp({
+  ready: async ({ session }) => {
+    await scanFolder(session, [root, homeTrash], 'Quick Scan');
+    listed = await resultList(session);
+  },
 });
 
 const byName = (name) => listed.find((group) => group[0].path.endsWith(`/${name}`)) ?? [];
@@ -66,7 +64,7 @@ test('files in trash folders and links are not offered', async () => {
     byName('pic.png').map((file) => file.path).sort(),
     [join(root, 'pics/one/pic.png'), join(root, 'pics/two/pic.png')],
   );
-  const skipped = await noticeEntries(session, 'Files Skipped');
+  const skipped = await noticeEntries(run.session, 'Files Skipped');
   assert.ok(
     skipped.some((line) => line.startsWith(`${homeTrash} — trash folder`)),
     `the home trash is listed as skipped: ${JSON.stringify(skipped)}`,

@@ -4,11 +4,11 @@
 // into the folder a file is already in. The tests run in order on one scan.
 
 import assert from 'node:assert/strict';
-import { existsSync, mkdirSync, mkdtempSync, readdirSync, utimesSync, writeFileSync } from 'node:fs';
-import { basename, dirname, join } from 'node:path';
-import { after, before, test } from 'node:test';
+import { existsSync, readdirSync, utimesSync } from 'node:fs';
+import { basename, dirname } from 'node:path';
+import { test } from 'node:test';
 
-import { launchApp } from '../lib/app.mjs';
+import { makeTree, settled, useApp, waitFor } from '../lib/fixture.mjs';
 import {
   clickButton,
   footerMessage,
@@ -22,42 +22,31 @@ import {
   toggleMark,
   waitForNoModal,
 } from '../lib/ui.mjs';
-import { sleep, waitFor } from '../lib/webdriver.mjs';
 
 const DIFFERS = 'not removed: its content differs from the copy you keep';
-let root;
-let app;
-let session;
 // The groups by folder, each [kept, marked] as the scan listed them.
 const groups = {};
-
-function write(path, bytes) {
-  mkdirSync(dirname(path), { recursive: true });
-  writeFileSync(path, bytes);
-}
-
-before(async () => {
-  root = mkdtempSync(join(process.env.HOME, 'safe-'));
-  // Equal name and size, different content.
-  write(join(root, 'same/a/report.txt'), Buffer.alloc(600, 'a'));
-  write(join(root, 'same/b/report.txt'), Buffer.alloc(600, 'b'));
-  // True copies; one is touched after the scan.
-  for (const folder of ['x', 'y']) write(join(root, `changed/${folder}/photo.jpg`), Buffer.alloc(700, 7));
-  // True copies, both to be marked.
-  for (const folder of ['p', 'q']) write(join(root, `whole/${folder}/data.bin`), Buffer.alloc(800, 8));
-  app = await launchApp();
-  session = app.session;
-});
-
-after(async () => {
-  await app?.close();
-});
+const root = makeTree(
+  {
+    // Equal name and size, different content.
+    'same/a/report.txt': Buffer.alloc(600, 'a'),
+    'same/b/report.txt': Buffer.alloc(600, 'b'),
+    // True copies; one is touched after the scan.
+    'changed/x/photo.jpg': Buffer.alloc(700, 7),
+    'changed/y/photo.jpg': Buffer.alloc(700, 7),
+    // True copies, both to be marked.
+    'whole/p/data.bin': Buffer.alloc(800, 8),
+    'whole/q/data.bin': Buffer.alloc(800, 8),
+  },
+  { prefix: 'safe-' },
+);
+const run = useApp();
 
 const paths = (group) => group.map((file) => file.path);
 
 test('the trash leaves a differing copy and a touched one, and takes a whole group only once ticked', async () => {
-  await scanFolder(session, root, 'Quick Scan');
-  const listed = await resultList(session);
+  await scanFolder(run.session, root, 'Quick Scan');
+  const listed = await resultList(run.session);
   for (const group of listed) {
     assert.deepEqual(
       group.map((file) => file.marked),
@@ -70,36 +59,36 @@ test('the trash leaves a differing copy and a touched one, and takes a whole gro
   const touched = groups.changed[1];
   const later = Date.now() / 1000 + 120;
   utimesSync(touched, later, later);
-  await toggleMark(session, groups.whole[0]);
+  await toggleMark(run.session, groups.whole[0]);
 
-  assert.deepEqual(await openConfirmation(session, 'Move to Trash'), {
+  assert.deepEqual(await openConfirmation(run.session, 'Move to Trash'), {
     title: 'Move to Trash?',
     description: 'Move 4 files (2.83 KB) to your system Trash.',
     destination: null,
   });
-  assert.equal(await textOf(session, '.confirm-loss-text'), '1 group would lose every copy');
-  const confirm = await session.find('.confirm-ok');
-  assert.equal(await session.execute('return document.querySelector(".confirm-ok").disabled;'), true);
+  assert.equal(await textOf(run.session, '.confirm-loss-text'), '1 group would lose every copy');
+  const confirm = await run.session.find('.confirm-ok');
+  assert.equal(await run.session.execute('return document.querySelector(".confirm-ok").disabled;'), true);
   // A click on the disabled button does nothing, whether the driver clicks or refuses to.
-  await session.click(confirm).catch(() => {});
-  await sleep(500);
-  assert.equal(await textOf(session, '.confirm-title'), 'Move to Trash?');
+  await run.session.click(confirm).catch(() => {});
+  await settled(run.session);
+  assert.equal(await textOf(run.session, '.confirm-title'), 'Move to Trash?');
   for (const path of Object.values(groups).flat()) assert.equal(existsSync(path), true, `${path} went unconfirmed`);
 
-  await session.click(await session.find('.confirm-loss input[type="checkbox"]'));
-  await clickButton(session, 'Yes, Move');
-  await waitForNoModal(session, 'the move to the trash to end');
-  await waitFor(async () => (await footerMessage(session)) !== '', { what: 'the footer message' });
+  await run.session.click(await run.session.find('.confirm-loss input[type="checkbox"]'));
+  await clickButton(run.session, 'Yes, Move');
+  await waitForNoModal(run.session, 'the move to the trash to end');
+  await waitFor(async () => (await footerMessage(run.session)) !== '', { what: 'the footer message' });
 
-  assert.equal(await footerMessage(session), 'Failed to process 2 file(s): see Details above for why.');
-  assert.equal(await outcomeLine(session), 'Moved 2 files to the Trash; 2 failed');
-  assert.deepEqual((await outcomeDetails(session)).sort(), [
+  assert.equal(await footerMessage(run.session), 'Failed to process 2 file(s): see Details above for why.');
+  assert.equal(await outcomeLine(run.session), 'Moved 2 files to the Trash; 2 failed');
+  assert.deepEqual((await outcomeDetails(run.session)).sort(), [
     `${touched} — changed since the scan`,
     `${groups.same[1]} — ${DIFFERS}`,
   ].sort());
   // Both stay listed, marked again.
   assert.deepEqual(
-    (await resultList(session)).map((group) => group.map((file) => [file.path, file.marked])).sort(),
+    (await resultList(run.session)).map((group) => group.map((file) => [file.path, file.marked])).sort(),
     [groups.changed, groups.same].map(([kept, marked]) => [
       [kept, false],
       [marked, true],
@@ -112,23 +101,23 @@ test('the trash leaves a differing copy and a touched one, and takes a whole gro
 test('a move into the folder a file is in leaves it there, listed and reported', async () => {
   const marked = groups.same[1];
   // Only the differing report stays marked.
-  await toggleMark(session, groups.changed[1]);
-  await openConfirmation(session, 'Move to Folder...');
-  await clickButton(session, 'Change Folder');
+  await toggleMark(run.session, groups.changed[1]);
+  await openConfirmation(run.session, 'Move to Folder...');
+  await clickButton(run.session, 'Change Folder');
   await pickFolder(dirname(marked));
-  await waitFor(async () => (await textOf(session, '.confirm-destination-path')) === dirname(marked), {
+  await waitFor(async () => (await textOf(run.session, '.confirm-destination-path')) === dirname(marked), {
     what: 'the picked destination',
   });
-  await clickButton(session, 'Yes, Move');
-  await waitForNoModal(session, 'the move to end');
-  await waitFor(async () => (await outcomeLine(session)) !== null, { what: 'the report of the move' });
+  await clickButton(run.session, 'Yes, Move');
+  await waitForNoModal(run.session, 'the move to end');
+  await waitFor(async () => (await outcomeLine(run.session)) !== null, { what: 'the report of the move' });
 
-  assert.equal(await outcomeLine(session), `Moved 0 files to '${basename(dirname(marked))}'; 1 failed`);
-  assert.deepEqual(await outcomeDetails(session), [`${marked} — already in the destination folder`]);
-  assert.equal(await footerMessage(session), 'Failed to process 1 file(s): see Details above for why.');
+  assert.equal(await outcomeLine(run.session), `Moved 0 files to '${basename(dirname(marked))}'; 1 failed`);
+  assert.deepEqual(await outcomeDetails(run.session), [`${marked} — already in the destination folder`]);
+  assert.equal(await footerMessage(run.session), 'Failed to process 1 file(s): see Details above for why.');
   assert.deepEqual(readdirSync(dirname(marked)), ['report.txt']);
   assert.ok(
-    (await resultList(session)).some((group) => group.some((file) => file.path === marked)),
+    (await resultList(run.session)).some((group) => group.some((file) => file.path === marked)),
     'the report is still listed',
   );
 });

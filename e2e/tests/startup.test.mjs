@@ -3,38 +3,26 @@
 // replaces it.
 
 import assert from 'node:assert/strict';
-import { after, before, test } from 'node:test';
+import { test } from 'node:test';
 
 import { startApp } from '../lib/app.mjs';
+import { useApp, waitFor } from '../lib/fixture.mjs';
 import { depth, geometry, isFrameless, screenSize, visibleWindows, windowName } from '../lib/xdotool.mjs';
-import { waitFor } from '../lib/webdriver.mjs';
 
-let app;
-let session;
-let startedAt;
-
-before(async () => {
-  // No waiting for pages here: the splash lives for 3 seconds only.
-  app = await startApp();
-  ({ session, startedAt } = app);
-  await session.setScriptTimeout(10000);
-});
-
-after(async () => {
-  await app?.close();
-});
+// No waiting for pages here: the splash lives for 3 seconds only.
+const run = useApp({ start: startApp, ready: ({ session }) => session.setScriptTimeout(10000) });
 
 async function switchToPage(suffix) {
-  for (const handle of await session.windowHandles()) {
-    await session.switchToWindow(handle);
-    if ((await session.url()).endsWith(suffix)) return handle;
+  for (const handle of await run.session.windowHandles()) {
+    await run.session.switchToWindow(handle);
+    if ((await run.session.url()).endsWith(suffix)) return handle;
   }
   throw new Error(`no window shows ${suffix}`);
 }
 
 test('at first only the splash is visible, 400 x 225 without a frame', async () => {
   const visible = await visibleWindows();
-  assert.ok(Date.now() - startedAt < 3000, 'the check ran while the splash should still be up');
+  assert.ok(Date.now() - run.app.startedAt < 3000, 'the check ran while the splash should still be up');
   assert.equal(visible.length, 1, `visible: ${visible.length}`);
   const [splash] = visible;
   assert.notEqual(await windowName(splash), 'Corvane Twinsweep');
@@ -47,8 +35,8 @@ test('at first only the splash is visible, 400 x 225 without a frame', async () 
 
 test('the splash page can call no shell service and invoke no backend command', async () => {
   await switchToPage('/splash.html');
-  await waitFor(() => session.execute('return !!window.__shell;'), { what: 'the splash bootstrap' });
-  const answers = await session.executeAsync(`
+  await waitFor(() => run.session.execute('return !!window.__shell;'), { what: 'the splash bootstrap' });
+  const answers = await run.session.executeAsync(`
     const done = arguments[0];
     const calls = [
       ['path:join', { parts: ['a', 'b'] }],
@@ -73,7 +61,7 @@ test('the splash page can call no shell service and invoke no backend command', 
 
 test('the splash cancels the context menu (its inline script runs under the policy)', async () => {
   await switchToPage('/splash.html');
-  const prevented = await session.execute(`
+  const prevented = await run.session.execute(`
     const event = new MouseEvent('contextmenu', { bubbles: true, cancelable: true });
     document.body.dispatchEvent(event);
     return event.defaultPrevented;`);
@@ -93,7 +81,7 @@ test('about 3 s after start the main window replaces the splash: 800 x 600, cent
     },
     { timeout: 15000, what: 'the main window alone' },
   );
-  assert.ok(Date.now() - startedAt >= 2500, 'the main window came too early');
+  assert.ok(Date.now() - run.app.startedAt >= 2500, 'the main window came too early');
   const box = await geometry(main);
   assert.deepEqual({ width: box.width, height: box.height }, { width: 800, height: 600 });
   const screen = await screenSize();
@@ -102,15 +90,15 @@ test('about 3 s after start the main window replaces the splash: 800 x 600, cent
   assert.equal(await isFrameless(main), true);
 
   const handles = await waitFor(async () => {
-    const list = await session.windowHandles();
+    const list = await run.session.windowHandles();
     return list.length === 1 ? list : null;
   }, { what: 'the splash page to go away' });
-  await session.switchToWindow(handles[0]);
-  assert.match(await session.url(), /\/index\.html$/);
+  await run.session.switchToWindow(handles[0]);
+  assert.match(await run.session.url(), /\/index\.html$/);
 });
 
 test('the page sizes and centres its window; the queries tell the window state', async () => {
-  const answers = await session.executeAsync(`
+  const answers = await run.session.executeAsync(`
     const done = arguments[0];
     const call = (operation, args = {}) => window.__shell.call(operation, args);
     (async () => {

@@ -4,33 +4,24 @@
 // whose names, sizes and columns read whole.
 
 import assert from 'node:assert/strict';
-import { mkdirSync, mkdtempSync, writeFileSync } from 'node:fs';
-import { join } from 'node:path';
-import { after, before, test } from 'node:test';
+import { test } from 'node:test';
 
-import { callFromPage, launchApp } from '../lib/app.mjs';
+import { callFromPage } from '../lib/app.mjs';
+import { makeTree, useApp, waitFor } from '../lib/fixture.mjs';
 import { resultList, scanFolder, waitForMainWindow } from '../lib/ui.mjs';
-import { waitFor } from '../lib/webdriver.mjs';
 import { depth, dialogWindows, focus, geometry, key, visibleWindows, windowName, xdotool } from '../lib/xdotool.mjs';
 
-let app;
-let session;
 let main;
-
-before(async () => {
-  app = await launchApp();
-  session = app.session;
-  await waitForMainWindow();
-  [main] = await visibleWindows('^Corvane Twinsweep$');
-  // The page sizes its window to 800 x 600 once shown.
-  await waitFor(async () => {
-    const { width, height } = await geometry(main);
-    return width === 800 && height === 600;
-  }, { what: 'the main window at 800 x 600' });
-});
-
-after(async () => {
-  await app?.close();
+const run = useApp({
+  ready: async () => {
+    await waitForMainWindow();
+    [main] = await visibleWindows('^Corvane Twinsweep$');
+    // The page sizes its window to 800 x 600 once shown.
+    await waitFor(async () => {
+      const { width, height } = await geometry(main);
+      return width === 800 && height === 600;
+    }, { what: 'the main window at 800 x 600' });
+  },
 });
 
 // Presses the first button at (x, y) on the screen, moves by (dx, dy) and
@@ -77,19 +68,19 @@ test('the window grows and shrinks from its edges and corners, never below 800 x
   assert.deepEqual([now.width, now.height], [800, 600]);
 
   // The page followed: its view fills the window.
-  const inner = await callFromPage(session, 'window:inner_size');
+  const inner = await callFromPage(run.session, 'window:inner_size');
   assert.deepEqual(inner, { ok: true, value: { width: 800, height: 600 } });
 });
 
 test('a press inside the page, away from the edges, stays with the page', async () => {
   const start = await geometry(main);
-  await session.execute('window.__pressed = 0; document.addEventListener("mousedown", () => { window.__pressed += 1; });');
+  await run.session.execute('window.__pressed = 0; document.addEventListener("mousedown", () => { window.__pressed += 1; });');
   // On the screen's heading, which does nothing with a press.
-  const { x, y } = await session.execute(`
+  const { x, y } = await run.session.execute(`
     const box = document.querySelector('.screen-title').getBoundingClientRect();
     return { x: Math.round(box.left + 4), y: Math.round(box.top + box.height / 2) };`);
   await drag(start.x + x, start.y + y, 30, 0, () => true);
-  await waitFor(() => session.execute('return window.__pressed === 1;'), { what: 'the page to get the press' });
+  await waitFor(() => run.session.execute('return window.__pressed === 1;'), { what: 'the page to get the press' });
   assert.deepEqual(await geometry(main), start);
 });
 
@@ -108,7 +99,7 @@ test('native dialogs carry a title a person reads', async () => {
     { operation: 'dialog:message', args: { text: 'Hello' }, title: 'Corvane Twinsweep' },
   ];
   for (const { operation, args, title } of cases) {
-    await session.execute(
+    await run.session.execute(
       `window.__answer = undefined;
        window.__shell.call(arguments[0], arguments[1]).then((value) => { window.__answer = { value }; },
          (error) => { window.__answer = { error: String(error) }; });`,
@@ -121,20 +112,20 @@ test('native dialogs carry a title a person reads', async () => {
     assert.equal(await windowName(dialog), title, `${operation} ${JSON.stringify(args)}`);
     await focus(dialog);
     await key('Escape');
-    const answer = await waitFor(() => session.execute('return window.__answer;'), { what: `${operation} to answer` });
+    const answer = await waitFor(() => run.session.execute('return window.__answer;'), { what: `${operation} to answer` });
     assert.ok(!('error' in answer), answer.error);
   }
 });
 
 test('the result list shows whole names and one-line sizes in columns that line up', async () => {
-  const root = mkdtempSync(join(process.env.HOME, 'at-a-glance-'));
-  for (const folder of ['2023', 'copies']) {
-    mkdirSync(join(root, folder));
-    writeFileSync(join(root, folder, 'holiday-2023 (1).jpg'), 'j'.repeat(781));
-  }
-  await scanFolder(session, root, 'Deep Content Scan');
-  assert.equal((await resultList(session)).length, 1);
-  const layout = await session.execute(`
+  const photo = 'j'.repeat(781);
+  const root = makeTree(
+    { '2023/holiday-2023 (1).jpg': photo, 'copies/holiday-2023 (1).jpg': photo },
+    { prefix: 'at-a-glance-' },
+  );
+  await scanFolder(run.session, root, 'Deep Content Scan');
+  assert.equal((await resultList(run.session)).length, 1);
+  const layout = await run.session.execute(`
     const box = (element) => element.getBoundingClientRect();
     const row = document.querySelector('.file-row');
     const header = document.querySelector('.results-columns');

@@ -186,15 +186,6 @@ Expected<std::vector<std::string>> path_list_argument(const Json& args, std::str
     return paths;
 }
 
-std::vector<FileItem> file_items(const std::vector<std::string>& paths) {
-    std::vector<FileItem> items;
-    items.reserve(paths.size());
-    for (const std::string& path : paths) {
-        items.push_back(FileItem{.path = path, .stamp = {}, .kept_copies = {}, .compare_content = true, .bare = true});
-    }
-    return items;
-}
-
 Expected<std::vector<FileItem>> file_list_argument(const Json& args, std::string_view command, std::string_view key) {
     auto value = required(args, command, key);
     if (!value) {

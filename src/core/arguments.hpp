@@ -79,9 +79,6 @@ struct FileItem {
     bool bare = false;
 };
 
-// Bare paths as file items, without checks.
-std::vector<FileItem> file_items(const std::vector<std::string>& paths);
-
 // An array whose elements are path strings or objects {"path", "size",
 // "modified", "fileId", "keptCopies": [{"path", "size", "modified", "fileId",
 // "statusChanged"}], "statusChanged", "compareContent"} where only "path" is

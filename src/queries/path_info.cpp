@@ -52,9 +52,4 @@ Expected<std::optional<PathInfo>> get_path_info(const std::string& path, const s
     return std::optional<PathInfo>(PathInfo{true, sum.bytes()});
 }
 
-std::optional<PathInfo> get_path_info(const std::string& path) {
-    const std::atomic<bool> never{false};
-    return *get_path_info(path, never);
-}
-
 }  // namespace tws

@@ -43,7 +43,6 @@ void to_json(Json& json, const IconImage& image);
 // walk can be long (a whole disk): it ends as soon as `cancelled` is set, and
 // the answer is then the error "path info cancelled".
 Expected<std::optional<PathInfo>> get_path_info(const std::string& path, const std::atomic<bool>& cancelled);
-std::optional<PathInfo> get_path_info(const std::string& path);
 
 // The home folder first (when known), then the local disks.
 std::vector<DriveInfo> get_system_drives();

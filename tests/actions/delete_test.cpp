@@ -1,6 +1,7 @@
 // Permanent deletion on real files.
 
 #include "actions/actions.hpp"
+#include "support/file_items.hpp"
 #include "support/platform.hpp"
 #include "support/temp_tree.hpp"
 
@@ -10,6 +11,7 @@
 namespace tws {
 namespace {
 
+using test::file_items;
 using test::TempTree;
 
 ActionResult delete_quietly(const std::vector<std::string>& files) {

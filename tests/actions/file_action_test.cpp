@@ -1,6 +1,7 @@
 // The loop shared by the file actions: progress, closing event, cancellation.
 
 #include "actions/actions.hpp"
+#include "support/file_items.hpp"
 #include "support/recording_sink.hpp"
 #include "support/temp_tree.hpp"
 
@@ -9,6 +10,7 @@
 namespace tws {
 namespace {
 
+using test::file_items;
 using test::RecordingSink;
 using test::TempTree;
 

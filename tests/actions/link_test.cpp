@@ -3,6 +3,7 @@
 // file as it was, with nothing new beside it.
 
 #include "link_fixture.hpp"
+#include "support/file_items.hpp"
 #include "support/platform.hpp"
 #include "support/recording_sink.hpp"
 
@@ -14,6 +15,7 @@ namespace tws {
 namespace {
 
 namespace platform = test::platform;
+using test::file_items;
 
 const std::string photo(5000, 'p');
 

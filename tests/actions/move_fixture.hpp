@@ -2,6 +2,7 @@
 // Moving files quietly, into a folder or below it along their own folder path.
 
 #include "actions/actions.hpp"
+#include "support/file_items.hpp"
 #include "support/platform.hpp"
 #include "support/temp_tree.hpp"
 
@@ -14,6 +15,7 @@
 
 namespace tws {
 
+using test::file_items;
 using test::TempTree;
 using Failure = std::pair<std::string, std::string>;
 

@@ -3,6 +3,7 @@
 // that names something other than a file.
 
 #include "actions/safety_fixture.hpp"
+#include "support/file_items.hpp"
 #include "support/mounts.hpp"
 #include "support/temp_tree.hpp"
 

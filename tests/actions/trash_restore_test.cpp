@@ -4,6 +4,7 @@
 
 #include "actions/actions.hpp"
 #include "restore_fixture.hpp"
+#include "support/file_items.hpp"
 #include "support/shm_tree.hpp"
 #include "support/temp_tree.hpp"
 #include "support/tmpfs_mount.hpp"
@@ -21,6 +22,7 @@ namespace tws {
 namespace {
 
 namespace fs = std::filesystem;
+using test::file_items;
 using test::TempTree;
 using Failure = std::pair<std::string, std::string>;
 

@@ -1,6 +1,7 @@
 // Moving to the trash: into the private XDG_DATA_HOME set up by the test main.
 
 #include "actions/actions.hpp"
+#include "support/file_items.hpp"
 #include "support/scoped_env.hpp"
 #include "support/shm_tree.hpp"
 #include "support/temp_tree.hpp"
@@ -30,6 +31,7 @@
 namespace tws {
 namespace {
 
+using test::file_items;
 using test::TempTree;
 
 std::string trash_folder() { return std::string(std::getenv("XDG_DATA_HOME")) + "/Trash"; }

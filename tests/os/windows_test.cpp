@@ -6,6 +6,7 @@
 #include "base/error.hpp"
 #include "os/file_status.hpp"
 #include "os/windows/system_locations.hpp"
+#include "support/file_items.hpp"
 #include "support/temp_tree.hpp"
 
 #include <gtest/gtest.h>
@@ -22,6 +23,7 @@
 namespace tws {
 namespace {
 
+using test::file_items;
 using test::TempTree;
 
 std::wstring wide(const std::string& utf8) { return std::filesystem::u8path(utf8).wstring(); }

@@ -4,10 +4,18 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <atomic>
+
 namespace tws {
 namespace {
 
 using test::TempTree;
+
+// A walk that nothing cancels always answers.
+std::optional<PathInfo> info_of(const std::string& path) {
+    const std::atomic<bool> never{false};
+    return *get_path_info(path, never);
+}
 
 TEST(PathInfo, SumsTheRegularFilesBelowAFolderWithoutFollowingLinks) {
     TempTree tree(R"(
@@ -34,10 +42,10 @@ TEST(PathInfo, SumsTheRegularFilesBelowAFolderWithoutFollowingLinks) {
         {tree.path("data/empty-folder-missing"), std::nullopt},
     };
     for (const auto& [path, expected] : cases) {
-        const auto info = get_path_info(path);
+        const auto info = info_of(path);
         EXPECT_EQ(info.has_value() ? Json(*info) : Json(nullptr), expected ? Json(*expected) : Json(nullptr)) << path;
     }
-    EXPECT_EQ(Json(*get_path_info(tree.path("data"))).dump(), R"({"is_dir":true,"size":115})");
+    EXPECT_EQ(Json(*info_of(tree.path("data"))).dump(), R"({"is_dir":true,"size":115})");
 }
 
 TEST(PathInfo, LeavesOutWhatCannotBeRead) {
@@ -45,7 +53,7 @@ TEST(PathInfo, LeavesOutWhatCannotBeRead) {
     ::chmod(tree.path("top/closed").c_str(), 0);  // for the owner too, when not run as root
     test::open_to_others(tree.path("top/readable"));
     const Json seen = test::run_unprivileged([&] {
-        const auto info = get_path_info(tree.path("top"));
+        const auto info = info_of(tree.path("top"));
         return info ? Json(*info) : Json("no answer");
     });
     EXPECT_EQ(seen, (Json{{"is_dir", true}, {"size", 5}}));

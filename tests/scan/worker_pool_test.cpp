@@ -4,10 +4,25 @@
 
 #include <atomic>
 #include <stdexcept>
+#include <thread>
 #include <vector>
 
 namespace tws::scan {
 namespace {
+
+// Counts itself in for as long as it lives, left by an exception too.
+class Counted {
+public:
+    explicit Counted(std::atomic<int>& count) : m_count(count) { m_count.fetch_add(1); }
+    ~Counted() { m_count.fetch_sub(1); }
+    Counted(const Counted&) = delete;
+    Counted& operator=(const Counted&) = delete;
+    Counted(Counted&&) = delete;
+    Counted& operator=(Counted&&) = delete;
+
+private:
+    std::atomic<int>& m_count;
+};
 
 // Every item is done once, by a thread of the pool; the caller alone sees
 // between(), for its own items, in rising order; a pool runs job after job.
@@ -42,17 +57,19 @@ TEST(WorkerPool, EveryItemOnceAndBetweenOnTheCallersItems) {
 TEST(WorkerPool, AFailureOnAnyThreadReachesTheCallerAndThePoolGoesOn) {
     WorkerPool pool(3);
     for (const std::size_t failing : {0, 500, 9999}) {
+        // Each item counts itself for as long as it runs, the failing one
+        // included, so a pool that returned while another thread was still
+        // inside an item leaves the count above zero.
         std::atomic<int> running{0};
         EXPECT_THROW(pool.run(10000,
                               [&](std::size_t, std::size_t item) {
-                                  running.fetch_add(1);
-                                  const bool fail = item == failing;
-                                  running.fetch_sub(1);
-                                  if (fail) throw std::runtime_error("item failed");
+                                  const Counted counted(running);
+                                  std::this_thread::yield();
+                                  if (item == failing) throw std::runtime_error("item failed");
                               }),
                      std::runtime_error)
             << failing;
-        EXPECT_EQ(running.load(), 0) << failing;  // no thread is still at work
+        EXPECT_EQ(running.load(), 0) << failing;
         std::atomic<int> done{0};
         pool.run(100, [&](std::size_t, std::size_t) { done.fetch_add(1); });
         EXPECT_EQ(done.load(), 100) << failing;

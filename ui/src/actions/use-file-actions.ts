@@ -1,6 +1,6 @@
 import { useCallback, useEffect, useMemo, useState, type Dispatch, type SetStateAction } from 'react';
 import { flushSync } from 'react-dom';
-import { currentWindow, dialog, fs } from '@shell';
+import { dialog, fs } from '@shell';
 import { lastPathComponent } from '../shared/imported-item';
 import { groupsLosingEveryCopy, keepingFirstCopies, marksAfterAction, type MarksOf } from '../shared/selection';
 import { invokeCommand, listenEvent } from '../shared/backend';
@@ -164,18 +164,16 @@ export function useFileActions({
     const { files } = request;
     let result: ActionResult;
     try {
-      // The backend finds its calling window by itself; the label only names it.
-      const common = { window: currentWindow().label, ...request };
       if (actionMode === 'move') {
         const existing = await invokeCommand('get_path_info', { path: destinationFolder });
         if (existing === null || existing === undefined) await fs.mkdir(destinationFolder, { recursive: true });
         // The key goes only when ticked, so a flat move asks as it always did.
         const layout = keepStructure ? { keepStructure: true } : {};
-        result = await invokeCommand(ACTION_COMMANDS.move, { ...common, targetDir: destinationFolder, ...layout });
+        result = await invokeCommand(ACTION_COMMANDS.move, { ...request, targetDir: destinationFolder, ...layout });
       } else if (isLink(actionMode)) {
-        result = await invokeCommand(ACTION_COMMANDS[actionMode], { ...common, mode: actionMode });
+        result = await invokeCommand(ACTION_COMMANDS[actionMode], { ...request, mode: actionMode });
       } else {
-        result = await invokeCommand(ACTION_COMMANDS[actionMode], common);
+        result = await invokeCommand(ACTION_COMMANDS[actionMode], request);
       }
     } catch (error) {
       console.error('Error performing file action:', error);

@@ -1,5 +1,4 @@
 import { useCallback, useState, type Dispatch, type SetStateAction } from 'react';
-import { currentWindow } from '@shell';
 import { invokeCommand } from '../shared/backend';
 import type { ActionResult, DuplicateGroup } from '../shared/scan-records';
 import type { MarksOf } from '../shared/selection';
@@ -50,7 +49,7 @@ export function useUndo({ groups, setGroups, setSelectedFiles, setErrorMessage, 
       await overlay.beginOverlay();
       let result: ActionResult;
       try {
-        result = await invokeCommand('restore_files', { window: currentWindow().label, items: entry.items });
+        result = await invokeCommand('restore_files', { items: entry.items });
       } catch (error) {
         console.error('Error restoring files:', error);
         overlay.endOverlay(null);

@@ -186,7 +186,7 @@ describe('file actions', () => {
     }));
     await runAction([groupOf('1', 'A', 'B', 'C'), groupOf('2', 'D', 'E')], marks, 'Move to Trash');
     await waitFor(() => expect(text('groups')).toBe(groups));
-    expect(fakeShell.callsOf('delete_files')[0]?.args).toStrictEqual({ window: 'main', ...request });
+    expect(fakeShell.callsOf('delete_files')[0]?.args).toStrictEqual(request);
     expect(text('marks')).toBe(marksAfter);
     expect(text('message')).toBe(message);
     expect(screen.queryByRole('dialog')).toBeNull();
@@ -213,7 +213,6 @@ describe('file actions', () => {
     await runAction([groupOf('1', 'A', 'B', 'C'), groupOf('2', 'D', 'E')], [p('1', 'B'), p('1', 'C')], entry);
     await waitFor(() => expect(text('groups')).toBe('1:A,C 2:D,E'));
     expect(fakeShell.callsOf('link_files')[0]?.args).toStrictEqual({
-      window: 'main',
       files: [sentKeeping(p('1', 'B'), p('1', 'A')), sentKeeping(p('1', 'C'), p('1', 'A'))],
       mode,
     });
@@ -313,7 +312,6 @@ describe('file actions', () => {
     await waitFor(() => expect(fakeShell.callsOf('move_files_to_folder')).toHaveLength(1));
     // Without the tick the request is the flat move's, key for key.
     expect(fakeShell.callsOf('move_files_to_folder')[0]?.args).toEqual({
-      window: 'main',
       files: [sent(p('1', 'B'))],
       ...args,
     });
