@@ -2,7 +2,7 @@
 
 #include "base/descriptor.hpp"
 #include "core/path_text.hpp"
-#include "os/home.hpp"
+#include "os/linux/home_trash.hpp"
 #include "os/linux/rename.hpp"
 #include "os/linux/trash_records.hpp"
 
@@ -13,7 +13,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdlib>
 #include <ctime>
 #include <optional>
 #include <utility>
@@ -55,16 +54,6 @@ bool make_folders(const std::string& path) {
         if (::mkdir(prefix.c_str(), 0700) != 0 && errno != EEXIST) return false;
         if (slash == std::string::npos) return true;
     }
-}
-
-std::optional<std::string> home_trash_path() {
-    // NOLINTNEXTLINE(concurrency-mt-unsafe): the environment is not changed while the app runs
-    if (const char* data = std::getenv("XDG_DATA_HOME"); data != nullptr && data[0] == '/') {
-        return join_path(data, "Trash");
-    }
-    const auto home = home_dir();
-    if (!home) return std::nullopt;
-    return join_path(*home, ".local/share/Trash");
 }
 
 // Where a folder lies: its file system (device), its inode and, where the
