@@ -1,6 +1,7 @@
 // twinsweep-cli invoke as a separate process: answer on stdout, events as
 // JSON lines on stderr, exit status.
 
+#include "base/error.hpp"
 #include "core/event_sink.hpp"
 #include "support/cli_run.hpp"
 #include "support/platform.hpp"
@@ -65,6 +66,18 @@ TEST(CliInvoke, ReportsErrorsAsJsonWithExitStatusOne) {
         EXPECT_TRUE(run.err_lines().empty());
     }
     EXPECT_TRUE(tree.exists("a"));
+}
+
+// A failure of the system comes with its condition, its code and the path,
+// after the text (which for a thumbnail is the system's alone).
+TEST(CliInvoke, ReportsASystemFailureWithItsConditionCodeAndPath) {
+    TempTree tree("a = 1\n");
+    const std::string missing = tree.path("gone.jpg");
+    const CliRun run = invoke("get_thumbnail", Json{{"path", missing}}.dump());
+    EXPECT_EQ(run.status, 1);
+    const Json expected{
+        {"error", os_error_text(ENOENT)}, {"condition", "not_found"}, {"code", ENOENT}, {"path", missing}};
+    EXPECT_EQ(run.out, expected.dump() + "\n");
 }
 
 std::string nested_arrays(std::size_t depth) { return std::string(depth, '[') + std::string(depth, ']'); }

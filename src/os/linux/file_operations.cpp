@@ -176,8 +176,8 @@ void PendingCopy::disown() {
 Status PendingCopy::publish(const std::string& name) {
     if (m_folder_fd < 0) return result(EBADF);
     if (!m_temp_name.empty()) {
-        const int error = rename_at_no_replace(m_folder_fd, m_temp_name.c_str(), m_folder_fd, name.c_str());
-        if (error != 0) return result(error);
+        Status renamed = rename_at_no_replace(m_folder_fd, m_temp_name.c_str(), m_folder_fd, name.c_str());
+        if (!renamed) return renamed;
         m_temp_name.clear();
     } else {
         // linkat gives an O_TMPFILE file its name; through /proc it needs no
@@ -272,7 +272,7 @@ Status Folder::remove(const std::string& name) const {
 }
 
 Status Folder::rename_no_replace(const std::string& name, const Folder& target, const std::string& target_name) const {
-    return result(rename_at_no_replace(m_fd, name.c_str(), target.m_fd, target_name.c_str()));
+    return rename_at_no_replace(m_fd, name.c_str(), target.m_fd, target_name.c_str());
 }
 
 Status Folder::copy_file(const std::string& name, const FileStatus& expected, const Folder& target, PendingCopy& copy,

@@ -230,8 +230,9 @@ std::string trash_path_text(std::string_view path) {
 
 Status TrashedEntry::put_back(const Folder& folder, const std::string& name) {
     if (!located()) return Error{"the trash does not say where the file went"};
-    const int error = rename_at_no_replace(m_files.fd(), m_name.c_str(), folder.fd(), name.c_str());
-    if (error != 0) return os_error(error);
+    if (Status renamed = rename_at_no_replace(m_files.fd(), m_name.c_str(), folder.fd(), name.c_str()); !renamed) {
+        return renamed;
+    }
     // The file is back: its record would now name nothing.
     ::unlinkat(m_info.fd(), (m_name + ".trashinfo").c_str(), 0);
     m_name.clear();
@@ -266,12 +267,12 @@ Expected<TrashedEntry> move_to_trash(const Folder& folder, const std::string& na
         // The record first, claimed exclusively: a file in the trash without
         // its record could not be restored.
         Descriptor info;  // held until the file is in: its lock says the record is in use
-        if (const int claimed = claim_record(trash->info.get(), info_name, record, info); claimed != 0) {
-            if (claimed == EEXIST) continue;
-            return os_error(claimed, shown);
+        if (const Status claimed = claim_record(trash->info.get(), info_name, record, info); !claimed) {
+            if (claimed.error().is(ErrorCondition::name_taken)) continue;
+            return error_at(claimed.error(), shown);
         }
-        const int rename_error = rename_at_no_replace(folder.fd(), name.c_str(), trash->files.get(), trashed.c_str());
-        if (rename_error == 0) {
+        const Status renamed = rename_at_no_replace(folder.fd(), name.c_str(), trash->files.get(), trashed.c_str());
+        if (renamed) {
             TrashedEntry in_trash;
             in_trash.m_files = Folder::adopt(trash->files.release());
             in_trash.m_info = Folder::adopt(trash->info.release());
@@ -279,7 +280,7 @@ Expected<TrashedEntry> move_to_trash(const Folder& folder, const std::string& na
             return in_trash;
         }
         ::unlinkat(trash->info.get(), info_name.c_str(), 0);
-        if (rename_error != EEXIST) return os_error(rename_error, shown);
+        if (!renamed.error().is(ErrorCondition::name_taken)) return error_at(renamed.error(), shown);
     }
     return os_error(EEXIST, shown);
 }
