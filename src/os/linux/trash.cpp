@@ -64,9 +64,11 @@ struct Place {
     std::optional<std::uint64_t> mount;
 };
 
-std::optional<Place> place_of(int fd) {
+Expected<Place> place_of(int fd) {
     struct statx info {};
-    if (::statx(fd, "", AT_EMPTY_PATH | AT_SYMLINK_NOFOLLOW, STATX_INO | STATX_MNT_ID, &info) != 0) return std::nullopt;
+    if (::statx(fd, "", AT_EMPTY_PATH | AT_SYMLINK_NOFOLLOW, STATX_INO | STATX_MNT_ID, &info) != 0) {
+        return os_error(errno);
+    }
     Place place{makedev(info.stx_dev_major, info.stx_dev_minor), info.stx_ino, std::nullopt};
     if ((info.stx_mask & STATX_MNT_ID) != 0) place.mount = info.stx_mnt_id;
     return place;
@@ -85,14 +87,14 @@ bool on_one_mount(const Place& a, const Place& b) {
 Expected<Folder> mount_top(int folder_fd) {
     Descriptor top(::openat(folder_fd, ".", O_PATH | O_DIRECTORY | O_CLOEXEC));
     if (!top.valid()) return os_error(errno);
-    std::optional<Place> place = place_of(top.get());
-    if (!place) return os_error(errno);
+    Expected<Place> place = place_of(top.get());
+    if (!place) return place.error();
     // No path has more levels than PATH_MAX allows names.
     for (int level = 0; level < PATH_MAX / 2; ++level) {
         Descriptor above(::openat(top.get(), "..", O_PATH | O_DIRECTORY | O_CLOEXEC));
         if (!above.valid()) return os_error(errno);
-        const std::optional<Place> above_place = place_of(above.get());
-        if (!above_place) return os_error(errno);
+        const Expected<Place> above_place = place_of(above.get());
+        if (!above_place) return above_place.error();
         const bool is_root = above_place->device == place->device && above_place->inode == place->inode;
         if (is_root || !on_one_mount(*above_place, *place)) break;
         top = std::move(above);
@@ -141,14 +143,14 @@ Expected<TrashFolder> open_volume_trash(const Folder& top_folder, const std::str
 // trash's file system but reached through another mount of it (a bind
 // mount) goes to the trash of that mount.
 Expected<TrashFolder> trash_for(const Folder& folder, const std::string& folder_path, const std::string& shown) {
-    const std::optional<Place> place = place_of(folder.fd());
-    if (!place) return os_error(errno, shown);
+    const Expected<Place> place = place_of(folder.fd());
+    if (!place) return error_at(place.error(), shown);
     const auto home_trash = home_trash_path();
     if (home_trash && make_folders(*home_trash)) {
         Descriptor trash_fd(::open(home_trash->c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
         if (!trash_fd.valid()) return os_error(errno, *home_trash);
-        const std::optional<Place> home_place = place_of(trash_fd.get());
-        if (!home_place) return os_error(errno, *home_trash);
+        const Expected<Place> home_place = place_of(trash_fd.get());
+        if (!home_place) return error_at(home_place.error(), *home_trash);
         if (on_one_mount(*home_place, *place)) return open_trash_parts(trash_fd.get(), *home_trash);
     }
     auto top_folder = mount_top(folder.fd());
