@@ -101,7 +101,7 @@ public:
     [[nodiscard]] const std::string& name() const override { return m_held; }
     Status finish() override {
         const Status removed = m_entry.folder.remove(m_held);
-        if (removed) return removed;
+        if (removed) return Ok{};
         return Error{restore("OS Error: " + removed.error().message)};
     }
     std::string restore(std::string_view reason) override {

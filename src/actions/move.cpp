@@ -98,7 +98,7 @@ Status move_across(const FolderEntry& source, const std::string& path, const os:
         failure = retire_source(source, path, copied_from, [&]() -> Status {
             const Status named = claim_free_name(
                 name, attempt, [&](const std::string& candidate) { return copy.publish(candidate); }, names.last);
-            if (named) return named;
+            if (named) return Ok{};
             return Error{rename_and_copy_error(rename_error, named.error()), named.error().condition};
         });
     }

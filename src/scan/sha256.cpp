@@ -142,7 +142,7 @@ Expected<std::size_t> fill(os::FileReader& reader, std::span<std::byte> buffer, 
     while (filled < buffer.size()) {
         const auto count = reader.read(buffer.subspan(filled));
         if (!count) {
-            return count;
+            return count.error();
         }
         if (*count == 0) {
             break;
@@ -165,7 +165,7 @@ FileHasher::PairOutcome FileHasher::compare(std::string_view first, const os::Fi
     const std::span<std::byte> buffers[2] = {m_buffer, m_second_buffer};
     std::optional<os::FileReader> readers[2];
     PairOutcome outcome;
-    std::optional<Error>(&failures)[2] = outcome.failures;
+    auto& failures = outcome.failures;
     // As in whole(): one byte past the size shows a file that grew.
     std::uint64_t left[2] = {saturating_add(first_expected.size, 1), saturating_add(second_expected.size, 1)};
     for (int i = 0; i < 2; ++i) {

@@ -67,7 +67,7 @@ public:
     // expected.
     struct PairOutcome {
         bool same = false;
-        std::optional<Error> failures[2];
+        std::array<std::optional<Error>, 2> failures;
     };
     PairOutcome compare(std::string_view first, const os::FileStatus& first_expected, std::string_view second,
                         const os::FileStatus& second_expected);
