@@ -1,7 +1,6 @@
 // twinsweep-cli invoke as a separate process: answer on stdout, events as
 // JSON lines on stderr, exit status.
 
-#include "base/error.hpp"
 #include "core/event_sink.hpp"
 #include "support/cli_run.hpp"
 #include "support/platform.hpp"
@@ -75,8 +74,10 @@ TEST(CliInvoke, ReportsASystemFailureWithItsConditionCodeAndPath) {
     const std::string missing = tree.path("gone.jpg");
     const CliRun run = invoke("get_thumbnail", Json{{"path", missing}}.dump());
     EXPECT_EQ(run.status, 1);
-    const Json expected{
-        {"error", os_error_text(ENOENT)}, {"condition", "not_found"}, {"code", ENOENT}, {"path", missing}};
+    const Json expected{{"error", test::missing_file_text()},
+                        {"condition", "not_found"},
+                        {"code", test::platform::missing_file_error},
+                        {"path", missing}};
     EXPECT_EQ(run.out, expected.dump() + "\n");
 }
 

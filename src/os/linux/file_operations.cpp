@@ -35,8 +35,8 @@ Status result(int errno_value) {
     return os_error(errno_value);
 }
 
-// The failure of the call that just failed.
-Error last_failure() { return os_error(errno); }
+// The error of the system call that just failed, from errno.
+Error errno_error() { return os_error(errno); }
 
 Status copy_bytes(int from, int to) {
     bool use_copy_file_range = true;
@@ -47,20 +47,20 @@ Status copy_bytes(int from, int to) {
             if (copied > 0) continue;
             if (copied == 0) return Ok{};
             if (errno == EINTR) continue;
-            if (errno != EXDEV && errno != ENOSYS && errno != EINVAL && errno != EOPNOTSUPP) return last_failure();
+            if (errno != EXDEV && errno != ENOSYS && errno != EINVAL && errno != EOPNOTSUPP) return errno_error();
             use_copy_file_range = false;
         }
         const ssize_t got = ::read(from, buffer, sizeof buffer);
         if (got == 0) return Ok{};
         if (got < 0) {
             if (errno == EINTR) continue;
-            return last_failure();
+            return errno_error();
         }
         for (ssize_t written = 0; written < got;) {
             const ssize_t put = ::write(to, buffer + written, static_cast<std::size_t>(got - written));
             if (put < 0) {
                 if (errno == EINTR) continue;
-                return last_failure();
+                return errno_error();
             }
             written += put;
         }
@@ -69,10 +69,10 @@ Status copy_bytes(int from, int to) {
 
 // Gives the destination its metadata and makes it durable.
 Status finish_copy(int to, const struct stat& source) {
-    if (::fchmod(to, source.st_mode & 07777) != 0) return last_failure();
+    if (::fchmod(to, source.st_mode & 07777) != 0) return errno_error();
     const timespec times[2] = {source.st_atim, source.st_mtim};
-    if (::futimens(to, times) != 0) return last_failure();
-    if (::fsync(to) != 0) return last_failure();
+    if (::futimens(to, times) != 0) return errno_error();
+    if (::fsync(to) != 0) return errno_error();
     return Ok{};
 }
 
@@ -86,7 +86,7 @@ void sync_folder(int folder_fd) {
 Expected<int> create_copy_target(int folder_fd, std::string& temp_name) {
     const int unnamed = ::openat(folder_fd, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
     if (unnamed >= 0) return unnamed;
-    if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) return last_failure();
+    if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) return errno_error();
     for (int attempt = 0; attempt < 100; ++attempt) {
         std::string name = random_partial_copy_name();
         const int fd = ::openat(folder_fd, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
@@ -94,7 +94,7 @@ Expected<int> create_copy_target(int folder_fd, std::string& temp_name) {
             temp_name = std::move(name);
             return fd;
         }
-        if (errno != EEXIST) return last_failure();
+        if (errno != EEXIST) return errno_error();
     }
     return os_error(EEXIST);
 }
@@ -120,8 +120,8 @@ Status open_expected(int folder_fd, const std::string& name, const FileStatus& e
                      struct stat& info) {
     // O_NONBLOCK so that a FIFO does not hang the open; it is refused below.
     file = Descriptor(::openat(folder_fd, name.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY));
-    if (!file.valid()) return last_failure();
-    if (::fstat(file.get(), &info) != 0) return last_failure();
+    if (!file.valid()) return errno_error();
+    if (::fstat(file.get(), &info) != 0) return errno_error();
     if (S_ISDIR(info.st_mode)) return os_error(EISDIR);
     if (!S_ISREG(info.st_mode)) return os_error(EINVAL);
     if (info.st_dev != expected.device || info.st_ino != expected.inode) return os_error(ESTALE);
@@ -131,20 +131,20 @@ Status open_expected(int folder_fd, const std::string& name, const FileStatus& e
 // The extended attributes of from (its access list among them) given to to.
 Status copy_extended_attributes(int from, int to) {
     const ssize_t listed = ::flistxattr(from, nullptr, 0);
-    if (listed < 0) return errno == ENOTSUP ? Status(Ok{}) : Status(last_failure());
+    if (listed < 0) return errno == ENOTSUP ? Status(Ok{}) : Status(errno_error());
     std::vector<char> names(static_cast<std::size_t>(listed));
     const ssize_t length = ::flistxattr(from, names.data(), names.size());
-    if (length < 0) return last_failure();
+    if (length < 0) return errno_error();
     std::vector<char> value;
     for (std::size_t at = 0; at < static_cast<std::size_t>(length);) {
         const char* name = names.data() + at;
         at += std::char_traits<char>::length(name) + 1;
         const ssize_t size = ::fgetxattr(from, name, nullptr, 0);
-        if (size < 0) return last_failure();
+        if (size < 0) return errno_error();
         value.resize(static_cast<std::size_t>(size));
         const ssize_t got = ::fgetxattr(from, name, value.data(), value.size());
-        if (got < 0) return last_failure();
-        if (::fsetxattr(to, name, value.data(), static_cast<std::size_t>(got), 0) != 0) return last_failure();
+        if (got < 0) return errno_error();
+        if (::fsetxattr(to, name, value.data(), static_cast<std::size_t>(got), 0) != 0) return errno_error();
     }
     return Ok{};
 }
@@ -153,7 +153,7 @@ Status copy_extended_attributes(int from, int to) {
 // place it takes, in that order (a change of owner clears the set-user-ID
 // bits, and an access list sets the group bits), and makes it durable.
 Status give_likeness(int clone, int model, const struct stat& like) {
-    if (::fchown(clone, like.st_uid, like.st_gid) != 0) return last_failure();
+    if (::fchown(clone, like.st_uid, like.st_gid) != 0) return errno_error();
     if (Status copied = copy_extended_attributes(model, clone); !copied) return copied;
     return finish_copy(clone, like);
 }
@@ -281,11 +281,11 @@ Status Folder::copy_file(const std::string& name, const FileStatus& expected, co
     Descriptor source;
     struct stat source_info {};
     if (Status opened = open_expected(m_fd, name, expected, source, source_info); !opened) return opened;
-    if (::fcntl(source.get(), F_SETFL, 0) != 0) return last_failure();
+    if (::fcntl(source.get(), F_SETFL, 0) != 0) return errno_error();
 
     PendingCopy pending;
     pending.m_folder_fd = ::fcntl(target.m_fd, F_DUPFD_CLOEXEC, 0);
-    if (pending.m_folder_fd < 0) return last_failure();
+    if (pending.m_folder_fd < 0) return errno_error();
     // Owner-only until the copy is complete; the source's mode comes last.
     const Expected<int> created = create_copy_target(pending.m_folder_fd, pending.m_temp_name);
     if (!created) return created.error();
@@ -294,7 +294,7 @@ Status Folder::copy_file(const std::string& name, const FileStatus& expected, co
     // On a failure the pending copy goes with it.
     if (Status copied = copy_bytes(source.get(), pending.m_file_fd); !copied) return copied;
     struct stat after {};
-    if (::fstat(source.get(), &after) != 0) return last_failure();
+    if (::fstat(source.get(), &after) != 0) return errno_error();
     if (Status finished = finish_copy(pending.m_file_fd, source_info); !finished) return finished;
     copied_from = to_file_status(after);
     copy = std::move(pending);
@@ -346,7 +346,7 @@ Status Folder::clone_file(const std::string& name, const FileStatus& expected, c
 
     PendingCopy pending;
     pending.m_folder_fd = ::fcntl(target.m_fd, F_DUPFD_CLOEXEC, 0);
-    if (pending.m_folder_fd < 0) return last_failure();
+    if (pending.m_folder_fd < 0) return errno_error();
     // Owner-only until it has the model's owner and mode.
     Status made = make_under_temporary_name(pending.m_temp_name, [&](const std::string& temp) {
         pending.m_file_fd =

@@ -37,7 +37,7 @@ Expected<FileReader> FileReader::open_regular(const std::string& path) {
         if (!content.valid()) return failure(::GetLastError(), path);
         if (!windows::status_of_handle(handle.get(), before, false) ||
             !windows::status_of_handle(content.get(), after, false) || before.inode != after.inode ||
-            before.device != after.device) {
+            before.device != after.device) {  // either failure is reported as the file being unfit
             return failure(ERROR_FILE_INVALID, path);
         }
         handle = std::move(content);
@@ -48,8 +48,8 @@ Expected<FileReader> FileReader::open_regular(const std::string& path) {
 Expected<FileReader> FileReader::adopt_regular(int fd, std::string_view path) {
     FileReader reader(fd);
     FileStatus status;
-    if (!windows::status_of_handle(windows::int_to_handle(fd), status, true)) {
-        return failure(::GetLastError(), path);
+    if (const Status read = windows::status_of_handle(windows::int_to_handle(fd), status, true); !read) {
+        return error_at(read.error(), path);
     }
     if (status.kind == FileKind::link) return failure(windows::error_stopped_on_link, path);
     if (status.kind != FileKind::regular) return failure(ERROR_ACCESS_DENIED, path);
@@ -85,8 +85,8 @@ Expected<std::size_t> FileReader::read(std::span<std::byte> buffer) {
 
 Expected<FileStatus> FileReader::status() const {
     FileStatus status;
-    if (!windows::status_of_handle(windows::int_to_handle(m_fd), status, true)) {
-        return failure(::GetLastError());
+    if (Status read = windows::status_of_handle(windows::int_to_handle(m_fd), status, true); !read) {
+        return read.error();
     }
     return status;
 }

@@ -15,7 +15,9 @@ Expected<FileStatus> status_at(const std::string& path, bool follow) {
     const windows::Handle handle = open_for_metadata(long_path(path), follow);
     if (!handle.valid()) return failure_on(path);
     FileStatus status;
-    if (!windows::status_of_handle(handle.get(), status, !follow)) return failure_on(path);
+    if (const Status read = windows::status_of_handle(handle.get(), status, !follow); !read) {
+        return error_at(read.error(), path);
+    }
     return status;
 }
 }  // namespace

@@ -78,7 +78,9 @@ Expected<std::optional<Thumbnail>> image_thumbnail(const std::string& path, int 
                                     FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr));
     if (!file.valid()) return failure_on(::GetLastError(), path);
     FileStatus status;
-    if (!windows::status_of_handle(file.get(), status, true)) return failure_on(::GetLastError(), path);
+    if (const Status read = windows::status_of_handle(file.get(), status, true); !read) {
+        return failure_on(static_cast<DWORD>(read.error().code), path);
+    }
     if (status.kind != FileKind::regular) return std::optional<Thumbnail>();
 
     const windows::ComApartment apartment;

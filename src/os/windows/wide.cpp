@@ -106,9 +106,9 @@ void set_modified(FileStatus& status, const FILETIME& time) {
               status.modified_seconds, status.modified_nanoseconds);
 }
 
-bool status_of_handle(HANDLE handle, FileStatus& status, bool report_links) {
+Status status_of_handle(HANDLE handle, FileStatus& status, bool report_links) {
     BY_HANDLE_FILE_INFORMATION info{};
-    if (!::GetFileInformationByHandle(handle, &info)) return false;
+    if (!::GetFileInformationByHandle(handle, &info)) return system_error(::GetLastError());
     status = FileStatus{};
     status.kind = (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? FileKind::folder : FileKind::regular;
     if (report_links && (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
@@ -135,7 +135,7 @@ bool status_of_handle(HANDLE handle, FileStatus& status, bool report_links) {
     if (::GetFileInformationByHandleEx(handle, FileBasicInfo, &basic, sizeof basic)) {
         unix_time(basic.ChangeTime.QuadPart, status.changed_seconds, status.changed_nanoseconds);
     }
-    return true;
+    return Ok{};
 }
 
 Handle open_for_metadata(const std::wstring& path, bool follow) {

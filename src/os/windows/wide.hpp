@@ -57,9 +57,9 @@ inline Status result(DWORD code) {
     return system_error(code);
 }
 
-// Metadata of an open handle; kind_of_link names a reparse point that is a
-// link (symbolic link or junction) as a link.
-bool status_of_handle(HANDLE handle, FileStatus& status, bool report_links);
+// Metadata of an open handle; report_links names a reparse point that is a
+// link (symbolic link or junction) as a link. A failure is the system's error.
+Status status_of_handle(HANDLE handle, FileStatus& status, bool report_links);
 
 // FILETIME (100 ns steps since 1601) as seconds and nanoseconds since 1970.
 void set_modified(FileStatus& status, const FILETIME& time);
