@@ -60,35 +60,37 @@ ActionResult run_removal(std::string_view label, const std::vector<FileItem>& fi
                          std::atomic<bool>& cancel, const ActionOptions& options, const Describe& describe,
                          const Take& take, std::vector<PlacedFile>& placed) {
     KeptCopies kept_copies;
-    return run_file_action(label, files, events, cancel, [&](const FileItem& item, const Announce& announce) -> Status {
-        FolderEntry entry;
-        if (const Status found = look_up(item.path, entry); !found) {
-            return Error{describe(found.error(), item.path)};
-        }
-        if (Status admitted = admit(item, entry.status); !admitted) {
-            return admitted;
-        }
-        if (Status refusal = protection_refusal_of(options, entry, item.path); !refusal) return refusal;
-        std::vector<KeptEntry> kept;
-        if (Status refused = check_kept_copies(kept_copies, item, entry, options, announce, kept); !refused) {
-            return refused;
-        }
-        auto taken = take(entry, item.path);
-        if (!taken) return taken.error();
-        TakenFile& file = **taken;
-        if (file.folder() != nullptr && !still_there(*file.folder(), file.name(), entry.status)) {
-            return Error{file.restore(changed_since_scan_message)};
-        }
-        if (!kept.empty() && !KeptCopies::still_kept(kept)) {
-            return Error{file.restore(kept_copy_gone_message)};
-        }
-        Status finished = file.finish();
-        // The entry was checked to be the file looked up: the same state.
-        if (auto left = file.entry_path(); finished && left) {
-            placed.push_back(PlacedFile{item.path, std::move(*left), entry.status});
-        }
-        return finished;
-    });
+    return run_file_action(
+        label, files, events, cancel,  // the first step that fails gives the item its answer
+        [&](const FileItem& item, const Announce& announce) -> Status {
+            FolderEntry entry;
+            if (const Status found = look_up(item.path, entry); !found) {
+                return Error{describe(found.error(), item.path)};
+            }
+            if (Status admitted = admit(item, entry.status); !admitted) {
+                return admitted;
+            }
+            if (Status refusal = protection_refusal_of(options, entry, item.path); !refusal) return refusal;
+            std::vector<KeptEntry> kept;
+            if (Status refused = check_kept_copies(kept_copies, item, entry, options, announce, kept); !refused) {
+                return refused;
+            }
+            auto taken = take(entry, item.path);
+            if (!taken) return taken.error();
+            TakenFile& file = **taken;
+            if (file.folder() != nullptr && !still_there(*file.folder(), file.name(), entry.status)) {
+                return Error{file.restore(changed_since_scan_message)};
+            }
+            if (!kept.empty() && !KeptCopies::still_kept(kept)) {
+                return Error{file.restore(kept_copy_gone_message)};
+            }
+            Status finished = file.finish();
+            // The entry was checked to be the file looked up: the same state.
+            if (auto left = file.entry_path(); finished && left) {
+                placed.push_back(PlacedFile{item.path, std::move(*left), entry.status});
+            }
+            return finished;
+        });
 }
 
 // Permanent deletion: the file waits under a private name in its own folder
