@@ -10,21 +10,20 @@ namespace tws {
 
 namespace {
 
-// Before the marked file is touched: nullopt when it may go, with kept
-// holding the copies that count (none for a bare path, or where the person
-// agreed to lose every copy); else the failure message.
-std::optional<std::string> check_kept_copies(KeptCopies& kept_copies, const FileItem& item, const FolderEntry& marked,
-                                             const ActionOptions& options, const Announce& announce,
-                                             std::vector<KeptEntry>& kept) {
+// Before the marked file is touched: Ok when it may go, with kept holding
+// the copies that count (none for a bare path, or where the person agreed to
+// lose every copy); else the refusal.
+Status check_kept_copies(KeptCopies& kept_copies, const FileItem& item, const FolderEntry& marked,
+                         const ActionOptions& options, const Announce& announce, std::vector<KeptEntry>& kept) {
     kept.clear();
-    if (item.bare) return std::nullopt;
+    if (item.bare) return Ok{};
     if (!item.kept_copies || item.kept_copies->empty()) {
-        if (options.lose_every_copy) return std::nullopt;
-        return std::string(no_kept_copy_message);
+        if (options.lose_every_copy) return Ok{};
+        return Error{std::string(no_kept_copy_message)};
     }
     kept = kept_copies.present(item, marked);
-    if (kept.empty()) return std::string(kept_copy_gone_message);
-    if (!item.compare_content) return std::nullopt;
+    if (kept.empty()) return Error{std::string(kept_copy_gone_message)};
+    if (!item.compare_content) return Ok{};
     return refusal_of(kept_copies.keep_equal(marked, kept, announce),
                       {content_differs_message, unreadable_content_message});
 }
@@ -42,8 +41,8 @@ public:
     // Where it lies now; nullptr where the platform does not tell.
     [[nodiscard]] virtual const os::Folder* folder() const = 0;
     [[nodiscard]] virtual const std::string& name() const = 0;
-    // Completes the removal; else the failure message, the file back in place.
-    virtual std::optional<std::string> finish() = 0;
+    // Completes the removal; else the failure, the file back in place.
+    virtual Status finish() = 0;
     // Puts the file back; answers the message to report for reason.
     virtual std::string restore(std::string_view reason) = 0;
     // Once finished: the path it can be restored from, where the platform tells.
@@ -62,35 +61,35 @@ ActionResult run_removal(std::string_view label, const std::vector<FileItem>& fi
                          const Take& take, std::vector<PlacedFile>& placed) {
     KeptCopies kept_copies;
     return run_file_action(
-        label, files, events, cancel,
-        [&](const FileItem& item, const Announce& announce) -> std::optional<std::string> {
+        label, files, events, cancel,  // the first step that fails gives the item its answer
+        [&](const FileItem& item, const Announce& announce) -> Status {
             FolderEntry entry;
             if (const Status found = look_up(item.path, entry); !found) {
-                return describe(found.error(), item.path);
+                return Error{describe(found.error(), item.path)};
             }
-            if (const Status admitted = admit(item, entry.status); !admitted) {
-                return admitted.error().message;
+            if (Status admitted = admit(item, entry.status); !admitted) {
+                return admitted;
             }
-            if (auto refusal = protection_refusal_of(options, entry, item.path)) return refusal;
+            if (Status refusal = protection_refusal_of(options, entry, item.path); !refusal) return refusal;
             std::vector<KeptEntry> kept;
-            if (auto refused = check_kept_copies(kept_copies, item, entry, options, announce, kept)) {
+            if (Status refused = check_kept_copies(kept_copies, item, entry, options, announce, kept); !refused) {
                 return refused;
             }
             auto taken = take(entry, item.path);
-            if (!taken) return taken.error().message;
+            if (!taken) return taken.error();
             TakenFile& file = **taken;
             if (file.folder() != nullptr && !still_there(*file.folder(), file.name(), entry.status)) {
-                return file.restore(changed_since_scan_message);
+                return Error{file.restore(changed_since_scan_message)};
             }
             if (!kept.empty() && !KeptCopies::still_kept(kept)) {
-                return file.restore(kept_copy_gone_message);
+                return Error{file.restore(kept_copy_gone_message)};
             }
-            auto failure = file.finish();
+            Status finished = file.finish();
             // The entry was checked to be the file looked up: the same state.
-            if (auto left = file.entry_path(); !failure && left) {
+            if (auto left = file.entry_path(); finished && left) {
                 placed.push_back(PlacedFile{item.path, std::move(*left), entry.status});
             }
-            return failure;
+            return finished;
         });
 }
 
@@ -102,10 +101,10 @@ public:
         : m_entry(entry), m_path(std::move(path)), m_held(std::move(held)) {}
     [[nodiscard]] const os::Folder* folder() const override { return &m_entry.folder; }
     [[nodiscard]] const std::string& name() const override { return m_held; }
-    std::optional<std::string> finish() override {
+    Status finish() override {
         const Status removed = m_entry.folder.remove(m_held);
-        if (removed) return std::nullopt;
-        return restore("OS Error: " + removed.error().message);
+        if (removed) return Ok{};
+        return Error{restore("OS Error: " + removed.error().message)};
     }
     std::string restore(std::string_view reason) override {
         return put_back(m_entry.folder, m_held, m_entry, m_path, reason);
@@ -126,7 +125,7 @@ public:
         return m_trashed.located() ? &m_trashed.folder() : nullptr;
     }
     [[nodiscard]] const std::string& name() const override { return m_trashed.name(); }
-    std::optional<std::string> finish() override { return std::nullopt; }
+    Status finish() override { return Ok{}; }
     // A file the trash took by mistake (a newer one swapped in) leaves it
     // again, under its own name or a free numbered one beside it.
     std::string restore(std::string_view reason) override {

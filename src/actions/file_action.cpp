@@ -77,8 +77,8 @@ ActionResult run_action_loop(std::string_view label, std::size_t count, const Pa
         const Announce announce = [&](std::string_view step) {
             events.emit(action_progress_event, ActionProgress{progress, path, std::string(step)});
         };
-        if (auto failure = operation(index, announce)) {
-            result.failed.emplace_back(path, std::move(*failure));
+        if (Status handled = operation(index, announce); !handled) {
+            result.failed.emplace_back(path, handled.error().message);
         } else {
             result.successful.push_back(path);
         }
@@ -115,12 +115,11 @@ Status admit(const FileItem& item, const os::FileStatus& status) {
     return Error{std::string(not_a_file_message)};
 }
 
-std::optional<std::string> protection_refusal_of(const ActionOptions& options, const FolderEntry& entry,
-                                                 const std::string& path) {
-    if (!options.protection) return std::nullopt;
+Status protection_refusal_of(const ActionOptions& options, const FolderEntry& entry, const std::string& path) {
+    if (!options.protection) return Ok{};
     std::string refusal = options.protection(entry.folder, entry.name, path);
-    if (refusal.empty()) return std::nullopt;
-    return refusal;
+    if (refusal.empty()) return Ok{};
+    return Error{std::move(refusal)};
 }
 
 bool matches(const FileStamp& stamp, const os::FileStatus& status) {

@@ -8,15 +8,14 @@
 #include "os/file_operations.hpp"
 
 #include <functional>
-#include <optional>
 
 namespace tws {
 
 // Sends an action-progress event for the current path under another label.
 using Announce = std::function<void(std::string_view label)>;
 
-// Answers the failure message of one item, or nullopt when it was handled.
-using FileOperation = std::function<std::optional<std::string>(const FileItem& item, const Announce& announce)>;
+// Handles one item; a failure's message is what the result reports for it.
+using FileOperation = std::function<Status(const FileItem& item, const Announce& announce)>;
 
 ActionResult run_file_action(std::string_view label, const std::vector<FileItem>& files, EventSink& events,
                              std::atomic<bool>& cancel, const FileOperation& operation);
@@ -24,7 +23,7 @@ ActionResult run_file_action(std::string_view label, const std::vector<FileItem>
 // The same loop over any list: item i is known by the path path_at(i), and
 // operation(i) handles it.
 using PathAt = std::function<const std::string&(std::size_t index)>;
-using ItemOperation = std::function<std::optional<std::string>(std::size_t index, const Announce& announce)>;
+using ItemOperation = std::function<Status(std::size_t index, const Announce& announce)>;
 ActionResult run_action_loop(std::string_view label, std::size_t count, const PathAt& path_at, EventSink& events,
                              std::atomic<bool>& cancel, const ItemOperation& operation);
 
@@ -48,10 +47,9 @@ Status look_up(const std::string& path, FolderEntry& entry);
 // (changed_since_scan_message otherwise).
 Status admit(const FileItem& item, const os::FileStatus& status);
 
-// The refusal of a protected entry under the action's options; nullopt when
-// the entry is not protected (or no protection is set).
-std::optional<std::string> protection_refusal_of(const ActionOptions& options, const FolderEntry& entry,
-                                                 const std::string& path);
+// The refusal of a protected entry under the action's options; Ok when the
+// entry is not protected (or no protection is set).
+Status protection_refusal_of(const ActionOptions& options, const FolderEntry& entry, const std::string& path);
 
 // Whether the entry is still what the stamp describes; an empty stamp
 // always matches.
@@ -114,9 +112,9 @@ struct PlacedEntry {
 // file is copied in full under no name, and named once the entry proved
 // unchanged (set aside and checked, as set_aside and still_there do); only
 // then is the entry removed. Nothing is ever replaced. rename_error is the
-// error of the rename that failed first, for the messages. Answers the
-// failure, whose condition is name_taken when every name was taken.
-std::optional<Error> move_across(const FolderEntry& source, const std::string& path, const os::Folder& target,
-                                 const NameAttempts& names, const Error& rename_error, PlacedEntry& placed);
+// error of the rename that failed first, for the messages. A failure's
+// condition is name_taken when every name was taken.
+Status move_across(const FolderEntry& source, const std::string& path, const os::Folder& target,
+                   const NameAttempts& names, const Error& rename_error, PlacedEntry& placed);
 
 }  // namespace tws

@@ -4,18 +4,18 @@
 
 namespace tws {
 
-std::optional<std::string> refusal_of(ContentMatch match, const ContentRefusals& refusals) {
+Status refusal_of(ContentMatch match, const ContentRefusals& refusals) {
     switch (match) {
         case ContentMatch::equal:
-            return std::nullopt;
+            return Ok{};
         case ContentMatch::differs:
-            return std::string(refusals.differs);
+            return Error{std::string(refusals.differs)};
         case ContentMatch::unreadable:
-            return std::string(refusals.unreadable);
+            return Error{std::string(refusals.unreadable)};
         case ContentMatch::changed:
             break;
     }
-    return std::string(changed_since_scan_message);
+    return Error{std::string(changed_since_scan_message)};
 }
 
 std::vector<KeptEntry> KeptCopies::present(const FileItem& item, const FolderEntry& marked) const {
@@ -38,7 +38,9 @@ std::vector<KeptEntry> KeptCopies::present(const FileItem& item, const FolderEnt
 ContentMatch KeptCopies::keep_equal(const FolderEntry& marked, std::vector<KeptEntry>& kept, const Announce& announce) {
     announce(verifying_label);
     const auto digest = m_hasher.whole(marked.folder.entry_path(marked.name), marked.status);
-    if (!digest) return m_hasher.last_failure().changed ? ContentMatch::changed : ContentMatch::unreadable;
+    if (!digest) {
+        return scan::FileHasher::changed_while_read(digest.error()) ? ContentMatch::changed : ContentMatch::unreadable;
+    }
     std::erase_if(kept, [&](const KeptEntry& copy) {
         const auto kept_digest = digest_of(copy);
         return !kept_digest || *kept_digest != *digest;
@@ -69,7 +71,8 @@ std::optional<scan::Digest> KeptCopies::digest_of(const KeptEntry& copy) {
     const os::FileStatus& status = copy.entry.status;
     const auto cached = m_digests.find(path);
     if (cached != m_digests.end() && untouched(cached->second.status, status)) return cached->second.digest;
-    auto digest = m_hasher.whole(copy.entry.folder.entry_path(copy.entry.name), status);
+    auto whole = m_hasher.whole(copy.entry.folder.entry_path(copy.entry.name), status);
+    const std::optional<scan::Digest> digest = whole ? std::optional(*whole) : std::nullopt;
     m_digests[path] = CachedDigest{status, digest};
     return digest;
 }

@@ -34,9 +34,9 @@ struct ContentRefusals {
     std::string_view unreadable;
 };
 
-// nullopt when the content is equal; else the action's refusal
+// Ok when the content is equal; else the action's refusal
 // (changed_since_scan_message for a file that changed while it was read).
-std::optional<std::string> refusal_of(ContentMatch match, const ContentRefusals& refusals);
+Status refusal_of(ContentMatch match, const ContentRefusals& refusals);
 
 // Every file is read through its opened folder without following a link,
 // and the hasher confirms after reading that the open file is still the one

@@ -13,7 +13,9 @@ namespace tws {
 
 namespace {
 
-std::string os_failure(const Error& error) { return "OS Error: " + error.message; }
+Error os_failure(const Error& error) {
+    return Error{"OS Error: " + error.message, error.condition, error.code, error.path};
+}
 
 // Some file systems (XFS) give a removed file's blocks back a moment after
 // the removal: the figure is read again until it shows the replaced files'
@@ -69,24 +71,24 @@ class LinkAction {
 public:
     explicit LinkAction(const LinkOptions& options) : m_options(options) {}
 
-    std::optional<std::string> replace(const FileItem& item, const Announce& announce) {
+    Status replace(const FileItem& item, const Announce& announce) {
         FolderEntry marked;
         if (const Status found = look_up(item.path, marked); !found) return os_failure(found.error());
         remove_leftovers(marked.folder);
-        if (const Status admitted = admit(item, marked.status); !admitted) return admitted.error().message;
+        if (const Status admitted = admit(item, marked.status); !admitted) return admitted.error();
         // Protection: a protected marked file is never replaced.
         if (std::string refusal = protection_of(marked.folder, marked.name, item.path); !refusal.empty()) {
-            return refusal;
+            return Error{std::move(refusal)};
         }
         std::vector<KeptEntry> kept;
-        if (auto refused = choose_kept_copy(item, marked, announce, kept)) return refused;
+        if (Status refused = choose_kept_copy(item, marked, announce, kept); !refused) return refused;
         const KeptEntry& target = kept.front();
 
         m_space.before_change(marked.folder, marked.status.device);
         os::PendingCopy pending;
         os::FileStatus kept_state;
-        if (auto failure = make_pending(target, marked, pending, kept_state)) return failure;
-        if (auto failure = swap_in(item.path, marked, pending, target, kept_state)) return failure;
+        if (Status made = make_pending(target, marked, pending, kept_state); !made) return made;
+        if (Status swapped = swap_in(item.path, marked, pending, target, kept_state); !swapped) return swapped;
 
         // What a hard link did to the kept copy (a name more, a new status-change
         // time) is this action's own doing: later items and the list accept it.
@@ -97,7 +99,7 @@ public:
             m_restamped[target.copy->path] = now;
         }
         m_space.replaced(marked.status.device, marked.status.size, std::move(marked.folder));
-        return std::nullopt;
+        return Ok{};
     }
 
     void finish(ActionResult& result) const {
@@ -120,13 +122,13 @@ private:
 
     // kept gets the copies that may take the marked file's place, best first;
     // else the refusal.
-    std::optional<std::string> choose_kept_copy(const FileItem& item, const FolderEntry& marked,
-                                                const Announce& announce, std::vector<KeptEntry>& kept) {
-        if (!item.kept_copies || item.kept_copies->empty()) return std::string(no_copy_to_link_message);
+    Status choose_kept_copy(const FileItem& item, const FolderEntry& marked, const Announce& announce,
+                            std::vector<KeptEntry>& kept) {
+        if (!item.kept_copies || item.kept_copies->empty()) return Error{std::string(no_copy_to_link_message)};
         kept = m_kept_copies.present(item, marked);
-        if (kept.empty()) return std::string(link_target_gone_message);
+        if (kept.empty()) return Error{std::string(link_target_gone_message)};
         std::erase_if(kept, [&](const KeptEntry& copy) { return copy.entry.status.device != marked.status.device; });
-        if (kept.empty()) return std::string(other_file_system_message);
+        if (kept.empty()) return Error{std::string(other_file_system_message)};
         if (m_options.mode == LinkMode::hard_link) {
             // Protection: an edit through the marked path would change a
             // protected copy that it shares a file with. A clone may share its
@@ -138,7 +140,7 @@ private:
                 refusal = std::move(reason);
                 return true;
             });
-            if (kept.empty()) return std::string(link_target_protected_message) + " (" + refusal + ")";
+            if (kept.empty()) return Error{std::string(link_target_protected_message) + " (" + refusal + ")"};
         }
         return refusal_of(m_kept_copies.keep_equal(marked, kept, announce),
                           {link_content_differs_message, link_content_unreadable_message});
@@ -147,8 +149,8 @@ private:
     // The link or clone under a hidden temporary name beside the marked file;
     // kept_state is the state the kept copy must be in when it takes the
     // marked file's place.
-    std::optional<std::string> make_pending(const KeptEntry& target, const FolderEntry& marked,
-                                            os::PendingCopy& pending, os::FileStatus& kept_state) const {
+    Status make_pending(const KeptEntry& target, const FolderEntry& marked, os::PendingCopy& pending,
+                        os::FileStatus& kept_state) const {
         const bool hard_link = m_options.mode == LinkMode::hard_link;
         const Status made = hard_link
                                 ? target.entry.folder.link_file(target.entry.name, marked.folder, pending)
@@ -159,29 +161,30 @@ private:
             // The clone holds what the kept copy held while it was cloned.
             kept_state = target.entry.status;
             if (!still_untouched(target.entry.folder, target.entry.name, kept_state)) {
-                return std::string(link_target_gone_message);
+                return Error{std::string(link_target_gone_message)};
             }
-            return std::nullopt;
+            return Ok{};
         }
         // The new name must be the kept copy that was read, nothing else
         // (the link itself moved its status-change time).
         if (!marked.folder.status_of(pending.temporary_name(), kept_state) ||
             !same_state(kept_state, target.entry.status)) {
-            return std::string(link_target_gone_message);
+            return Error{std::string(link_target_gone_message)};
         }
-        return std::nullopt;
+        return Ok{};
     }
 
-    [[nodiscard]] std::string describe(const Error& error) const {
+    [[nodiscard]] Error describe(const Error& error) const {
         switch (error.condition) {
             case ErrorCondition::other_file_system:
-                return std::string(other_file_system_message);
+                return Error{std::string(other_file_system_message)};
             case ErrorCondition::too_many_links:
-                return std::string(too_many_links_message);
+                return Error{std::string(too_many_links_message)};
             case ErrorCondition::not_supported:
-                return std::string(m_options.mode == LinkMode::clone ? no_clones_message : no_hard_links_message);
+                return Error{
+                    std::string(m_options.mode == LinkMode::clone ? no_clones_message : no_hard_links_message)};
             case ErrorCondition::changed_meanwhile:
-                return std::string(changed_since_scan_message);
+                return Error{std::string(changed_since_scan_message)};
             default:
                 return os_failure(error);
         }
@@ -195,14 +198,13 @@ private:
     // Puts the pending file in the marked file's place, in one step, once
     // both files proved as they were; the marked file goes only once it is
     // off its name and proved to be the file checked.
-    static std::optional<std::string> swap_in(const std::string& path, const FolderEntry& marked,
-                                              os::PendingCopy& pending, const KeptEntry& target,
-                                              const os::FileStatus& kept_state) {
+    static Status swap_in(const std::string& path, const FolderEntry& marked, os::PendingCopy& pending,
+                          const KeptEntry& target, const os::FileStatus& kept_state) {
         if (!still_untouched(marked.folder, marked.name, marked.status)) {
-            return std::string(changed_since_scan_message);
+            return Error{std::string(changed_since_scan_message)};
         }
         if (!still_untouched(target.entry.folder, target.entry.name, kept_state)) {
-            return std::string(link_target_gone_message);
+            return Error{std::string(link_target_gone_message)};
         }
         const std::string temporary = pending.temporary_name();
         // What the temporary holds now, the link or clone: after a swap back
@@ -217,7 +219,7 @@ private:
             const Status replaced = marked.folder.replace(temporary, marked.name);
             if (!replaced) return os_failure(replaced.error());
             pending.disown();
-            return std::nullopt;
+            return Ok{};
         }
         // The temporary name now holds what the marked name held.
         pending.disown();
@@ -226,17 +228,17 @@ private:
             if (marked.folder.exchange(temporary, marked.name)) {
                 // Swapped again meanwhile: whatever is there now is not ours to remove.
                 if (!still_there(marked.folder, temporary, placed)) {
-                    return put_back(marked.folder, temporary, marked, path, changed_since_scan_message);
+                    return Error{put_back(marked.folder, temporary, marked, path, changed_since_scan_message)};
                 }
                 (void)marked.folder.remove(temporary);
-                return std::string(changed_since_scan_message);
+                return Error{std::string(changed_since_scan_message)};
             }
-            return put_back(marked.folder, temporary, marked, path, changed_since_scan_message);
+            return Error{put_back(marked.folder, temporary, marked, path, changed_since_scan_message)};
         }
         if (const Status removed = marked.folder.remove(temporary); !removed) {
-            return std::string(old_file_not_removed_message) + removed.error().message;
+            return Error{std::string(old_file_not_removed_message) + removed.error().message};
         }
-        return std::nullopt;
+        return Ok{};
     }
 
     const LinkOptions& m_options;

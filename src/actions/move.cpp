@@ -43,46 +43,46 @@ std::string not_removed_message(const Error& error) {
 // The source of a copy made across file systems, once the copy is complete:
 // set aside, checked to be the file that was copied (copied_from), then
 // removed. A source that cannot be set aside stays where it is, beside its
-// copy. Answers the failure message; on one after the set-aside, the source
-// is back under its name. named_copy runs between the check and the removal
-// and names the copy at the destination (its failure is reported as it is).
-std::optional<std::string> retire_source(const FolderEntry& source, const std::string& path,
-                                         const os::FileStatus& copied_from,
-                                         const std::function<std::optional<std::string>()>& name_copy) {
+// copy. On a failure after the set-aside, the source is back under its name.
+// named_copy runs between the check and the removal and names the copy at the
+// destination (its failure is reported as it is, its condition kept).
+Status retire_source(const FolderEntry& source, const std::string& path, const os::FileStatus& copied_from,
+                     const std::function<Status()>& name_copy) {
     auto held = set_aside(source);
     if (!held) {
-        if (auto failure = name_copy()) return failure;
-        return not_removed_message(held.error());
+        if (Status named = name_copy(); !named) return named;
+        return Error{not_removed_message(held.error())};
     }
     // Saved over while it was copied: what is set aside is the new file.
     if (!still_there(source.folder, *held, copied_from)) {
-        return put_back(source.folder, *held, source, path, changed_during_move_message);
+        return Error{put_back(source.folder, *held, source, path, changed_during_move_message)};
     }
-    if (auto failure = name_copy()) return put_back(source.folder, *held, source, path, *failure);
+    if (Status named = name_copy(); !named) {
+        return Error{put_back(source.folder, *held, source, path, named.error().message), named.error().condition};
+    }
     if (const Status removed = source.folder.remove(*held); !removed) {
-        return put_back(source.folder, *held, source, path, not_removed_message(removed.error()));
+        return Error{put_back(source.folder, *held, source, path, not_removed_message(removed.error()))};
     }
-    return std::nullopt;
+    return Ok{};
 }
 
 }  // namespace
 
-std::optional<Error> move_across(const FolderEntry& source, const std::string& path, const os::Folder& target,
-                                 const NameAttempts& names, const Error& rename_error, PlacedEntry& placed) {
+Status move_across(const FolderEntry& source, const std::string& path, const os::Folder& target,
+                   const NameAttempts& names, const Error& rename_error, PlacedEntry& placed) {
     const std::string_view name = source.name;
     unsigned attempt = names.first;
-    // Set when naming failed: a name taken at every attempt stays name_taken.
-    ErrorCondition condition = ErrorCondition::other;
-    std::optional<std::string> failure;
+    // A name taken at every attempt stays name_taken.
+    Status failure = Ok{};
     if (source.status.kind == os::FileKind::link) {
         const Status copied = claim_free_name(
             name, attempt,
             [&](const std::string& candidate) { return source.folder.copy_link(source.name, target, candidate); },
             names.last);
         if (!copied) return Error{rename_and_copy_error(rename_error, copied.error()), copied.error().condition};
-        failure = retire_source(source, path, source.status, [] { return std::nullopt; });
-        if (failure) (void)target.remove(numbered_name(name, attempt));
-        if (!failure && !target.status_of(numbered_name(name, attempt), placed.status)) placed.status = {};
+        failure = retire_source(source, path, source.status, [] { return Status(Ok{}); });
+        if (!failure) (void)target.remove(numbered_name(name, attempt));
+        if (failure && !target.status_of(numbered_name(name, attempt), placed.status)) placed.status = {};
     } else {
         os::PendingCopy copy;
         os::FileStatus copied_from;
@@ -95,17 +95,16 @@ std::optional<Error> move_across(const FolderEntry& source, const std::string& p
         if (!untouched(copied_from, source.status)) return Error{std::string(changed_during_move_message)};
         // The copy's identity, read from the copy itself while it has no name.
         if (!copy.status(placed.status)) placed.status = {};
-        failure = retire_source(source, path, copied_from, [&]() -> std::optional<std::string> {
+        failure = retire_source(source, path, copied_from, [&]() -> Status {
             const Status named = claim_free_name(
                 name, attempt, [&](const std::string& candidate) { return copy.publish(candidate); }, names.last);
-            if (named) return std::nullopt;
-            condition = named.error().condition;
-            return rename_and_copy_error(rename_error, named.error());
+            if (named) return Ok{};
+            return Error{rename_and_copy_error(rename_error, named.error()), named.error().condition};
         });
     }
-    if (failure) return Error{std::move(*failure), condition};
+    if (!failure) return failure;
     placed.name = numbered_name(name, attempt);
-    return std::nullopt;
+    return Ok{};
 }
 
 namespace {
@@ -159,29 +158,29 @@ private:
 };
 
 // On success, placed and folder_path tell where the file went.
-std::optional<std::string> move_one(const FileItem& item, const Target& base, MirroredFolders* mirrored,
-                                    const ActionOptions& options, PlacedEntry& placed, std::string& folder_path) {
+Status move_one(const FileItem& item, const Target& base, MirroredFolders* mirrored, const ActionOptions& options,
+                PlacedEntry& placed, std::string& folder_path) {
     if (split_path(item.path).name.empty()) {
-        return "Invalid file name";
+        return Error{"Invalid file name"};
     }
-    if (!base.opened) return rename_and_copy_error(base.opened.error(), base.opened.error());
+    if (!base.opened) return Error{rename_and_copy_error(base.opened.error(), base.opened.error())};
     const Target* chosen = &base;
     if (mirrored != nullptr) {
         auto found = mirrored->for_folder(split_path(item.path).folder);
-        if (!found) return found.error().message;
+        if (!found) return found.error();
         chosen = *found;
     }
     const Target& target = *chosen;
-    if (!target.opened) return rename_and_copy_error(target.opened.error(), target.opened.error());
+    if (!target.opened) return Error{rename_and_copy_error(target.opened.error(), target.opened.error())};
     FolderEntry source;
     if (const Status found = look_up(item.path, source); !found) {
-        return rename_and_copy_error(found.error(), found.error());
+        return Error{rename_and_copy_error(found.error(), found.error())};
     }
-    if (const Status admitted = admit(item, source.status); !admitted) return admitted.error().message;
-    if (auto refusal = protection_refusal_of(options, source, item.path)) return refusal;
+    if (Status admitted = admit(item, source.status); !admitted) return admitted;
+    if (Status refusal = protection_refusal_of(options, source, item.path); !refusal) return refusal;
     os::FileStatus source_folder;
     if (source.folder.status(source_folder) && same_file(source_folder, target.status)) {
-        return std::string(already_there_message);
+        return Error{std::string(already_there_message)};
     }
     unsigned attempt = 1;
     const Status renamed = claim_free_name(source.name, attempt, [&](const std::string& candidate) {
@@ -191,18 +190,19 @@ std::optional<std::string> move_one(const FileItem& item, const Target& base, Mi
         const std::string moved = numbered_name(source.name, attempt);
         // Swapped for another file just before the rename: that one goes back.
         if (!still_there(target.folder, moved, source.status)) {
-            return put_back(target.folder, moved, source, item.path, changed_since_scan_message);
+            return Error{put_back(target.folder, moved, source, item.path, changed_since_scan_message)};
         }
         placed = PlacedEntry{moved, source.status};
         folder_path = target.path;
-        return std::nullopt;
+        return Ok{};
     }
-    if (renamed.error().is(ErrorCondition::name_taken)) return rename_and_copy_error(renamed.error(), renamed.error());
-    auto failure = move_across(source, item.path, target.folder, NameAttempts{attempt, max_name_attempts},
+    if (renamed.error().is(ErrorCondition::name_taken)) {
+        return Error{rename_and_copy_error(renamed.error(), renamed.error())};
+    }
+    Status moved = move_across(source, item.path, target.folder, NameAttempts{attempt, max_name_attempts},
                                renamed.error(), placed);
-    if (failure) return std::move(failure->message);
-    folder_path = target.path;
-    return std::nullopt;
+    if (moved) folder_path = target.path;
+    return moved;
 }
 
 }  // namespace
@@ -243,11 +243,11 @@ ActionResult move_files_to_folder(const std::vector<FileItem>& files, const std:
         run_file_action("Moving...", files, events, cancel, [&](const FileItem& item, const Announce&) {
             PlacedEntry placed;
             std::string folder;
-            auto failure = move_one(item, target, mirrored ? &*mirrored : nullptr, options, placed, folder);
-            if (failure) return failure;
+            Status moved_one = move_one(item, target, mirrored ? &*mirrored : nullptr, options, placed, folder);
+            if (!moved_one) return moved_one;
             if (placed.name != split_path(item.path).name) renamed.emplace_back(item.path, placed.name);
             moved.push_back(PlacedFile{item.path, join_path(folder, placed.name), placed.status});
-            return failure;
+            return moved_one;
         });
     result.renamed = std::move(renamed);
     result.moved = std::move(moved);

@@ -46,17 +46,17 @@ Status open_or_make_folder(const std::string& path, os::Folder& folder) {
     return Ok{};
 }
 
-std::string not_restored(std::string_view reason) { return "not restored: " + std::string(reason); }
+Error not_restored(std::string_view reason) { return Error{"not restored: " + std::string(reason)}; }
 
-std::optional<std::string> restore_one(const RestoreItem& item, os::FileStatus& back) {
+Status restore_one(const RestoreItem& item, os::FileStatus& back) {
     const FolderAndName original = split_path(item.path);
-    if (original.name.empty()) return "Invalid file name";
+    if (original.name.empty()) return Error{"Invalid file name"};
     FolderEntry left;
     if (const Status found = look_up(item.entry, left); !found) {
-        if (found.error().is(ErrorCondition::not_found)) return std::string(restore_missing_message);
+        if (found.error().is(ErrorCondition::not_found)) return Error{std::string(restore_missing_message)};
         return not_restored(found.error().message);
     }
-    if (!as_left(item, left.status)) return std::string(restore_replaced_message);
+    if (!as_left(item, left.status)) return Error{std::string(restore_replaced_message)};
 
     os::Folder folder;
     if (const Status opened = open_or_make_folder(original.folder, folder); !opened) {
@@ -66,28 +66,29 @@ std::optional<std::string> restore_one(const RestoreItem& item, os::FileStatus& 
     if (renamed) {
         // Swapped for another file just before the rename: that one goes back.
         if (!folder.status_of(original.name, back) || !same_state(back, left.status)) {
-            return put_back(folder, original.name, left, item.entry, restore_replaced_message);
+            return Error{put_back(folder, original.name, left, item.entry, restore_replaced_message)};
         }
     } else if (renamed.error().is(ErrorCondition::name_taken)) {
-        return std::string(restore_taken_message);
+        return Error{std::string(restore_taken_message)};
     } else if (!renamed.error().is(ErrorCondition::other_file_system)) {
         return not_restored(renamed.error().message);
     } else {
         // A copy of a whole file is wasted on a name that is taken already;
         // the copy is named without replacing anything in any case.
         os::FileStatus there;
-        if (folder.status_of(original.name, there)) return std::string(restore_taken_message);
+        if (folder.status_of(original.name, there)) return Error{std::string(restore_taken_message)};
         PlacedEntry placed;
-        if (auto failure = move_across(left, item.entry, folder, NameAttempts{}, renamed.error(), placed)) {
-            if (failure->is(ErrorCondition::name_taken)) return std::string(restore_taken_message);
-            return not_restored(failure->message);
+        if (const Status moved = move_across(left, item.entry, folder, NameAttempts{}, renamed.error(), placed);
+            !moved) {
+            if (moved.error().is(ErrorCondition::name_taken)) return Error{std::string(restore_taken_message)};
+            return not_restored(moved.error().message);
         }
         // Naming it moved its status-change time: it is listed as it is now.
         if (!folder.status_of(original.name, back) || !same_state(back, placed.status)) back = placed.status;
     }
     // Only now that the file is back: its record would name nothing.
     if (item.trashed) os::remove_trash_record(left.folder, left.name);
-    return std::nullopt;
+    return Ok{};
 }
 
 }  // namespace
@@ -113,9 +114,9 @@ ActionResult restore_files(const std::vector<RestoreItem>& items, EventSink& eve
         [&](std::size_t index, const Announce&) {
             const RestoreItem& item = items[index];
             os::FileStatus back;
-            auto failure = restore_one(item, back);
-            if (!failure) restored.push_back(PlacedFile{item.path, item.path, back});
-            return failure;
+            Status restored_one = restore_one(item, back);
+            if (restored_one) restored.push_back(PlacedFile{item.path, item.path, back});
+            return restored_one;
         });
     result.restored = std::move(restored);
     return result;

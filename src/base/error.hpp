@@ -74,6 +74,12 @@ public:
     T* operator->() { return &value(); }
     const T* operator->() const { return &value(); }
 
+    // The value, or fallback when there is an error.
+    template <typename U>
+    [[nodiscard]] T value_or(U&& fallback) const& {
+        return has_value() ? value() : static_cast<T>(std::forward<U>(fallback));
+    }
+
     // Precondition: !has_value().
     [[nodiscard]] const Error& error() const { return std::get<1>(m_state); }
 

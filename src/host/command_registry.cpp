@@ -11,6 +11,9 @@
 #include <algorithm>
 #include <array>
 #include <exception>
+#include <filesystem>
+#include <new>
+#include <system_error>
 
 namespace tws {
 
@@ -26,14 +29,55 @@ struct CommandDescription {
     Expected<Json> (*handle)(const Args& args, CommandContext& context);
 };
 
-// A failure of the work as a whole (not of one file) rejects the call with a
-// text instead of ending the process.
+// What an exception's error code means to the callers above, by the portable
+// conditions the standard library compares it with (a filesystem_error's
+// code is in the generic category on one platform, the system's on another).
+ErrorCondition condition_of_code(const std::error_code& code) {
+    if (code == std::errc::permission_denied || code == std::errc::operation_not_permitted) {
+        return ErrorCondition::permission_denied;
+    }
+    if (code == std::errc::no_such_file_or_directory || code == std::errc::not_a_directory) {
+        return ErrorCondition::not_found;
+    }
+    if (code == std::errc::file_exists) return ErrorCondition::name_taken;
+    if (code == std::errc::cross_device_link) return ErrorCondition::other_file_system;
+    if (code == std::errc::too_many_symbolic_link_levels) return ErrorCondition::is_link;
+    if (code == std::errc::too_many_links) return ErrorCondition::too_many_links;
+    if (code == std::errc::operation_not_supported) return ErrorCondition::not_supported;
+    return ErrorCondition::other;
+}
+
+// The exception in flight as an Error, its kind kept: memory that ran out
+// says so, and a system's failure keeps its code and condition (and the
+// path, where the file system names one). Called from a catch block only.
+Error error_of_current_exception(std::string_view name) {
+    const std::string failed = "command " + std::string(name) + " failed: ";
+    try {
+        throw;
+    } catch (const std::bad_alloc&) {
+        return Error{failed + "out of memory"};
+    } catch (const std::filesystem::filesystem_error& failure) {
+        const std::u8string path = failure.path1().u8string();
+        return Error{failed + failure.what(), condition_of_code(failure.code()), failure.code().value(),
+                     std::string(path.begin(), path.end())};
+    } catch (const std::system_error& failure) {
+        return Error{failed + failure.what(), condition_of_code(failure.code()), failure.code().value()};
+    } catch (const std::exception& failure) {
+        return Error{failed + failure.what()};
+    } catch (...) {
+        return Error{failed + "an exception of an unknown kind"};
+    }
+}
+
+// A failure of the work as a whole (not of one file) rejects the call with
+// an Error instead of ending the process. This is the one place where an
+// exception of a command is caught: every caller of a command gets an Error.
 template <typename Function>
 auto guarded(std::string_view name, Function&& function) -> decltype(function()) {
     try {
         return function();
-    } catch (const std::exception& failure) {
-        return Error{"command " + std::string(name) + " failed: " + failure.what()};
+    } catch (...) {
+        return error_of_current_exception(name);
     }
 }
 

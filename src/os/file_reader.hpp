@@ -16,8 +16,8 @@ public:
     // Opens for reading. Anything but a regular file (checked on the open
     // handle, so a swap after sizing is caught) fails, as a FIFO or a device
     // could block or never end; so does a link in the last component, which
-    // is not followed. error_code, when given, receives the error code of a failure (as last_error()).
-    static Expected<FileReader> open_regular(const std::string& path, int* error_code = nullptr);
+    // is not followed (is_link). A failure carries the system's code and the path.
+    static Expected<FileReader> open_regular(const std::string& path);
 
     FileReader(FileReader&& other) noexcept;
     FileReader& operator=(FileReader&& other) noexcept;
@@ -29,18 +29,18 @@ public:
     void expect_sequential_reads();
 
     // Bytes read into buffer, 0 at the end of the file. Interrupted reads are
-    // retried. error_code as above.
-    Expected<std::size_t> read(std::span<std::byte> buffer, int* error_code = nullptr);
+    // retried.
+    Expected<std::size_t> read(std::span<std::byte> buffer);
 
     // The open file's metadata as it is now: what was read belongs to this
     // identity, size and modification time.
-    Expected<FileStatus> status(int* error_code = nullptr) const;
+    Expected<FileStatus> status() const;
 
 private:
     friend class SiblingReaderOpener;
     explicit FileReader(int fd) : m_fd(fd) {}
-    static Expected<FileReader> adopt_regular(int fd, std::string_view path, int* error_code);
-    static Expected<FileReader> adopt(int fd, std::string_view path, int* error_code);
+    static Expected<FileReader> adopt_regular(int fd, std::string_view path);
+    static Expected<FileReader> adopt(int fd, std::string_view path);
     int m_fd = -1;
 };
 
@@ -50,13 +50,13 @@ private:
 // file: opening the files of one folder in a row is much cheaper.
 class SiblingReaderOpener {
 public:
-    Expected<FileReader> open_regular(std::string_view path, int* error_code = nullptr);
+    Expected<FileReader> open_regular(std::string_view path);
     // As open_regular, without the look at the open handle before reading
     // (one system call less for each file): only for a caller that compares
     // the handle's metadata with the regular file it expects once it has
     // read, and reads no more than the expected size and one byte, so that
     // nothing else swapped in is read far.
-    Expected<FileReader> open_checked_after(std::string_view path, int* error_code = nullptr);
+    Expected<FileReader> open_checked_after(std::string_view path);
 
 private:
     int open_sibling(std::string_view path);

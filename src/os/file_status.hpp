@@ -2,10 +2,10 @@
 // Metadata of a path: its kind, identity, size, modification time and
 // status-change time.
 
+#include "base/error.hpp"
 #include "os/folder_handle_cache.hpp"
 
 #include <cstdint>
-#include <optional>
 #include <string>
 #include <string_view>
 
@@ -28,20 +28,18 @@ struct FileStatus {
     std::uint32_t changed_nanoseconds = 0;
 };
 
-// The error code of this thread's last failed query of this interface: errno
-// on Linux, the system error code on Windows (core/system.hpp reads both).
-int last_error();
+// A failure of these queries is the system's error on the path (os_error):
+// its code is errno on Linux, the system error code on Windows.
 
-// Metadata with links followed; nullopt (and last_error() set) when it cannot be read.
-std::optional<FileStatus> status_of(const std::string& path);
+// Metadata with links followed.
+Expected<FileStatus> status_of(const std::string& path);
 
 // Metadata of the path itself: a link is not followed (its kind is link).
-// nullopt (and last_error() set) when it cannot be read.
-std::optional<FileStatus> link_status_of(const std::string& path);
+Expected<FileStatus> link_status_of(const std::string& path);
 
-// The path with every link resolved, absolute; nullopt (and last_error() set) when
-// it does not exist or cannot be resolved.
-std::optional<std::string> real_path(const std::string& path);
+// The path with every link resolved, absolute; an error when it does not
+// exist or cannot be resolved.
+Expected<std::string> real_path(const std::string& path);
 
 // The modification time as seconds since the Unix epoch with fraction. The
 // records and every later check against a record use this one conversion, so
@@ -65,7 +63,7 @@ bool on_pseudo_file_system(const std::string& path);
 // link_status_of's: a link in the last component is not followed.
 class SiblingStatus {
 public:
-    std::optional<FileStatus> status_of(std::string_view path);
+    Expected<FileStatus> status_of(std::string_view path);
 
 private:
     FolderHandleCache m_folders;

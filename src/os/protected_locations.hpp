@@ -52,9 +52,8 @@ public:
 std::shared_ptr<const SystemLocations> system_locations();
 
 // The real location of an opened folder as it is now, whatever happened to
-// the path it was opened by; nullopt (and last_error() set) when the system
-// cannot tell.
-std::optional<std::string> real_path_of(const Folder& folder);
+// the path it was opened by; an error when the system cannot tell.
+Expected<std::string> real_path_of(const Folder& folder);
 
 class ProtectedLocations {
 public:

@@ -3,6 +3,8 @@
 // on Linux, CNG on Windows), so every platform runs the same comparison code.
 // One object hashes many inputs in turn: begin, feed, finish.
 
+#include "base/error.hpp"
+
 #include <array>
 #include <cstddef>
 #include <memory>
@@ -20,10 +22,10 @@ public:
     Sha256(const Sha256&) = delete;
     Sha256& operator=(const Sha256&) = delete;
 
-    // Each answers false on a failure of the implementation.
-    bool begin();
-    bool feed(std::span<const std::byte> bytes);
-    bool finish(Digest& digest);
+    // Each fails only when the implementation itself does.
+    Status begin();
+    Status feed(std::span<const std::byte> bytes);
+    Status finish(Digest& digest);
 
 private:
     struct State;

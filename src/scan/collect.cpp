@@ -131,9 +131,8 @@ public:
         }
         const auto status = os::status_of(root);
         if (!status) {
-            const int error = os::last_error();
-            if (condition_of(error) != ErrorCondition::not_found) {
-                skip(root, skip_reason_for_error(error));
+            if (!status.error().is(ErrorCondition::not_found)) {
+                skip(root, skip_reason_for_error(status.error().code));
             } else if (root.find(replacement_character) != std::string::npos) {
                 skip(root, std::string(skip_reason::invalid_name));
             }

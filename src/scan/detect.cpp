@@ -169,7 +169,7 @@ struct SizingSkip {
 
 struct HashFailure {
     std::size_t index;
-    FileHasher::Failure failure;
+    Error failure;
 };
 
 // What each thread of the pool keeps for itself: its folder handles, its
@@ -252,16 +252,16 @@ private:
         m_result.skipped_items.push_back(SkippedItem{path_text(m_files.path(index, m_path)), std::move(reason)});
     }
 
-    static std::string hash_failure_reason(const FileHasher::Failure& failure) {
-        if (failure.changed) {
+    static std::string hash_failure_reason(const Error& failure) {
+        if (FileHasher::changed_while_read(failure)) {
             static const std::string changed =
                 std::string(skip_reason::read_error) + ": it changed while it was compared";
             return changed;
         }
-        if (condition_of(failure.error) == ErrorCondition::is_link) {
+        if (failure.is(ErrorCondition::is_link)) {
             return std::string(skip_reason::symbolic_link);  // a link swapped in after sizing
         }
-        return skip_reason_for_error(failure.error);
+        return skip_reason_for_error(failure.code);
     }
 
     // What the threads noted in `found` (records with a file index), taken
@@ -401,7 +401,7 @@ private:
         // Collection took no link; one here was swapped in since and is not followed.
         const auto status = worker.status_reader.status_of(file);
         if (!status) {
-            worker.sizing_skips.push_back(SizingSkip{k, SizingSkip::Why::unreadable, os::last_error()});
+            worker.sizing_skips.push_back(SizingSkip{k, SizingSkip::Why::unreadable, status.error().code});
             return;
         }
         if (status->kind != os::FileKind::regular) {
@@ -663,7 +663,8 @@ private:
         const Timed timed(worker.head_nanoseconds);
         FileHasher& hasher = worker.file_hasher();
         worker.heads_read.fetch_add(1, std::memory_order_relaxed);
-        if (const auto head = hasher.head(m_files.path(k, worker.path), stamp(k))) {
+        const auto head = hasher.head(m_files.path(k, worker.path), stamp(k));
+        if (head) {
             entry.digest = head->digest;
             entry.state = head->whole_file ? HeadEntry::State::whole_file : HeadEntry::State::read;
             worker.bytes_hashed.fetch_add(entry.state == HeadEntry::State::whole_file ? m_sizes[k] : head_part(k),
@@ -674,7 +675,7 @@ private:
             entry.state = HeadEntry::State::failed;
             worker.bytes_hashed.fetch_add(m_sizes[k], std::memory_order_relaxed);
             worker.files_opened.fetch_add(opens_of(k), std::memory_order_relaxed);
-            worker.hash_failures.push_back(HashFailure{k, hasher.last_failure()});
+            worker.hash_failures.push_back(HashFailure{k, head.error()});
         }
     }
 
@@ -693,9 +694,11 @@ private:
             worker.wholes_read.fetch_add(2, std::memory_order_relaxed);
             worker.whole_bytes_read.fetch_add(saturating_add(m_sizes[a], m_sizes[b]), std::memory_order_relaxed);
         } else {
-            job.digest = hasher.whole(m_files.path(a, worker.path), stamp(a));
-            if (!job.digest) {
-                job.outcome.failures[0] = hasher.last_failure();
+            auto digest = hasher.whole(m_files.path(a, worker.path), stamp(a));
+            if (digest) {
+                job.digest = *digest;
+            } else {
+                job.outcome.failures[0] = digest.error();
             }
             worker.bytes_hashed.fetch_add(m_sizes[a] - head_part(a), std::memory_order_relaxed);
             worker.files_opened.fetch_add(1, std::memory_order_relaxed);
@@ -844,7 +847,7 @@ private:
         stretch = Stretch{};
     }
 
-    void note_whole_failure(std::size_t place, const FileHasher::Failure& failure) {
+    void note_whole_failure(std::size_t place, const Error& failure) {
         m_whole_failures.emplace_back(m_by_size[place], hash_failure_reason(failure));
     }
 

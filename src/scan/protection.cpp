@@ -56,8 +56,7 @@ const std::string& ProtectionStage::real_folder(const std::string& folder) {
     const auto known = m_real_folders.find(folder);
     if (known != m_real_folders.end()) return known->second;
     os::Folder opened;
-    std::optional<std::string> real;
-    if (opened.open(folder)) real = os::real_path_of(opened);
+    auto real = opened.open(folder) ? os::real_path_of(opened) : Expected<std::string>(Error{});
     if (!real) real = os::real_path(folder);
     return m_real_folders.emplace(folder, real.value_or(std::string())).first->second;
 }

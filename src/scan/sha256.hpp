@@ -41,21 +41,21 @@ public:
     FileHasher(const FileHasher&) = delete;
     FileHasher& operator=(const FileHasher&) = delete;
 
-    // Digest of the first head_bytes (fewer for a shorter file); nullopt when
-    // the file cannot be opened or read (a link in the last component is not
-    // followed), or when, after reading, the open file is no longer the one
-    // described by expected (identity, size, modification time).
-    std::optional<HeadDigest> head(std::string_view path, const os::FileStatus& expected);
-    // Digest of every byte up to the end of the file; nullopt as above.
-    std::optional<Digest> whole(std::string_view path, const os::FileStatus& expected);
+    // Digest of the first head_bytes (fewer for a shorter file); an error
+    // when the file cannot be opened or read (a link in the last component is
+    // not followed: is_link), or when, after reading, the open file is no
+    // longer the one described by expected (identity, size, modification
+    // time): see changed_while_read.
+    Expected<HeadDigest> head(std::string_view path, const os::FileStatus& expected);
+    // Digest of every byte up to the end of the file; an error as above.
+    Expected<Digest> whole(std::string_view path, const os::FileStatus& expected);
 
-    // Why the last head() or whole() gave no digest: the errno of the failed
-    // open or read, or changed when the file was not the expected one.
-    struct Failure {
-        int error = 0;
-        bool changed = false;
-    };
-    [[nodiscard]] const Failure& last_failure() const { return m_failure; }
+    // Whether a failure of head(), whole() or compare() is a file that was
+    // read but was no longer the one expected, rather than a system's
+    // failure to open or read it.
+    [[nodiscard]] static bool changed_while_read(const Error& failure) {
+        return failure.code == 0 && failure.is(ErrorCondition::changed_meanwhile);
+    }
 
     // Two files of one size read side by side and compared byte by byte:
     // where a size group comes down to two files whose heads agree, equal
@@ -67,22 +67,22 @@ public:
     // expected.
     struct PairOutcome {
         bool same = false;
-        std::optional<Failure> failures[2];
+        std::array<std::optional<Error>, 2> failures;
     };
     PairOutcome compare(std::string_view first, const os::FileStatus& first_expected, std::string_view second,
                         const os::FileStatus& second_expected);
 
 private:
-    std::optional<os::FileReader> open(std::string_view path);
-    Expected<os::FileReader> open_reader(std::string_view path, int* error_code);
-    static bool still_expected(const os::FileReader& reader, const os::FileStatus& expected, Failure& failure);
+    Expected<os::FileReader> open(std::string_view path);
+    Expected<os::FileReader> open_reader(std::string_view path);
+    static Status still_expected(const os::FileReader& reader, const os::FileStatus& expected);
+    Status finish(const os::FileReader& reader, const os::FileStatus& expected, Digest& digest);
 
     os::Sha256 m_sha256;
     FolderHandles m_folders;
     os::SiblingReaderOpener m_opener;
     std::vector<std::byte> m_buffer;
     std::vector<std::byte> m_second_buffer;  // made on the first comparison
-    Failure m_failure;
 };
 
 }  // namespace tws::scan

@@ -67,6 +67,20 @@ TEST(CliInvoke, ReportsErrorsAsJsonWithExitStatusOne) {
     EXPECT_TRUE(tree.exists("a"));
 }
 
+// A failure of the system comes with its condition, its code and the path,
+// after the text (which for a thumbnail is the system's alone).
+TEST(CliInvoke, ReportsASystemFailureWithItsConditionCodeAndPath) {
+    TempTree tree("a = 1\n");
+    const std::string missing = tree.path("gone.jpg");
+    const CliRun run = invoke("get_thumbnail", Json{{"path", missing}}.dump());
+    EXPECT_EQ(run.status, 1);
+    const Json expected{{"error", test::missing_file_text()},
+                        {"condition", "not_found"},
+                        {"code", test::platform::missing_file_error},
+                        {"path", missing}};
+    EXPECT_EQ(run.out, expected.dump() + "\n");
+}
+
 std::string nested_arrays(std::size_t depth) { return std::string(depth, '[') + std::string(depth, ']'); }
 
 TEST(CliInvoke, RefusesArgumentsNestedTooDeeplyBeforeAnyWork) {

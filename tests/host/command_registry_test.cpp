@@ -6,7 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <map>
+#include <new>
+#include <stdexcept>
+#include <system_error>
 
 namespace tws {
 namespace {
@@ -171,6 +175,52 @@ TEST(CommandRegistry, RunsCommandsWithTheSharedCancelFlag) {
     EXPECT_EQ(sink.events().size(), 2U);
 
     EXPECT_EQ(*invoke_command("get_path_info", {{"path", tree.path("missing")}}, context), Json(nullptr));
+}
+
+// An exception that ends a command answers the call with an Error of its
+// kind: memory that ran out says so, and a file system's failure keeps its
+// code, condition and path. Here it comes from the first progress event, so
+// the action touched nothing.
+TEST(CommandRegistry, AnExceptionEndsTheCallWithAnErrorOfItsKind) {
+    TempTree tree("a = 1\ntarget/\n");
+    const std::string missing = tree.path("missing");
+    const std::string failed = "command move_files_to_folder failed: ";
+    const int not_found = static_cast<int>(std::errc::no_such_file_or_directory);
+    struct Case {
+        std::string what;
+        std::function<void()> fail;
+        std::string message_start;
+        ErrorCondition condition;
+        int code;
+        std::string path;
+    };
+    const std::vector<Case> cases{
+        {"memory", [] { throw std::bad_alloc(); }, failed + "out of memory", ErrorCondition::other, 0, ""},
+        {"file system",
+         [&] {
+             throw std::filesystem::filesystem_error("cannot read", missing,
+                                                     std::make_error_code(std::errc::no_such_file_or_directory));
+         },
+         failed + "filesystem error: cannot read", ErrorCondition::not_found, not_found, missing},
+        {"system", [] { throw std::system_error(std::make_error_code(std::errc::permission_denied), "cannot lock"); },
+         failed + "cannot lock", ErrorCondition::permission_denied, static_cast<int>(std::errc::permission_denied), ""},
+        {"other", [] { throw std::runtime_error("broken"); }, failed + "broken", ErrorCondition::other, 0, ""},
+        {"unknown", [] { throw 7; }, failed + "an exception of an unknown kind", ErrorCondition::other, 0, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        test::RecordingSink sink([&](const test::RecordedEvent&) { c.fail(); });
+        AppState state;
+        CommandContext context{sink, state};
+        const Json args = {{"files", {tree.path("a")}}, {"targetDir", tree.path("target")}};
+        const auto answer = invoke_command("move_files_to_folder", args, context);
+        ASSERT_FALSE(answer);
+        EXPECT_TRUE(answer.error().message.starts_with(c.message_start)) << answer.error().message;
+        EXPECT_EQ(answer.error().condition, c.condition);
+        EXPECT_EQ(answer.error().code, c.code);
+        EXPECT_EQ(answer.error().path, c.path);
+        EXPECT_TRUE(tree.exists("a"));
+    }
 }
 
 TEST(CommandRegistry, PathInfoStopsOnTheCallsOwnCancelFlag) {

@@ -94,9 +94,10 @@ TEST(SiblingReaderOpener, RefusesWhatIsNotARegularFileAndFollowsNoLink) {
                                            {"d/pipe", EINVAL},
                                            {"d/missing", ENOENT},
                                            {"gone/file", ENOENT}}) {
-        int error = 0;
-        EXPECT_FALSE(opener.open_regular(tree.path(c.name), &error).has_value()) << c.name;
-        EXPECT_EQ(error, c.error) << c.name;
+        const auto refused = opener.open_regular(tree.path(c.name));
+        ASSERT_FALSE(refused.has_value()) << c.name;
+        EXPECT_EQ(refused.error().code, c.error) << c.name;
+        EXPECT_EQ(refused.error().path, tree.path(c.name)) << c.name;
         // A failure leaves the opener usable for the folder's other files.
         auto reader = opener.open_regular(tree.path("d/file"));
         ASSERT_TRUE(reader.has_value()) << c.name;

@@ -258,18 +258,20 @@ void expect_hasher_refuses_after(const std::function<void(TempTree&)>& change, b
     ASSERT_TRUE(hasher.head(tree.path("a.bin"), sized).has_value());
     ASSERT_TRUE(hasher.whole(tree.path("a.bin"), sized).has_value());
     change(tree);
-    EXPECT_FALSE(hasher.head(tree.path("a.bin"), sized).has_value());
-    EXPECT_EQ(hasher.last_failure().changed, changed);
-    EXPECT_EQ(hasher.last_failure().error, error);
-    EXPECT_FALSE(hasher.whole(tree.path("a.bin"), sized).has_value());
-    EXPECT_EQ(hasher.last_failure().changed, changed);
+    const auto head = hasher.head(tree.path("a.bin"), sized);
+    ASSERT_FALSE(head.has_value());
+    EXPECT_EQ(scan::FileHasher::changed_while_read(head.error()), changed);
+    EXPECT_EQ(head.error().code, error);
+    const auto whole = hasher.whole(tree.path("a.bin"), sized);
+    ASSERT_FALSE(whole.has_value());
+    EXPECT_EQ(scan::FileHasher::changed_while_read(whole.error()), changed);
     // Compared with its copy, it fails alike and the copy does not.
     const auto outcome = hasher.compare(tree.path("c.bin"), copy, tree.path("a.bin"), sized);
     EXPECT_FALSE(outcome.same);
     EXPECT_FALSE(outcome.failures[0].has_value());
     ASSERT_TRUE(outcome.failures[1].has_value());
-    EXPECT_EQ(outcome.failures[1]->changed, changed);
-    EXPECT_EQ(outcome.failures[1]->error, error);
+    EXPECT_EQ(scan::FileHasher::changed_while_read(*outcome.failures[1]), changed);
+    EXPECT_EQ(outcome.failures[1]->code, error);
 }
 
 // Two files compared side by side: equal only when every byte is, across
@@ -355,8 +357,9 @@ TEST(FileHasher, SmallFileThatGrewSinceSizingIsChanged) {
     const os::FileStatus sized = *os::link_status_of(tree.path("small.bin"));
     tree.write("small.bin", std::string(100, 's') + "more");
     scan::FileHasher hasher;
-    EXPECT_FALSE(hasher.head(tree.path("small.bin"), sized).has_value());
-    EXPECT_TRUE(hasher.last_failure().changed);
+    const auto head = hasher.head(tree.path("small.bin"), sized);
+    ASSERT_FALSE(head.has_value());
+    EXPECT_TRUE(scan::FileHasher::changed_while_read(head.error()));
 }
 
 // The heads are read in the order the files were met, apart from the order

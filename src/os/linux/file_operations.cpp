@@ -29,29 +29,38 @@ void close_if_open(int& fd) {
     fd = -1;
 }
 
-int copy_bytes(int from, int to) {
+// The answer of an operation from its errno (0 for success).
+Status result(int errno_value) {
+    if (errno_value == 0) return Ok{};
+    return os_error(errno_value);
+}
+
+// The error of the system call that just failed, from errno.
+Error errno_error() { return os_error(errno); }
+
+Status copy_bytes(int from, int to) {
     bool use_copy_file_range = true;
     char buffer[1 << 16];
     for (;;) {
         if (use_copy_file_range) {
             const ssize_t copied = ::copy_file_range(from, nullptr, to, nullptr, 1 << 30, 0);
             if (copied > 0) continue;
-            if (copied == 0) return 0;
+            if (copied == 0) return Ok{};
             if (errno == EINTR) continue;
-            if (errno != EXDEV && errno != ENOSYS && errno != EINVAL && errno != EOPNOTSUPP) return errno;
+            if (errno != EXDEV && errno != ENOSYS && errno != EINVAL && errno != EOPNOTSUPP) return errno_error();
             use_copy_file_range = false;
         }
         const ssize_t got = ::read(from, buffer, sizeof buffer);
-        if (got == 0) return 0;
+        if (got == 0) return Ok{};
         if (got < 0) {
             if (errno == EINTR) continue;
-            return errno;
+            return errno_error();
         }
         for (ssize_t written = 0; written < got;) {
             const ssize_t put = ::write(to, buffer + written, static_cast<std::size_t>(got - written));
             if (put < 0) {
                 if (errno == EINTR) continue;
-                return errno;
+                return errno_error();
             }
             written += put;
         }
@@ -59,12 +68,12 @@ int copy_bytes(int from, int to) {
 }
 
 // Gives the destination its metadata and makes it durable.
-int finish_copy(int to, const struct stat& source) {
-    if (::fchmod(to, source.st_mode & 07777) != 0) return errno;
+Status finish_copy(int to, const struct stat& source) {
+    if (::fchmod(to, source.st_mode & 07777) != 0) return errno_error();
     const timespec times[2] = {source.st_atim, source.st_mtim};
-    if (::futimens(to, times) != 0) return errno;
-    if (::fsync(to) != 0) return errno;
-    return 0;
+    if (::futimens(to, times) != 0) return errno_error();
+    if (::fsync(to) != 0) return errno_error();
+    return Ok{};
 }
 
 void sync_folder(int folder_fd) {
@@ -73,11 +82,11 @@ void sync_folder(int folder_fd) {
 }
 
 // A file for the copy in the target folder: unnamed where the file system
-// allows it, else under a fresh hidden name. Answers the descriptor or -errno.
-int create_copy_target(int folder_fd, std::string& temp_name) {
+// allows it, else under a fresh hidden name.
+Expected<int> create_copy_target(int folder_fd, std::string& temp_name) {
     const int unnamed = ::openat(folder_fd, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
     if (unnamed >= 0) return unnamed;
-    if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) return -errno;
+    if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) return errno_error();
     for (int attempt = 0; attempt < 100; ++attempt) {
         std::string name = random_partial_copy_name();
         const int fd = ::openat(folder_fd, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
@@ -85,75 +94,67 @@ int create_copy_target(int folder_fd, std::string& temp_name) {
             temp_name = std::move(name);
             return fd;
         }
-        if (errno != EEXIST) return -errno;
+        if (errno != EEXIST) return errno_error();
     }
-    return -EEXIST;
-}
-
-// The answer of an operation from its errno (0 for success).
-Status result(int errno_value) {
-    if (errno_value == 0) return Ok{};
-    return os_error(errno_value);
+    return os_error(EEXIST);
 }
 
 constexpr int max_temporary_name_attempts = 100;
 
-// Makes something under a fresh hidden name in the folder: make answers 0,
-// or the errno of its failure (EEXIST: the name was taken, try another).
+// Makes something under a fresh hidden name in the folder; make fails as
+// name_taken when the name was taken (another is tried).
 template <typename Make>
-int make_under_temporary_name(std::string& temp_name, const Make& make) {
+Status make_under_temporary_name(std::string& temp_name, const Make& make) {
     for (int attempt = 0; attempt < max_temporary_name_attempts; ++attempt) {
         std::string name = random_partial_copy_name();
-        const int error = make(name);
-        if (error != EEXIST) {
-            if (error == 0) temp_name = std::move(name);
-            return error;
-        }
+        Status made = make(name);
+        if (made) temp_name = std::move(name);
+        if (made || !made.error().is(ErrorCondition::name_taken)) return made;
     }
-    return EEXIST;
+    return os_error(EEXIST);
 }
 
 // Opens a regular file for reading without following a link, and checks
 // that it is the file expected.
-int open_expected(int folder_fd, const std::string& name, const FileStatus& expected, Descriptor& file,
-                  struct stat& info) {
+Status open_expected(int folder_fd, const std::string& name, const FileStatus& expected, Descriptor& file,
+                     struct stat& info) {
     // O_NONBLOCK so that a FIFO does not hang the open; it is refused below.
     file = Descriptor(::openat(folder_fd, name.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY));
-    if (!file.valid()) return errno;
-    if (::fstat(file.get(), &info) != 0) return errno;
-    if (S_ISDIR(info.st_mode)) return EISDIR;
-    if (!S_ISREG(info.st_mode)) return EINVAL;
-    if (info.st_dev != expected.device || info.st_ino != expected.inode) return ESTALE;
-    return 0;
+    if (!file.valid()) return errno_error();
+    if (::fstat(file.get(), &info) != 0) return errno_error();
+    if (S_ISDIR(info.st_mode)) return os_error(EISDIR);
+    if (!S_ISREG(info.st_mode)) return os_error(EINVAL);
+    if (info.st_dev != expected.device || info.st_ino != expected.inode) return os_error(ESTALE);
+    return Ok{};
 }
 
 // The extended attributes of from (its access list among them) given to to.
-int copy_extended_attributes(int from, int to) {
+Status copy_extended_attributes(int from, int to) {
     const ssize_t listed = ::flistxattr(from, nullptr, 0);
-    if (listed < 0) return errno == ENOTSUP ? 0 : errno;
+    if (listed < 0) return errno == ENOTSUP ? Status(Ok{}) : Status(errno_error());
     std::vector<char> names(static_cast<std::size_t>(listed));
     const ssize_t length = ::flistxattr(from, names.data(), names.size());
-    if (length < 0) return errno;
+    if (length < 0) return errno_error();
     std::vector<char> value;
     for (std::size_t at = 0; at < static_cast<std::size_t>(length);) {
         const char* name = names.data() + at;
         at += std::char_traits<char>::length(name) + 1;
         const ssize_t size = ::fgetxattr(from, name, nullptr, 0);
-        if (size < 0) return errno;
+        if (size < 0) return errno_error();
         value.resize(static_cast<std::size_t>(size));
         const ssize_t got = ::fgetxattr(from, name, value.data(), value.size());
-        if (got < 0) return errno;
-        if (::fsetxattr(to, name, value.data(), static_cast<std::size_t>(got), 0) != 0) return errno;
+        if (got < 0) return errno_error();
+        if (::fsetxattr(to, name, value.data(), static_cast<std::size_t>(got), 0) != 0) return errno_error();
     }
-    return 0;
+    return Ok{};
 }
 
 // Gives the clone the owner, attributes, mode and times of the file whose
 // place it takes, in that order (a change of owner clears the set-user-ID
 // bits, and an access list sets the group bits), and makes it durable.
-int give_likeness(int clone, int model, const struct stat& like) {
-    if (::fchown(clone, like.st_uid, like.st_gid) != 0) return errno;
-    if (const int failure = copy_extended_attributes(model, clone); failure != 0) return failure;
+Status give_likeness(int clone, int model, const struct stat& like) {
+    if (::fchown(clone, like.st_uid, like.st_gid) != 0) return errno_error();
+    if (Status copied = copy_extended_attributes(model, clone); !copied) return copied;
     return finish_copy(clone, like);
 }
 
@@ -176,8 +177,8 @@ void PendingCopy::disown() {
 Status PendingCopy::publish(const std::string& name) {
     if (m_folder_fd < 0) return result(EBADF);
     if (!m_temp_name.empty()) {
-        const int error = rename_at_no_replace(m_folder_fd, m_temp_name.c_str(), m_folder_fd, name.c_str());
-        if (error != 0) return result(error);
+        Status renamed = rename_at_no_replace(m_folder_fd, m_temp_name.c_str(), m_folder_fd, name.c_str());
+        if (!renamed) return renamed;
         m_temp_name.clear();
     } else {
         // linkat gives an O_TMPFILE file its name; through /proc it needs no
@@ -272,34 +273,32 @@ Status Folder::remove(const std::string& name) const {
 }
 
 Status Folder::rename_no_replace(const std::string& name, const Folder& target, const std::string& target_name) const {
-    return result(rename_at_no_replace(m_fd, name.c_str(), target.m_fd, target_name.c_str()));
+    return rename_at_no_replace(m_fd, name.c_str(), target.m_fd, target_name.c_str());
 }
 
 Status Folder::copy_file(const std::string& name, const FileStatus& expected, const Folder& target, PendingCopy& copy,
                          FileStatus& copied_from) const {
     Descriptor source;
     struct stat source_info {};
-    if (const int failure = open_expected(m_fd, name, expected, source, source_info); failure != 0) {
-        return result(failure);
-    }
-    if (::fcntl(source.get(), F_SETFL, 0) != 0) return result(errno);
+    if (Status opened = open_expected(m_fd, name, expected, source, source_info); !opened) return opened;
+    if (::fcntl(source.get(), F_SETFL, 0) != 0) return errno_error();
 
     PendingCopy pending;
     pending.m_folder_fd = ::fcntl(target.m_fd, F_DUPFD_CLOEXEC, 0);
-    if (pending.m_folder_fd < 0) return result(errno);
+    if (pending.m_folder_fd < 0) return errno_error();
     // Owner-only until the copy is complete; the source's mode comes last.
-    const int created = create_copy_target(pending.m_folder_fd, pending.m_temp_name);
-    if (created < 0) return result(-created);
-    pending.m_file_fd = created;
+    const Expected<int> created = create_copy_target(pending.m_folder_fd, pending.m_temp_name);
+    if (!created) return created.error();
+    pending.m_file_fd = *created;
 
-    int failure = copy_bytes(source.get(), pending.m_file_fd);
+    // On a failure the pending copy goes with it.
+    if (Status copied = copy_bytes(source.get(), pending.m_file_fd); !copied) return copied;
     struct stat after {};
-    if (failure == 0 && ::fstat(source.get(), &after) != 0) failure = errno;
-    if (failure == 0) failure = finish_copy(pending.m_file_fd, source_info);
-    if (failure != 0) return result(failure);  // the pending copy goes with it
+    if (::fstat(source.get(), &after) != 0) return errno_error();
+    if (Status finished = finish_copy(pending.m_file_fd, source_info); !finished) return finished;
     copied_from = to_file_status(after);
     copy = std::move(pending);
-    return result(0);
+    return Ok{};
 }
 
 Status Folder::copy_link(const std::string& name, const Folder& target, const std::string& target_name) const {
@@ -328,48 +327,43 @@ Status Folder::link_file(const std::string& name, const Folder& target, PendingC
     pending.m_folder_fd = ::fcntl(target.m_fd, F_DUPFD_CLOEXEC, 0);
     if (pending.m_folder_fd < 0) return result(errno);
     // Without AT_SYMLINK_FOLLOW: a link in the entry's place is linked itself.
-    const int failure = make_under_temporary_name(pending.m_temp_name, [&](const std::string& temp) {
-        return ::linkat(m_fd, name.c_str(), pending.m_folder_fd, temp.c_str(), 0) == 0 ? 0 : errno;
+    Status linked = make_under_temporary_name(pending.m_temp_name, [&](const std::string& temp) {
+        return result(::linkat(m_fd, name.c_str(), pending.m_folder_fd, temp.c_str(), 0) == 0 ? 0 : errno);
     });
-    if (failure != 0) return result(failure);
+    if (!linked) return linked;
     link = std::move(pending);
-    return result(0);
+    return linked;
 }
 
 Status Folder::clone_file(const std::string& name, const FileStatus& expected, const Folder& target,
                           const std::string& like, const FileStatus& like_expected, PendingCopy& clone) const {
     Descriptor source;
     struct stat source_info {};
-    if (const int failure = open_expected(m_fd, name, expected, source, source_info); failure != 0) {
-        return result(failure);
-    }
+    if (Status opened = open_expected(m_fd, name, expected, source, source_info); !opened) return opened;
     Descriptor model;
     struct stat model_info {};
-    if (const int failure = open_expected(target.m_fd, like, like_expected, model, model_info); failure != 0) {
-        return result(failure);
-    }
+    if (Status opened = open_expected(target.m_fd, like, like_expected, model, model_info); !opened) return opened;
 
     PendingCopy pending;
     pending.m_folder_fd = ::fcntl(target.m_fd, F_DUPFD_CLOEXEC, 0);
-    if (pending.m_folder_fd < 0) return result(errno);
+    if (pending.m_folder_fd < 0) return errno_error();
     // Owner-only until it has the model's owner and mode.
-    int failure = make_under_temporary_name(pending.m_temp_name, [&](const std::string& temp) {
+    Status made = make_under_temporary_name(pending.m_temp_name, [&](const std::string& temp) {
         pending.m_file_fd =
             ::openat(pending.m_folder_fd, temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-        return pending.m_file_fd >= 0 ? 0 : errno;
+        return result(pending.m_file_fd >= 0 ? 0 : errno);
     });
-    if (failure != 0) return result(failure);
+    if (!made) return made;
     if (::ioctl(pending.m_file_fd, FICLONE, source.get()) != 0) {
-        failure = errno;
-        // A file system without clones answers one of these, by kind.
-        if (failure == EOPNOTSUPP || failure == ENOTTY || failure == EINVAL) failure = EOPNOTSUPP;
-        return result(failure);  // the pending clone goes with it
+        const int failure = errno;
+        // A file system without clones answers one of these, by kind; the
+        // pending clone goes with the failure.
+        return result(failure == EOPNOTSUPP || failure == ENOTTY || failure == EINVAL ? EOPNOTSUPP : failure);
     }
-    failure = give_likeness(pending.m_file_fd, model.get(), model_info);
-    if (failure != 0) return result(failure);
+    if (Status given = give_likeness(pending.m_file_fd, model.get(), model_info); !given) return given;
     close_if_open(pending.m_file_fd);
     clone = std::move(pending);
-    return result(0);
+    return Ok{};
 }
 
 Status Folder::exchange(const std::string& name, const std::string& other) const {

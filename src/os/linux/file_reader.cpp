@@ -12,13 +12,6 @@ namespace tws::os {
 
 namespace {
 
-Error failure(int error, int* error_code, const std::string& path = {}) {
-    if (error_code != nullptr) {
-        *error_code = error;
-    }
-    return os_error(error, path);
-}
-
 // O_NONBLOCK only guards the open itself against a FIFO swapped in; it has
 // no effect on reads of a regular file. A link in the last component is not
 // followed.
@@ -27,41 +20,41 @@ constexpr int read_flags = O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | O_NOFO
 }  // namespace
 
 // Takes over fd (a result of open with read_flags, or -1 with errno set).
-Expected<FileReader> FileReader::adopt(int fd, std::string_view path, int* error_code) {
+Expected<FileReader> FileReader::adopt(int fd, std::string_view path) {
     if (fd < 0) {
-        return failure(errno, error_code, std::string(path));
+        return os_error(errno, std::string(path));
     }
     return FileReader(fd);
 }
 
 // As adopt, for a regular file only.
-Expected<FileReader> FileReader::adopt_regular(int fd, std::string_view path, int* error_code) {
+Expected<FileReader> FileReader::adopt_regular(int fd, std::string_view path) {
     if (fd < 0) {
-        return failure(errno, error_code, std::string(path));
+        return os_error(errno, std::string(path));
     }
     struct stat st {};
     if (::fstat(fd, &st) != 0) {
         const int error = errno;
         ::close(fd);
-        return failure(error, error_code, std::string(path));
+        return os_error(error, std::string(path));
     }
     if (!S_ISREG(st.st_mode)) {
         ::close(fd);
-        return failure(S_ISDIR(st.st_mode) ? EISDIR : EINVAL, error_code, std::string(path));
+        return os_error(S_ISDIR(st.st_mode) ? EISDIR : EINVAL, std::string(path));
     }
     return FileReader(fd);
 }
 
-Expected<FileReader> FileReader::open_regular(const std::string& path, int* error_code) {
-    return adopt_regular(::open(path.c_str(), read_flags), path, error_code);
+Expected<FileReader> FileReader::open_regular(const std::string& path) {
+    return adopt_regular(::open(path.c_str(), read_flags), path);
 }
 
-Expected<FileReader> SiblingReaderOpener::open_regular(std::string_view path, int* error_code) {
-    return FileReader::adopt_regular(open_sibling(path), path, error_code);
+Expected<FileReader> SiblingReaderOpener::open_regular(std::string_view path) {
+    return FileReader::adopt_regular(open_sibling(path), path);
 }
 
-Expected<FileReader> SiblingReaderOpener::open_checked_after(std::string_view path, int* error_code) {
-    return FileReader::adopt(open_sibling(path), path, error_code);
+Expected<FileReader> SiblingReaderOpener::open_checked_after(std::string_view path) {
+    return FileReader::adopt(open_sibling(path), path);
 }
 
 // The descriptor of the file at path opened with read_flags, relative to its
@@ -80,10 +73,10 @@ int SiblingReaderOpener::open_sibling(std::string_view path) {
     return ::open(m_name.c_str(), read_flags);
 }
 
-Expected<FileStatus> FileReader::status(int* error_code) const {
+Expected<FileStatus> FileReader::status() const {
     struct stat st {};
     if (::fstat(m_fd, &st) != 0) {
-        return failure(errno, error_code);
+        return os_error(errno);
     }
     return to_file_status(st);
 }
@@ -108,14 +101,14 @@ FileReader::~FileReader() {
     }
 }
 
-Expected<std::size_t> FileReader::read(std::span<std::byte> buffer, int* error_code) {
+Expected<std::size_t> FileReader::read(std::span<std::byte> buffer) {
     for (;;) {
         const ssize_t count = ::read(m_fd, buffer.data(), buffer.size());
         if (count >= 0) {
             return static_cast<std::size_t>(count);
         }
         if (errno != EINTR) {
-            return failure(errno, error_code);
+            return os_error(errno);
         }
     }
 }

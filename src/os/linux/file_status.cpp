@@ -46,28 +46,26 @@ bool is_pseudo_file_system_magic(unsigned long magic) {
 
 }  // namespace
 
-int last_error() { return errno; }
-
-std::optional<FileStatus> status_of(const std::string& path) {
+Expected<FileStatus> status_of(const std::string& path) {
     struct stat st {};
     if (::stat(path.c_str(), &st) != 0) {
-        return std::nullopt;
+        return os_error(errno, path);
     }
     return to_file_status(st);
 }
 
-std::optional<FileStatus> link_status_of(const std::string& path) {
+Expected<FileStatus> link_status_of(const std::string& path) {
     struct stat st {};
     if (::lstat(path.c_str(), &st) != 0) {
-        return std::nullopt;
+        return os_error(errno, path);
     }
     return to_file_status(st);
 }
 
-std::optional<std::string> real_path(const std::string& path) {
+Expected<std::string> real_path(const std::string& path) {
     char* resolved = ::realpath(path.c_str(), nullptr);
     if (resolved == nullptr) {
-        return std::nullopt;
+        return os_error(errno, path);
     }
     std::string result(resolved);
     std::free(resolved);  // NOLINT(cppcoreguidelines-no-malloc): realpath allocates with malloc
@@ -133,21 +131,18 @@ int FolderHandleCache::handle_for(std::string_view folder) {
     return entry.fd;
 }
 
-std::optional<FileStatus> SiblingStatus::status_of(std::string_view path) {
+Expected<FileStatus> SiblingStatus::status_of(std::string_view path) {
     const auto slash = path.rfind('/');
     struct stat st {};
     if (slash == std::string_view::npos || slash == 0) {
-        if (::lstat(std::string(path).c_str(), &st) != 0) {
-            return std::nullopt;
-        }
-        return to_file_status(st);
+        return link_status_of(std::string(path));
     }
     const int folder_fd = m_folders.handle_for(path.substr(0, slash));
     const std::string name(path.substr(slash + 1));
     const int rc = folder_fd >= 0 ? ::fstatat(folder_fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW)
                                   : ::lstat(std::string(path).c_str(), &st);
     if (rc != 0) {
-        return std::nullopt;
+        return os_error(errno, std::string(path));
     }
     return to_file_status(st);
 }

@@ -1,5 +1,8 @@
 #include "os/home.hpp"
 
+#include "core/path_text.hpp"
+#include "os/linux/home_trash.hpp"
+
 #include <pwd.h>
 #include <unistd.h>
 
@@ -22,6 +25,16 @@ std::optional<std::string> home_dir() {
         return std::string(found->pw_dir);
     }
     return std::nullopt;
+}
+
+std::optional<std::string> home_trash_path() {
+    // NOLINTNEXTLINE(concurrency-mt-unsafe): the environment is not changed while the app runs
+    if (const char* data = std::getenv("XDG_DATA_HOME"); data != nullptr && data[0] == '/') {
+        return join_path(data, "Trash");
+    }
+    const auto home = home_dir();
+    if (!home) return std::nullopt;
+    return join_path(*home, ".local/share/Trash");
 }
 
 }  // namespace tws::os

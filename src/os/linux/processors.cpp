@@ -3,6 +3,7 @@
 #include <sched.h>
 
 #include <algorithm>
+#include <charconv>
 #include <fstream>
 #include <string>
 
@@ -39,12 +40,10 @@ std::size_t quota_processors() {
     std::string quota;
     long long period = 0;
     if (!(limit >> quota >> period) || quota == "max" || period <= 0) return 0;
-    try {
-        const long long granted = std::stoll(quota);
-        return granted <= 0 ? 0 : static_cast<std::size_t>((granted + period - 1) / period);
-    } catch (...) {
-        return 0;
-    }
+    long long granted = 0;
+    // The leading number, as the kernel writes it; anything else grants nothing.
+    if (std::from_chars(quota.data(), quota.data() + quota.size(), granted).ec != std::errc{} || granted <= 0) return 0;
+    return static_cast<std::size_t>((granted + period - 1) / period);
 }
 
 }  // namespace

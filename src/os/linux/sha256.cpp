@@ -26,15 +26,22 @@ Sha256::Sha256() : m_state(std::make_unique<State>()) {
 
 Sha256::~Sha256() = default;
 
-bool Sha256::begin() { return EVP_DigestInit_ex(m_state->context, m_state->sha256, nullptr) == 1; }
+namespace {
+Status outcome(bool succeeded) {
+    if (succeeded) return Ok{};
+    return Error{"OpenSSL could not compute a SHA-256 digest"};
+}
+}  // namespace
 
-bool Sha256::feed(std::span<const std::byte> bytes) {
-    return EVP_DigestUpdate(m_state->context, bytes.data(), bytes.size()) == 1;
+Status Sha256::begin() { return outcome(EVP_DigestInit_ex(m_state->context, m_state->sha256, nullptr) == 1); }
+
+Status Sha256::feed(std::span<const std::byte> bytes) {
+    return outcome(EVP_DigestUpdate(m_state->context, bytes.data(), bytes.size()) == 1);
 }
 
-bool Sha256::finish(Digest& digest) {
+Status Sha256::finish(Digest& digest) {
     unsigned int length = 0;
-    return EVP_DigestFinal_ex(m_state->context, digest.data(), &length) == 1 && length == digest.size();
+    return outcome(EVP_DigestFinal_ex(m_state->context, digest.data(), &length) == 1 && length == digest.size());
 }
 
 }  // namespace tws::os

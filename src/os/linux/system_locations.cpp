@@ -95,7 +95,8 @@ LinuxSystemLocations::LinuxSystemLocations(const LinuxSystemLayout& layout) {
         const auto own = link_status_of(path);
         if (!own || own->kind != FileKind::link) continue;
         const auto target = real_path(path);
-        const auto status = target ? status_of(*target) : std::nullopt;
+        if (!target) continue;
+        const auto status = status_of(*target);
         if (!status || status->kind != FileKind::folder || !is_within(*target, root)) continue;
         std::string inside = target->substr(m_root.size());
         if (!inside.empty() && inside != "/") m_aliases.emplace_back(std::move(inside), "/" + name);
@@ -143,14 +144,14 @@ std::shared_ptr<const SystemLocations> system_locations() {
     return std::make_shared<LinuxSystemLocations>(layout);
 }
 
-std::optional<std::string> real_path_of(const Folder& folder) {
+Expected<std::string> real_path_of(const Folder& folder) {
     // The descriptor's entry in /proc names what was opened, not a new
     // lookup of the path it was opened by.
     const std::string link = "/proc/self/fd/" + std::to_string(folder.fd());
     std::string target(256, '\0');
     for (;;) {
         const ssize_t length = ::readlink(link.c_str(), target.data(), target.size());
-        if (length < 0) return std::nullopt;
+        if (length < 0) return os_error(errno, link);
         if (static_cast<std::size_t>(length) < target.size()) {
             target.resize(static_cast<std::size_t>(length));
             break;
@@ -158,7 +159,7 @@ std::optional<std::string> real_path_of(const Folder& folder) {
         target.resize(target.size() * 2);
     }
     // A folder removed since it was opened has no location any more.
-    if (target.empty() || target.front() != '/' || target.ends_with(" (deleted)")) return std::nullopt;
+    if (target.empty() || target.front() != '/' || target.ends_with(" (deleted)")) return os_error(ENOENT, target);
     return target;
 }
 

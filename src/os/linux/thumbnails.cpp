@@ -38,6 +38,14 @@ bool decodes_at_scale(const char* format_name) {
 }
 constexpr std::uint64_t max_whole_pixels = std::uint64_t{64} * 1024 * 1024;
 
+// The answer's text is the system's alone, as the page shows it; the path
+// goes with the error all the same.
+Error failure_on(int code, const std::string& path) {
+    Error error = os_error(code);
+    error.path = path;
+    return error;
+}
+
 }  // namespace
 
 Expected<std::optional<Thumbnail>> image_thumbnail(const std::string& path, int max_side) {
@@ -45,10 +53,10 @@ Expected<std::optional<Thumbnail>> image_thumbnail(const std::string& path, int 
     const OpenFile file(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
     if (file.get() < 0) {
         if (errno == ELOOP) return std::optional<Thumbnail>();
-        return os_error(errno);
+        return failure_on(errno, path);
     }
     struct stat st {};
-    if (::fstat(file.get(), &st) != 0) return os_error(errno);
+    if (::fstat(file.get(), &st) != 0) return failure_on(errno, path);
     if (!S_ISREG(st.st_mode)) return std::optional<Thumbnail>();
     // The decoders take a path: this one reaches the file just opened, so a
     // link swapped in meanwhile is not followed.

@@ -2,7 +2,7 @@
 
 #include "base/descriptor.hpp"
 #include "core/path_text.hpp"
-#include "os/home.hpp"
+#include "os/linux/home_trash.hpp"
 #include "os/linux/rename.hpp"
 #include "os/linux/trash_records.hpp"
 
@@ -13,7 +13,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdlib>
 #include <ctime>
 #include <optional>
 #include <utility>
@@ -57,16 +56,6 @@ bool make_folders(const std::string& path) {
     }
 }
 
-std::optional<std::string> home_trash_path() {
-    // NOLINTNEXTLINE(concurrency-mt-unsafe): the environment is not changed while the app runs
-    if (const char* data = std::getenv("XDG_DATA_HOME"); data != nullptr && data[0] == '/') {
-        return join_path(data, "Trash");
-    }
-    const auto home = home_dir();
-    if (!home) return std::nullopt;
-    return join_path(*home, ".local/share/Trash");
-}
-
 // Where a folder lies: its file system (device), its inode and, where the
 // system tells it, the mount it was reached through.
 struct Place {
@@ -75,9 +64,11 @@ struct Place {
     std::optional<std::uint64_t> mount;
 };
 
-std::optional<Place> place_of(int fd) {
+Expected<Place> place_of(int fd) {
     struct statx info {};
-    if (::statx(fd, "", AT_EMPTY_PATH | AT_SYMLINK_NOFOLLOW, STATX_INO | STATX_MNT_ID, &info) != 0) return std::nullopt;
+    if (::statx(fd, "", AT_EMPTY_PATH | AT_SYMLINK_NOFOLLOW, STATX_INO | STATX_MNT_ID, &info) != 0) {
+        return os_error(errno);
+    }
     Place place{makedev(info.stx_dev_major, info.stx_dev_minor), info.stx_ino, std::nullopt};
     if ((info.stx_mask & STATX_MNT_ID) != 0) place.mount = info.stx_mnt_id;
     return place;
@@ -96,14 +87,14 @@ bool on_one_mount(const Place& a, const Place& b) {
 Expected<Folder> mount_top(int folder_fd) {
     Descriptor top(::openat(folder_fd, ".", O_PATH | O_DIRECTORY | O_CLOEXEC));
     if (!top.valid()) return os_error(errno);
-    std::optional<Place> place = place_of(top.get());
-    if (!place) return os_error(errno);
+    Expected<Place> place = place_of(top.get());
+    if (!place) return place.error();
     // No path has more levels than PATH_MAX allows names.
     for (int level = 0; level < PATH_MAX / 2; ++level) {
         Descriptor above(::openat(top.get(), "..", O_PATH | O_DIRECTORY | O_CLOEXEC));
         if (!above.valid()) return os_error(errno);
-        const std::optional<Place> above_place = place_of(above.get());
-        if (!above_place) return os_error(errno);
+        const Expected<Place> above_place = place_of(above.get());
+        if (!above_place) return above_place.error();
         const bool is_root = above_place->device == place->device && above_place->inode == place->inode;
         if (is_root || !on_one_mount(*above_place, *place)) break;
         top = std::move(above);
@@ -152,14 +143,14 @@ Expected<TrashFolder> open_volume_trash(const Folder& top_folder, const std::str
 // trash's file system but reached through another mount of it (a bind
 // mount) goes to the trash of that mount.
 Expected<TrashFolder> trash_for(const Folder& folder, const std::string& folder_path, const std::string& shown) {
-    const std::optional<Place> place = place_of(folder.fd());
-    if (!place) return os_error(errno, shown);
+    const Expected<Place> place = place_of(folder.fd());
+    if (!place) return error_at(place.error(), shown);
     const auto home_trash = home_trash_path();
     if (home_trash && make_folders(*home_trash)) {
         Descriptor trash_fd(::open(home_trash->c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
         if (!trash_fd.valid()) return os_error(errno, *home_trash);
-        const std::optional<Place> home_place = place_of(trash_fd.get());
-        if (!home_place) return os_error(errno, *home_trash);
+        const Expected<Place> home_place = place_of(trash_fd.get());
+        if (!home_place) return error_at(home_place.error(), *home_trash);
         if (on_one_mount(*home_place, *place)) return open_trash_parts(trash_fd.get(), *home_trash);
     }
     auto top_folder = mount_top(folder.fd());
@@ -241,8 +232,9 @@ std::string trash_path_text(std::string_view path) {
 
 Status TrashedEntry::put_back(const Folder& folder, const std::string& name) {
     if (!located()) return Error{"the trash does not say where the file went"};
-    const int error = rename_at_no_replace(m_files.fd(), m_name.c_str(), folder.fd(), name.c_str());
-    if (error != 0) return os_error(error);
+    if (Status renamed = rename_at_no_replace(m_files.fd(), m_name.c_str(), folder.fd(), name.c_str()); !renamed) {
+        return renamed;
+    }
     // The file is back: its record would now name nothing.
     ::unlinkat(m_info.fd(), (m_name + ".trashinfo").c_str(), 0);
     m_name.clear();
@@ -277,12 +269,12 @@ Expected<TrashedEntry> move_to_trash(const Folder& folder, const std::string& na
         // The record first, claimed exclusively: a file in the trash without
         // its record could not be restored.
         Descriptor info;  // held until the file is in: its lock says the record is in use
-        if (const int claimed = claim_record(trash->info.get(), info_name, record, info); claimed != 0) {
-            if (claimed == EEXIST) continue;
-            return os_error(claimed, shown);
+        if (const Status claimed = claim_record(trash->info.get(), info_name, record, info); !claimed) {
+            if (claimed.error().is(ErrorCondition::name_taken)) continue;
+            return error_at(claimed.error(), shown);
         }
-        const int rename_error = rename_at_no_replace(folder.fd(), name.c_str(), trash->files.get(), trashed.c_str());
-        if (rename_error == 0) {
+        const Status renamed = rename_at_no_replace(folder.fd(), name.c_str(), trash->files.get(), trashed.c_str());
+        if (renamed) {
             TrashedEntry in_trash;
             in_trash.m_files = Folder::adopt(trash->files.release());
             in_trash.m_info = Folder::adopt(trash->info.release());
@@ -290,7 +282,7 @@ Expected<TrashedEntry> move_to_trash(const Folder& folder, const std::string& na
             return in_trash;
         }
         ::unlinkat(trash->info.get(), info_name.c_str(), 0);
-        if (rename_error != EEXIST) return os_error(rename_error, shown);
+        if (!renamed.error().is(ErrorCondition::name_taken)) return error_at(renamed.error(), shown);
     }
     return os_error(EEXIST, shown);
 }

@@ -1,10 +1,9 @@
 #include "os/trash_folders.hpp"
 
 #include "core/path_text.hpp"
-#include "os/home.hpp"
+#include "os/linux/home_trash.hpp"
 
 #include <algorithm>
-#include <cstdlib>
 
 namespace tws::os {
 
@@ -21,33 +20,17 @@ bool is_volume_trash_name(std::string_view name, std::string_view parent_name) {
            (parent_name == ".Trash" && all_digits(name));
 }
 
-// $XDG_DATA_HOME/Trash; a relative $XDG_DATA_HOME is ignored, as the base
-// directory rules say.
-std::optional<std::string> home_trash_location() {
-    // NOLINTNEXTLINE(concurrency-mt-unsafe): the environment is not changed while the app runs
-    const char* data_home = std::getenv("XDG_DATA_HOME");
-    if (data_home != nullptr && data_home[0] == '/') {
-        return join_path(data_home, "Trash");
-    }
-    const auto home = home_dir();
-    if (!home) {
-        return std::nullopt;
-    }
-    return join_path(*home, ".local/share/Trash");
-}
-
 }  // namespace
 
 TrashFolders::TrashFolders() {
-    const auto location = home_trash_location();
+    const auto location = home_trash_path();
     if (!location) {
         return;
     }
-    m_home_trash = status_of(*location);
-    if (m_home_trash && m_home_trash->kind == FileKind::folder) {
+    const auto status = status_of(*location);
+    if (status && status->kind == FileKind::folder) {
+        m_home_trash = *status;
         m_home_trash_path = real_path(*location).value_or(std::string());
-    } else {
-        m_home_trash.reset();
     }
 }
 

@@ -155,11 +155,11 @@ std::string record_writer_line() {
     return line;
 }
 
-int claim_record(int info_fd, const std::string& info_name, std::string_view text, Descriptor& record) {
+Status claim_record(int info_fd, const std::string& info_name, std::string_view text, Descriptor& record) {
     // A name in use costs no writing; the rename below stays the claim, as
     // it never replaces.
     struct stat taken {};
-    if (::fstatat(info_fd, info_name.c_str(), &taken, AT_SYMLINK_NOFOLLOW) == 0) return EEXIST;
+    if (::fstatat(info_fd, info_name.c_str(), &taken, AT_SYMLINK_NOFOLLOW) == 0) return os_error(EEXIST);
     static std::atomic<unsigned> next_draft{0};
     const std::string prefix = std::string(hidden_prefix) + std::to_string(::getpid()) + "-";
     std::string hidden;
@@ -168,19 +168,20 @@ int claim_record(int info_fd, const std::string& info_name, std::string_view tex
         hidden = prefix + std::to_string(next_draft.fetch_add(1));
         draft =
             Descriptor(::openat(info_fd, hidden.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
-        if (!draft.valid() && errno != EEXIST) return errno;
+        if (!draft.valid() && errno != EEXIST) return os_error(errno);
     }
-    if (!draft.valid()) return EEXIST;
+    if (!draft.valid()) return os_error(EEXIST);
     // Locked before it holds a byte: whoever finds it sees a writer at work.
     const bool written =
         ::flock(draft.get(), LOCK_EX) == 0 && write_all(draft.get(), text) && ::fsync(draft.get()) == 0;
-    const int error = written ? rename_at_no_replace(info_fd, hidden.c_str(), info_fd, info_name.c_str()) : errno;
-    if (error != 0) {
+    Status claimed =
+        written ? rename_at_no_replace(info_fd, hidden.c_str(), info_fd, info_name.c_str()) : Status(os_error(errno));
+    if (!claimed) {
         ::unlinkat(info_fd, hidden.c_str(), 0);
-        return error;
+        return claimed;
     }
     record = std::move(draft);
-    return 0;
+    return claimed;
 }
 
 void remove_stale_records_once(int info_fd, int files_fd) {

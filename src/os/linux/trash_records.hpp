@@ -7,6 +7,7 @@
 // right now, and from anyone else's records, which it never touches.
 
 #include "base/descriptor.hpp"
+#include "base/error.hpp"
 
 #include <string>
 #include <string_view>
@@ -18,12 +19,12 @@ namespace tws::os {
 std::string record_writer_line();
 
 // Gives the info folder a record with this text under info_name, never
-// replacing one. Answers 0, EEXIST when the name is taken, or another errno.
+// replacing one; fails as name_taken when the name is taken.
 // The record is written and flushed under a hidden name first, so it never
 // shows up incomplete. On success `record` holds it locked: keep it open
 // until the file is in files/ (or the record is removed again), as the lock
 // tells other runs that its writer is still at work.
-int claim_record(int info_fd, const std::string& info_name, std::string_view text, Descriptor& record);
+Status claim_record(int info_fd, const std::string& info_name, std::string_view text, Descriptor& record);
 
 // Once per process for each trash folder (its info folder): removes what
 // killed runs of this program left there. That is a record with our writer

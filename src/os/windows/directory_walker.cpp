@@ -82,14 +82,14 @@ void Walker::run(const std::string& root) {
     m_path = root;
     const auto root_status = status_of(root);
     if (!root_status) {
-        report_error(last_error());
+        report_error(root_status.error().code);
         return;
     }
     const auto root_link = link_status_of(root);
     const bool root_is_link = root_link && root_link->kind == FileKind::link;
-    m_visitor.on_entry(WalkEntry{m_path, 0, root_is_link, root_status, false, 0});
+    m_visitor.on_entry(WalkEntry{m_path, 0, root_is_link, *root_status, false, 0});
     if (root_status->kind != FileKind::folder) {
-        report_error(windows::remember_error(ERROR_DIRECTORY));
+        report_error(ERROR_DIRECTORY);
         return;
     }
     if (m_options.max_depth == 0 || !enter(0)) return;
@@ -112,8 +112,12 @@ void Walker::run(const std::string& root) {
         std::optional<FileStatus> status;
         int status_error = 0;
         if (!listed_file) {
-            status = status_of(m_path);
-            if (!status && !listed_folder) status_error = last_error();
+            const auto found = status_of(m_path);
+            if (found) {
+                status = *found;
+            } else if (!listed_folder) {
+                status_error = found.error().code;
+            }
         }
         const WalkEntry entry{m_path, depth, is_link, status, listed_file, status_error};
         m_visitor.on_entry(entry);
@@ -140,7 +144,7 @@ bool Walker::enter(std::size_t depth) {
     if (find == INVALID_HANDLE_VALUE) {
         const DWORD error = ::GetLastError();
         if (error != ERROR_FILE_NOT_FOUND && error != ERROR_NO_MORE_FILES) {  // an empty volume root
-            report_error(windows::remember_error(error));
+            report_error(static_cast<int>(error));
             return false;
         }
     } else {
@@ -166,7 +170,7 @@ bool Walker::next_entry(Frame& frame, ListedEntry& entry) {
                 const DWORD error = ::GetLastError();
                 if (error != ERROR_NO_MORE_FILES) {
                     m_path.resize(frame.path_length);
-                    report_error(windows::remember_error(error));
+                    report_error(static_cast<int>(error));
                 }
                 return false;
             }

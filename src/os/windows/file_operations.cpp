@@ -87,7 +87,9 @@ DWORD open_expected(const std::wstring& path, const FileStatus& expected, Handle
                                 OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr));
     if (!file.valid()) return ::GetLastError();
     FileStatus now;
-    if (!windows::status_of_handle(file.get(), now, true)) return ::GetLastError();
+    if (const Status read = windows::status_of_handle(file.get(), now, true); !read) {
+        return static_cast<DWORD>(read.error().code);
+    }
     if (now.kind == FileKind::folder) return windows::error_folder_not_supported;
     if (now.kind != FileKind::regular) return ERROR_INVALID_FUNCTION;
     if (now.device != expected.device || now.inode != expected.inode) return ERROR_FILE_INVALID;
@@ -181,8 +183,8 @@ Status PendingCopy::publish(const std::string& name) {
 Status PendingCopy::status(FileStatus& status) const {
     if (m_folder_fd < 0 || m_temp_name.empty()) return windows::result(ERROR_INVALID_HANDLE);
     const Handle copy = windows::open_for_metadata(child_path(m_folder_fd, m_temp_name), false);
-    if (!copy.valid() || !windows::status_of_handle(copy.get(), status, true)) return last_result();
-    return Ok{};
+    if (!copy.valid()) return last_result();
+    return windows::status_of_handle(copy.get(), status, true);
 }
 
 // Folder
@@ -210,7 +212,7 @@ Status Folder::open(const std::string& path) {
     Handle folder = open_folder_handle(windows::long_path(path));
     if (!folder.valid()) return last_result();
     FileStatus status;
-    if (!windows::status_of_handle(folder.get(), status, false)) return last_result();
+    if (Status read = windows::status_of_handle(folder.get(), status, false); !read) return read;
     if (status.kind != FileKind::folder) return windows::result(ERROR_DIRECTORY);
     m_fd = windows::handle_to_int(folder.release());
     return Ok{};
@@ -224,14 +226,13 @@ Expected<std::string> Folder::open_parent_of(const std::string& path) {
 }
 
 Status Folder::status(FileStatus& status) const {
-    if (!windows::status_of_handle(int_to_handle(m_fd), status, false)) return last_result();
-    return Ok{};
+    return windows::status_of_handle(int_to_handle(m_fd), status, false);
 }
 
 Status Folder::status_of(const std::string& name, FileStatus& status) const {
     const Handle entry = windows::open_for_metadata(child_path(m_fd, name), false);
-    if (!entry.valid() || !windows::status_of_handle(entry.get(), status, true)) return last_result();
-    return Ok{};
+    if (!entry.valid()) return last_result();
+    return windows::status_of_handle(entry.get(), status, true);
 }
 
 Status Folder::remove(const std::string& name) const {
@@ -269,7 +270,7 @@ Status Folder::copy_file(const std::string& name, const FileStatus& expected, co
                                       FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr));
     if (!source.valid()) return last_result();
     FileStatus now;
-    if (!windows::status_of_handle(source.get(), now, true)) return last_result();
+    if (Status read = windows::status_of_handle(source.get(), now, true); !read) return read;
     if (now.kind == FileKind::folder) return windows::result(windows::error_folder_not_supported);
     if (now.kind != FileKind::regular) return windows::result(ERROR_INVALID_FUNCTION);
     if (now.device != expected.device || now.inode != expected.inode) return windows::result(ERROR_FILE_INVALID);
@@ -418,7 +419,7 @@ Status Folder::open_or_make_subfolder(const Folder& parent, const std::string& n
                                 FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
     if (!folder.valid()) return last_result();
     FileStatus status;
-    if (!windows::status_of_handle(folder.get(), status, true)) return last_result();
+    if (Status read = windows::status_of_handle(folder.get(), status, true); !read) return read;
     if (status.kind != FileKind::folder) return windows::result(ERROR_DIRECTORY);
     close_if_open(m_fd);
     m_fd = windows::handle_to_int(folder.release());

@@ -9,24 +9,28 @@ using windows::open_for_metadata;
 
 namespace {
 
-std::optional<FileStatus> status_at(const std::string& path, bool follow) {
+Error failure_on(const std::string& path) { return os_error(static_cast<int>(::GetLastError()), path); }
+
+Expected<FileStatus> status_at(const std::string& path, bool follow) {
     const windows::Handle handle = open_for_metadata(long_path(path), follow);
-    if (!handle.valid()) return std::nullopt;
+    if (!handle.valid()) return failure_on(path);
     FileStatus status;
-    if (!windows::status_of_handle(handle.get(), status, !follow)) return std::nullopt;
+    if (const Status read = windows::status_of_handle(handle.get(), status, !follow); !read) {
+        return error_at(read.error(), path);
+    }
     return status;
 }
 }  // namespace
 
-std::optional<FileStatus> status_of(const std::string& path) { return status_at(path, true); }
+Expected<FileStatus> status_of(const std::string& path) { return status_at(path, true); }
 
-std::optional<FileStatus> link_status_of(const std::string& path) { return status_at(path, false); }
+Expected<FileStatus> link_status_of(const std::string& path) { return status_at(path, false); }
 
-std::optional<std::string> real_path(const std::string& path) {
+Expected<std::string> real_path(const std::string& path) {
     const windows::Handle handle = open_for_metadata(long_path(path), true);
-    if (!handle.valid()) return std::nullopt;
+    if (!handle.valid()) return failure_on(path);
     std::wstring resolved = windows::final_path(handle.get());
-    if (resolved.empty()) return std::nullopt;
+    if (resolved.empty()) return failure_on(path);
     return windows::narrow(windows::without_long_prefix(std::move(resolved)));
 }
 
@@ -51,6 +55,6 @@ FolderHandleCache::~FolderHandleCache() = default;
 
 int FolderHandleCache::handle_for(std::string_view /*folder*/) { return -1; }
 
-std::optional<FileStatus> SiblingStatus::status_of(std::string_view path) { return link_status_of(std::string(path)); }
+Expected<FileStatus> SiblingStatus::status_of(std::string_view path) { return link_status_of(std::string(path)); }
 
 }  // namespace tws::os

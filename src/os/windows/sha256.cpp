@@ -5,12 +5,17 @@
 #include <bcrypt.h>
 
 #include <new>
+#include <string>
 #include <vector>
 
 namespace tws::os {
 
 namespace {
 bool ok(NTSTATUS status) { return status >= 0; }
+Status outcome(NTSTATUS status) {
+    if (ok(status)) return Ok{};
+    return Error{"CNG could not compute a SHA-256 digest (status " + std::to_string(status) + ")"};
+}
 }  // namespace
 
 // CNG: one algorithm handle, and a reusable hash object that starts over
@@ -49,32 +54,32 @@ Sha256::Sha256() : m_state(std::make_unique<State>()) {
 
 Sha256::~Sha256() = default;
 
-bool Sha256::begin() {
+Status Sha256::begin() {
     // A reusable hash starts over after finish; a begin after an unfinished
     // run finishes that run into nothing first.
     if (m_state->ready) {
         Digest discarded{};
-        if (!finish(discarded)) return false;
+        if (Status finished = finish(discarded); !finished) return finished;
     }
     m_state->ready = true;
-    return true;
+    return Ok{};
 }
 
-bool Sha256::feed(std::span<const std::byte> bytes) {
+Status Sha256::feed(std::span<const std::byte> bytes) {
     constexpr std::size_t largest = std::size_t{1} << 30;
     while (!bytes.empty()) {
         const std::size_t part = std::min(bytes.size(), largest);
         // BCryptHashData does not write to its input; the API just lacks const.
         auto* data = const_cast<PUCHAR>(reinterpret_cast<const UCHAR*>(bytes.data()));  // NOLINT
-        if (!ok(::BCryptHashData(m_state->hash, data, static_cast<ULONG>(part), 0))) return false;
+        if (Status fed = outcome(::BCryptHashData(m_state->hash, data, static_cast<ULONG>(part), 0)); !fed) return fed;
         bytes = bytes.subspan(part);
     }
-    return true;
+    return Ok{};
 }
 
-bool Sha256::finish(Digest& digest) {
+Status Sha256::finish(Digest& digest) {
     m_state->ready = false;
-    return ok(::BCryptFinishHash(m_state->hash, digest.data(), static_cast<ULONG>(digest.size()), 0));
+    return outcome(::BCryptFinishHash(m_state->hash, digest.data(), static_cast<ULONG>(digest.size()), 0));
 }
 
 }  // namespace tws::os

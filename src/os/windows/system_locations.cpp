@@ -60,9 +60,9 @@ std::shared_ptr<const SystemLocations> system_locations() {
     return std::make_shared<WindowsSystemLocations>(layout);
 }
 
-std::optional<std::string> real_path_of(const Folder& folder) {
+Expected<std::string> real_path_of(const Folder& folder) {
     std::wstring path = windows::final_path(windows::int_to_handle(folder.fd()));
-    if (path.empty()) return std::nullopt;
+    if (path.empty()) return os_error(static_cast<int>(::GetLastError()));
     return windows::narrow(windows::without_long_prefix(std::move(path)));
 }
 

@@ -61,6 +61,14 @@ Expected<std::vector<std::uint8_t>> encode(IWICImagingFactory* factory, IWICBitm
     return png;
 }
 
+// The answer's text is the system's alone, as the page shows it; the path
+// goes with the error all the same.
+Error failure_on(DWORD code, const std::string& path) {
+    Error error = windows::system_error(code);
+    error.path = path;
+    return error;
+}
+
 }  // namespace
 
 Expected<std::optional<Thumbnail>> image_thumbnail(const std::string& path, int max_side) {
@@ -68,9 +76,11 @@ Expected<std::optional<Thumbnail>> image_thumbnail(const std::string& path, int 
     const Handle file(::CreateFileW(windows::long_path(path).c_str(), GENERIC_READ,
                                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
                                     FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr));
-    if (!file.valid()) return windows::system_error(::GetLastError());
+    if (!file.valid()) return failure_on(::GetLastError(), path);
     FileStatus status;
-    if (!windows::status_of_handle(file.get(), status, true)) return windows::system_error(::GetLastError());
+    if (const Status read = windows::status_of_handle(file.get(), status, true); !read) {
+        return failure_on(static_cast<DWORD>(read.error().code), path);
+    }
     if (status.kind != FileKind::regular) return std::optional<Thumbnail>();
 
     const windows::ComApartment apartment;

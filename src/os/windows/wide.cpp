@@ -6,8 +6,6 @@
 
 namespace tws::os::windows {
 
-thread_local int t_last_error = 0;
-
 namespace {
 
 constexpr std::int64_t unix_epoch_in_filetime = 116444736000000000LL;  // 1970-01-01 in 100 ns steps since 1601
@@ -58,10 +56,7 @@ std::wstring final_path(HANDLE handle) {
     for (;;) {
         const DWORD length =
             ::GetFinalPathNameByHandleW(handle, path.data(), static_cast<DWORD>(path.size()), FILE_NAME_NORMALIZED);
-        if (length == 0) {
-            remember_last_error();
-            return {};
-        }
+        if (length == 0) return {};
         if (length < path.size()) {
             path.resize(length);
             return path;
@@ -90,17 +85,6 @@ bool is_recycle_bin_name(std::string_view name) {
     return same_name(name, "$Recycle.Bin") || same_name(name, "RECYCLER");
 }
 
-int remember_error(DWORD code) {
-    t_last_error = static_cast<int>(code);
-    // Reaching a thread_local can go through TlsGetValue (mingw's emulated
-    // TLS), which sets the thread's last error to success: callers that go on
-    // to read GetLastError() must still find the code.
-    ::SetLastError(code);
-    return static_cast<int>(code);
-}
-
-int remember_last_error() { return remember_error(::GetLastError()); }
-
 namespace {
 
 // 100 ns steps since 1601 as seconds and nanoseconds since 1970.
@@ -122,12 +106,9 @@ void set_modified(FileStatus& status, const FILETIME& time) {
               status.modified_seconds, status.modified_nanoseconds);
 }
 
-bool status_of_handle(HANDLE handle, FileStatus& status, bool report_links) {
+Status status_of_handle(HANDLE handle, FileStatus& status, bool report_links) {
     BY_HANDLE_FILE_INFORMATION info{};
-    if (!::GetFileInformationByHandle(handle, &info)) {
-        remember_last_error();
-        return false;
-    }
+    if (!::GetFileInformationByHandle(handle, &info)) return system_error(::GetLastError());
     status = FileStatus{};
     status.kind = (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? FileKind::folder : FileKind::regular;
     if (report_links && (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
@@ -154,7 +135,7 @@ bool status_of_handle(HANDLE handle, FileStatus& status, bool report_links) {
     if (::GetFileInformationByHandleEx(handle, FileBasicInfo, &basic, sizeof basic)) {
         unix_time(basic.ChangeTime.QuadPart, status.changed_seconds, status.changed_nanoseconds);
     }
-    return true;
+    return Ok{};
 }
 
 Handle open_for_metadata(const std::wstring& path, bool follow) {
@@ -163,12 +144,7 @@ Handle open_for_metadata(const std::wstring& path, bool follow) {
     Handle handle(::CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES,
                                 FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING, flags,
                                 nullptr));
-    if (!handle.valid()) remember_last_error();
     return handle;
 }
 
 }  // namespace tws::os::windows
-
-namespace tws::os {
-int last_error() { return windows::t_last_error; }
-}  // namespace tws::os

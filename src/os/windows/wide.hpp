@@ -1,6 +1,6 @@
 #pragma once
 // What the Windows sources of this folder share: UTF-8 at the interfaces,
-// UTF-16 towards the system, long paths, handles and the thread's last error.
+// UTF-16 towards the system, long paths, handles and system error codes.
 
 #include "base/error.hpp"
 #include "os/file_status.hpp"
@@ -36,7 +36,7 @@ std::wstring long_path(std::string_view utf8_path);
 std::wstring without_long_prefix(std::wstring path);
 
 // The path of an open handle as the system names it now (GetFinalPathNameByHandleW),
-// in the \\?\ form; empty (and the thread's last error set) when it cannot.
+// in the \\?\ form; empty (with GetLastError() telling why) when it cannot.
 std::wstring final_path(HANDLE handle);
 
 // A known folder of the shell (SHGetKnownFolderPath); nullopt when it has none.
@@ -50,11 +50,6 @@ bool same_name(std::string_view a, std::string_view b);
 // "RECYCLER" before Vista).
 bool is_recycle_bin_name(std::string_view name);
 
-// Keeps code as this thread's last_error() and answers it.
-int remember_error(DWORD code);
-// remember_error(GetLastError()).
-int remember_last_error();
-
 // The Error of a system error code, "<message> (os error <code>)".
 inline Error system_error(DWORD code) { return os_error(static_cast<int>(code)); }
 inline Status result(DWORD code) {
@@ -62,9 +57,9 @@ inline Status result(DWORD code) {
     return system_error(code);
 }
 
-// Metadata of an open handle; kind_of_link names a reparse point that is a
-// link (symbolic link or junction) as a link.
-bool status_of_handle(HANDLE handle, FileStatus& status, bool report_links);
+// Metadata of an open handle; report_links names a reparse point that is a
+// link (symbolic link or junction) as a link. A failure is the system's error.
+Status status_of_handle(HANDLE handle, FileStatus& status, bool report_links);
 
 // FILETIME (100 ns steps since 1601) as seconds and nanoseconds since 1970.
 void set_modified(FileStatus& status, const FILETIME& time);
