@@ -51,19 +51,10 @@ function releaseRun(run: ScanRun): void {
   for (const unlisten of run.unlisteners.splice(0)) unlisten();
 }
 
-// The answer's groups in its final order: an answer that left out the groups
-// sent in batches names them in `group_order` and they are taken from
-// `received`. A group named and found nowhere fails the whole list.
-export function finalGroups(
-  result: ScanResult | null,
-  received: ReadonlyMap<string, DuplicateGroup>,
-): DuplicateGroup[] {
-  const work = finalGroupsWork(result, received);
-  work.run(() => true);
-  return work.groups;
-}
-
-// `finalGroups` built a few groups at a time.
+// The answer's groups in its final order, built a few groups at a time: an
+// answer that left out the groups sent in batches names them in
+// `group_order` and they are taken from `received`. A group named and found
+// nowhere fails the whole list.
 export function finalGroupsWork(
   result: ScanResult | null,
   received: ReadonlyMap<string, DuplicateGroup>,
