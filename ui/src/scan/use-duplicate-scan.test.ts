@@ -4,6 +4,8 @@ import { allCategoriesTicked, extensionsForCategories } from '../shared/categori
 import { fakeShell, type RecordedCall } from '../test/fake-shell';
 import { groupOf, scanProgress } from '../test/duplicate-groups';
 import type { SelectionMode } from '../shared/imported-item';
+import type { DuplicateGroup } from '../shared/scan-records';
+import { Slot } from '../shared/slot';
 import { finishInSlices, ITEMS_PER_CLOCK_CHECK } from '../shared/sliced-work';
 import { finalGroupsWork, SCAN_ERROR_MESSAGE, useDuplicateScan } from './use-duplicate-scan';
 
@@ -14,7 +16,8 @@ afterEach(() => vi.useRealTimers());
 
 function renderScan() {
   const fileTypes = { ...allCategoriesTicked(), image: false };
-  return { hook: renderHook(() => useDuplicateScan(fileTypes)), fileTypes };
+  const results = new Slot<DuplicateGroup[]>([]);
+  return { hook: renderHook(() => useDuplicateScan(fileTypes, results)), fileTypes };
 }
 
 type Hook = ReturnType<typeof renderScan>['hook'];
