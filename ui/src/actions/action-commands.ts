@@ -15,12 +15,12 @@ type Send = ActionOverlay['send'];
 type NamedRequest = ActionRequest & { window: string };
 
 // To the trash, or deleted for good.
-function sendRemoval(send: Send, mode: 'trash' | 'permanent', request: NamedRequest): Promise<ActionResult> {
+function sendRemoval(send: Send, mode: 'trash' | 'permanent', request: NamedRequest): Promise<ActionResult | null> {
   return send(ACTION_COMMANDS[mode], request);
 }
 
 // Into the destination, which is made first when it is not there.
-async function sendMove(send: Send, request: NamedRequest, target: MoveTarget): Promise<ActionResult> {
+async function sendMove(send: Send, request: NamedRequest, target: MoveTarget): Promise<ActionResult | null> {
   const existing = await invokeCommand('get_path_info', { path: target.folder });
   if (existing === null || existing === undefined) await fs.mkdir(target.folder, { recursive: true });
   // The key goes only when ticked, so a flat move asks as it always did.
@@ -29,7 +29,7 @@ async function sendMove(send: Send, request: NamedRequest, target: MoveTarget): 
 }
 
 // Each marked copy becomes a hard link to a kept copy, or a clone of it.
-function sendLink(send: Send, mode: 'hardlink' | 'clone', request: NamedRequest): Promise<ActionResult> {
+function sendLink(send: Send, mode: 'hardlink' | 'clone', request: NamedRequest): Promise<ActionResult | null> {
   return send(ACTION_COMMANDS[mode], { ...request, mode });
 }
 
@@ -39,7 +39,7 @@ export function sendAction(
   mode: ActionMode,
   request: ActionRequest,
   target: MoveTarget,
-): Promise<ActionResult> {
+): Promise<ActionResult | null> {
   // The backend finds its calling window by itself; the label only names it.
   const named = { window: currentWindow().label, ...request };
   if (mode === 'move') return sendMove(send, named, target);

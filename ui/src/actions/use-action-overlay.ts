@@ -87,19 +87,32 @@ export function useActionOverlay(outcome: Slot<ActionOutcome | null>) {
     [outcome],
   );
 
-  // Sends the action's command, listening to its progress first.
-  const send = useCallback(async <N extends ActionCommand>(name: N, ...args: ArgsParameter<N>) => {
-    const run = current.current;
-    if (run === null) throw new Error(`${name}: no action overlay is up`);
-    await run.call.listen('action-progress', (payload) => {
-      if (!run.started) {
-        run.started = true;
-        if (run.cancelAsked) void sendCancel();
+  // Sends the action's command, listening to its progress first. Answers
+  // null when the overlay went meanwhile (the window started over): the
+  // answer then belongs to a run that is no more.
+  const send = useCallback(
+    async <N extends ActionCommand>(name: N, ...args: ArgsParameter<N>): Promise<CommandAnswer<N> | null> => {
+      const run = current.current;
+      if (run === null) throw new Error(`${name}: no action overlay is up`);
+      await run.call.listen('action-progress', (payload) => {
+        if (!run.started) {
+          run.started = true;
+          if (run.cancelAsked) void sendCancel();
+        }
+        setProgress(payload);
+      });
+      const stillShown = () => current.current === run;
+      let answer;
+      try {
+        answer = await run.call.send(name, ...args);
+      } catch (error) {
+        if (!stillShown()) return null;
+        throw error;
       }
-      setProgress(payload);
-    });
-    return run.call.send(name, ...args) as Promise<CommandAnswer<N>>;
-  }, []);
+      return stillShown() ? (answer as CommandAnswer<N>) : null;
+    },
+    [],
+  );
 
   // The overlay goes, and the outcome line tells what happened.
   const end = useCallback(

@@ -56,6 +56,7 @@ export function useFileAction({
       showMessage(actionFailedMessage(mode));
       return;
     }
+    if (result === null) return;
     const processed = handledIds(result.successful, idByPath);
     const done = actionOutcome(result, {
       mode,

@@ -52,6 +52,7 @@ export function useUndo({ overlay, results, marks, showMessage, marksOf }: UndoO
       showMessage('Failed to restore the files.');
       return;
     }
+    if (result === null) return;
     const restored = handledIds(result.successful, entry.idByPath);
     const groupsAfter = restoreIntoList(results.get(), entry, restored);
     const outcome = restoreOutcome(result, entry.items.length);

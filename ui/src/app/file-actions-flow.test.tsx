@@ -647,3 +647,32 @@ describe('file actions while the marks are worked out', () => {
     expect(result.current.choice.confirmOpen).toBe(true);
   });
 });
+
+describe('an action whose window started over', () => {
+  it('leaves the new run alone when its answer comes', async () => {
+    const groups = [groupOf('1', 'A', 'B')];
+    const results = new Slot(groups);
+    const marks = new MarkStore();
+    const showMessage = vi.fn();
+    const { result, unmount } = renderHook(() =>
+      useWiredActions({
+        results,
+        marks,
+        outcome: new Slot<ActionOutcome | null>(null),
+        destination: '/dest',
+        setDestination: () => {},
+        showMessage,
+      }),
+    );
+    await waitFor(() => expect(marks.has(p('1', 'B'))).toBe(true));
+    act(() => void result.current.confirm());
+    await waitFor(() => expect(fakeShell.pendingCalls('delete_files')).toHaveLength(1));
+    unmount();
+    await act(async () =>
+      fakeShell.pendingCalls('delete_files')[0]?.resolve({ successful: [p('1', 'B')], failed: [] }),
+    );
+    expect(results.get()).toBe(groups);
+    expect(marks.has(p('1', 'B'))).toBe(true);
+    expect(showMessage).not.toHaveBeenCalled();
+  });
+});
