@@ -163,7 +163,8 @@ TEST(CommandRegistry, RunsCommandsWithTheSharedCancelFlag) {
     EXPECT_EQ(invoke_command("cancel_action", Json::object(), context)->dump(), "null");
     EXPECT_TRUE(state.cancel_flag->load());
 
-    // The extra window key is ignored; the action clears the flag first.
+    // The extra window key is ignored; the action clears the flag first, so a
+    // cancel that came before it is the page's to send again.
     const Json args = {{"files", {tree.path("a")}}, {"targetDir", tree.path("target")}, {"window", "main"}};
     const auto moved = invoke_command("move_files_to_folder", args, context);
     ASSERT_TRUE(moved) << moved.error().message;

@@ -1,6 +1,6 @@
 import { useId } from 'react';
 import { ModalCard } from '../shared/modal-card';
-import type { ActionProgressRecord } from './use-file-actions';
+import type { ActionProgressRecord } from './use-action-overlay';
 import { ProgressBar } from '../shared/progress-bar';
 import { usePulseStyle } from '../shared/stepped-motion';
 import './file-actions.css';

@@ -2,6 +2,7 @@ import { useId, useRef } from 'react';
 import { ModalCard } from '../shared/modal-card';
 import type { DuplicateGroup } from '../shared/scan-records';
 import { confirmationText, lostGroupsWarning, type ActionMode } from './file-actions';
+import type { ActionChoice } from './use-action-choice';
 import './file-actions.css';
 
 export interface ConfirmActionDialogProps {
@@ -157,5 +158,33 @@ export function ConfirmActionDialog({
         </button>
       </div>
     </ModalCard>
+  );
+}
+
+export type ChosenActionDialogProps = Pick<
+  ConfirmActionDialogProps,
+  'fileCount' | 'totalSize' | 'targetPath' | 'binName'
+> & {
+  choice: ActionChoice;
+  onConfirm: () => void;
+};
+
+// The confirmation of the action chosen through `choice`.
+export function ChosenActionDialog({ choice, onConfirm, ...shown }: ChosenActionDialogProps) {
+  return (
+    <ConfirmActionDialog
+      {...shown}
+      isOpen={choice.confirmOpen}
+      onClose={choice.closeConfirm}
+      onConfirm={onConfirm}
+      mode={choice.mode}
+      onBrowse={() => void choice.browseDestination()}
+      lostGroups={choice.lostGroups}
+      lossAcknowledged={choice.lossAcknowledged}
+      onAcknowledgeLoss={choice.setLossAcknowledged}
+      onKeepOneCopyOfEach={choice.keepOneCopyOfEach}
+      keepStructure={choice.keepStructure}
+      onKeepStructureChange={choice.setKeepStructure}
+    />
   );
 }

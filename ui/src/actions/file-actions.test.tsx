@@ -101,65 +101,39 @@ describe('action request', () => {
 });
 
 describe('ConfirmActionDialog', () => {
-  it.each<{ mode: ActionMode; title: string; description: string; confirm: string; destination: boolean }>([
-    {
-      mode: 'permanent',
-      title: 'Permanent Delete?',
-      description: 'Delete 1 files (2 KB) permanently. This cannot be undone.',
-      confirm: 'Yes, Delete',
-      destination: false,
-    },
-    {
-      mode: 'move',
-      title: 'Move Files?',
-      description: 'Move 1 files (2 KB) to the selected folder.',
-      confirm: 'Yes, Move',
-      destination: true,
-    },
-    {
-      mode: 'trash',
-      title: 'Move to Trash?',
-      description: 'Move 1 files (2 KB) to your system Trash.',
-      confirm: 'Yes, Move',
-      destination: false,
-    },
-    {
-      mode: 'hardlink',
-      title: 'Replace with Hard Links?',
-      description:
-        'Replace 1 files (2 KB) with hard links to the copies you keep. A hard link makes the paths one file, so a ' +
-        "later edit through either path changes both, and the file keeps the kept copy's permissions and times.",
-      confirm: 'Yes, Replace',
-      destination: false,
-    },
-    {
-      mode: 'clone',
-      title: 'Replace with Clones?',
-      description:
-        'Replace 1 files (2 KB) with clones of the copies you keep. A clone keeps two independent files that share ' +
-        'storage until one is changed.',
-      confirm: 'Yes, Replace',
-      destination: false,
-    },
-  ])('reads right in mode $mode', ({ mode, title, description, confirm, destination }) => {
-    const size = formatFileSize(dupFile('/x/a', 2048).size);
+  const renderDialog = (mode: ActionMode, binName = 'Trash') =>
     render(
       <ConfirmActionDialog
         isOpen
         onClose={() => {}}
         onConfirm={() => {}}
-        fileCount={1}
-        totalSize={size}
+        fileCount={3}
+        totalSize={formatFileSize(dupFile('/x/a', 2048).size)}
         mode={mode}
         targetPath="/t"
         onBrowse={() => {}}
-        binName="Trash"
+        binName={binName}
       />,
     );
-    const card = screen.getByRole('dialog', { name: title });
-    expect(card).toHaveAttribute('aria-modal', 'true');
-    expect(within(card).getByText(description)).toBeInTheDocument();
-    expect(within(card).getByRole('button', { name: confirm })).toBeInTheDocument();
-    expect(within(card).queryByText('Move Destination:') !== null).toBe(destination);
+
+  it.each<ActionMode>(['permanent', 'move', 'trash', 'hardlink', 'clone'])(
+    'asks in mode %s as a modal card that says how much goes; only a move shows where',
+    (mode) => {
+      renderDialog(mode);
+      const card = screen.getByRole('dialog');
+      expect(card).toHaveAttribute('aria-modal', 'true');
+      expect(card).toHaveAccessibleDescription(expect.stringContaining('3 files (2 KB)'));
+      expect(within(card).getByRole('button', { name: /^Yes, / })).toBeEnabled();
+      expect(within(card).queryByText('Move Destination:') !== null).toBe(mode === 'move');
+    },
+  );
+
+  it("warns that a permanent deletion is final, and names the system's own bin", () => {
+    renderDialog('permanent');
+    expect(screen.getByRole('dialog')).toHaveAccessibleDescription(expect.stringContaining('cannot be undone'));
+    renderDialog('trash', 'Recycle Bin');
+    expect(screen.getByRole('dialog', { name: 'Move to Recycle Bin?' })).toHaveAccessibleDescription(
+      expect.stringContaining('Recycle Bin'),
+    );
   });
 });

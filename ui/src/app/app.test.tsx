@@ -3,9 +3,8 @@ import userEvent, { type UserEvent } from '@testing-library/user-event';
 import { vi } from 'vitest';
 import { dialog, fakeShell, fakeWindow, FAKE_DESKTOP, path } from '../test/fake-shell';
 import { PRODUCT_PAGE_URL } from '../shared/settings';
-import type { ImportedItem } from '../shared/imported-item';
 import { App } from './app';
-import { importProblem, MESSAGES } from './screen-flow';
+import { MESSAGES } from './screen-flow';
 
 const nextButton = () => screen.getByRole('button', { name: 'Next →' });
 const backButton = () => screen.getByRole('button', { name: '← Back' });
@@ -34,18 +33,6 @@ beforeEach(() => {
 });
 
 describe('handleNext on the import screen', () => {
-  it.each([
-    [null, 0, MESSAGES.noSource],
-    ['files', 1, MESSAGES.tooFewFiles],
-    ['files', 2, null],
-    ['folder', 0, MESSAGES.noFolder],
-    ['folder', 1, null],
-    ['system', 0, null],
-  ] as const)('source %s with %i items -> %s', (source, count, message) => {
-    const items = Array.from({ length: count }, (_, id) => ({ id }) as ImportedItem);
-    expect(importProblem(source, items)).toBe(message);
-  });
-
   it('keeps "Next →" disabled without a source or items, and explains a single file', async () => {
     const user = userEvent.setup({ delay: null });
     render(<App />);
@@ -338,4 +325,32 @@ describe('window', () => {
 it('resolves the default move destination on the desktop', async () => {
   render(<App />);
   await waitFor(() => expect(path.join).toHaveBeenCalledWith(FAKE_DESKTOP, 'Duplicate Files'));
+});
+
+describe('a fault while drawing', () => {
+  // A drive list that is no list breaks the drive panel as it draws.
+  async function breakTheWindow() {
+    const user = userEvent.setup({ delay: null });
+    fakeShell.respond('get_system_drives', () => ({}));
+    render(<App />);
+    await user.click(screen.getByRole('button', { name: 'System Analysis' }));
+    return { user, card: await screen.findByRole('dialog', { name: 'Something Went Wrong' }) };
+  }
+
+  it('shows a card whose "Close" closes the window through the shell', async () => {
+    const { user, card } = await breakTheWindow();
+    expect(within(card).getByRole('button', { name: 'Start Over' })).toHaveFocus();
+    await user.click(within(card).getByRole('button', { name: 'Close' }));
+    expect(fakeWindow.close).toHaveBeenCalledOnce();
+  });
+
+  it('starts over on the first screen with the choices of the run gone', async () => {
+    const { user, card } = await breakTheWindow();
+    fakeShell.respond('get_system_drives', () => []);
+    await user.click(within(card).getByRole('button', { name: 'Start Over' }));
+    expect(screen.queryByRole('dialog')).toBeNull();
+    // No source is chosen any more.
+    expect(heading()).toBe('Select Import Source');
+    expect(nextButton()).toBeDisabled();
+  });
 });

@@ -1,10 +1,11 @@
 import { useCallback, useState, useSyncExternalStore } from 'react';
-import { currentWindow } from '@shell';
 import { ActionOutcomeLine } from '../actions/action-outcome-line';
 import { ActionProgressOverlay } from '../actions/action-progress-overlay';
-import { ConfirmActionDialog } from '../actions/confirm-action-dialog';
+import { ChosenActionDialog } from '../actions/confirm-action-dialog';
 import { RemoveSelectedMenu } from '../actions/remove-selected-menu';
-import { useFileActions } from '../actions/use-file-actions';
+import { useActionChoice } from '../actions/use-action-choice';
+import { useActionOverlay } from '../actions/use-action-overlay';
+import { useFileAction } from '../actions/use-file-action';
 import { useUndo } from '../actions/use-undo';
 import { AboutDialog } from '../dialogs/about-dialog';
 import { HelpDialog } from '../dialogs/help-dialog';
@@ -12,7 +13,6 @@ import { useDuplicateScan } from '../scan/use-duplicate-scan';
 import { ExportMenu } from '../export/export-menu';
 import { ExportProgressDialog } from '../export/export-progress-dialog';
 import { useReportExport } from '../export/use-report-export';
-import { MarkStore } from '../shared/selection';
 import { SelectionCounter } from '../selection/selection-counter';
 import { SmartSelectMenu } from '../selection/smart-select-menu';
 import { useAutomaticMarking } from '../selection/use-automatic-marking';
@@ -20,133 +20,128 @@ import { AnalysisScreen } from '../screens/analysis/analysis-screen';
 import { FilterScreen } from '../screens/filter/filter-screen';
 import { ImportScreen } from '../screens/import/import-screen';
 import { formatFileSize } from '../shared/format-file-size';
-import { allCategoriesTicked, type FileTypes } from '../shared/categories';
-import type { ImportedItem, ImportSource, ScanDepth, ScanType, SelectionMode } from '../shared/imported-item';
 import { openUrl } from '../shared/open-url';
-import { DEFAULT_SCAN_FILTERS, scanFilterArgs } from '../shared/scan-filters';
 import { PRODUCT_PAGE_URL, recycleBinName } from '../shared/settings';
+import { useSlot } from '../shared/slot';
 import { AppFooter } from './app-footer';
+import { closeWindow } from './close-window';
 import { DropOverlay } from './drop-overlay';
 import { ExitDialog } from './exit-dialog';
+import { FaultBoundary } from './fault-boundary';
 import { HelpMenu } from './help-menu';
-import { canPressNext, importProblem, MESSAGES, scanRoots, type Screen } from './screen-flow';
+import { RunStore, useFlow } from './run-store';
+import { canPressNext, scanRoots } from './screen-flow';
 import { TitleBar } from './title-bar';
-import { useDropImport, type DragKind } from './use-drop-import';
+import { useDropImport } from './use-drop-import';
 import { useOpenedPaths } from './use-opened-paths';
+import { useRunFlow } from './use-run-flow';
+import { useWindowChrome } from './use-window-chrome';
 import { useWindowSetup } from './use-window-setup';
 import './app.css';
 
 export function App() {
-  const [screen, setScreen] = useState<Screen>('IMPORT');
-  const [importSource, setImportSource] = useState<ImportSource | null>(null);
-  const [importedItems, setImportedItems] = useState<ImportedItem[]>([]);
-  const [systemOption, setSystemOption] = useState<string | null>(null);
-  const [scanDepth, setScanDepth] = useState<ScanDepth>('all');
-  const [scanType, setScanType] = useState<ScanType>('quick');
-  const [selectionMode, setSelectionMode] = useState<SelectionMode>('all');
-  const [fileTypes, setFileTypes] = useState<FileTypes>(allCategoriesTicked);
-  const [scanFilters, setScanFilters] = useState(DEFAULT_SCAN_FILTERS);
-  const [marks] = useState(() => new MarkStore());
-  useSyncExternalStore(marks.subscribe, marks.getVersion);
-  const selectedFiles = marks.files;
-  const setSelectedFiles = marks.replace;
-  const [destinationFolder, setDestinationFolder] = useState('');
-  const [errorMessage, setErrorMessage] = useState('');
-  const [isDragging, setIsDragging] = useState(false);
-  const [dragKind, setDragKind] = useState<DragKind>('files');
-  const [helpMenuOpen, setHelpMenuOpen] = useState(false);
-  const [exitOpen, setExitOpen] = useState(false);
-  const [aboutOpen, setAboutOpen] = useState(false);
-  const [helpOpen, setHelpOpen] = useState(false);
+  const [run] = useState(() => new RunStore());
+  return (
+    <FaultBoundary onStartOver={run.startOver}>
+      <AppWindow run={run} />
+    </FaultBoundary>
+  );
+}
 
-  const scan = useDuplicateScan(fileTypes);
-  const marking = useAutomaticMarking(scan.isScanning, scan.duplicateGroups, setSelectedFiles);
+async function exitToProductPage(): Promise<void> {
+  await openUrl(PRODUCT_PAGE_URL);
+  await closeWindow();
+}
+
+function ImportStep({ run }: { run: RunStore }) {
+  return (
+    <ImportScreen
+      selected={useFlow(run, (state) => state.importSource)}
+      onSelect={run.chooser('importSource')}
+      importedItems={useFlow(run, (state) => state.importedItems)}
+      setImportedItems={run.chooser('importedItems')}
+      systemOption={useFlow(run, (state) => state.systemOption)}
+      setSystemOption={run.chooser('systemOption')}
+      scanDepth={useFlow(run, (state) => state.scanDepth)}
+      setScanDepth={run.chooser('scanDepth')}
+    />
+  );
+}
+
+function FilterStep({ run }: { run: RunStore }) {
+  const importSource = useFlow(run, (state) => state.importSource);
+  const systemOption = useFlow(run, (state) => state.systemOption);
+  const importedItems = useFlow(run, (state) => state.importedItems);
+  return (
+    <FilterScreen
+      scanType={useFlow(run, (state) => state.scanType)}
+      setScanType={run.chooser('scanType')}
+      selectionMode={useFlow(run, (state) => state.selectionMode)}
+      setSelectionMode={run.chooser('selectionMode')}
+      fileTypes={useFlow(run, (state) => state.fileTypes)}
+      setFileTypes={run.chooser('fileTypes')}
+      filters={useFlow(run, (state) => state.scanFilters)}
+      setFilters={run.chooser('scanFilters')}
+      roots={scanRoots(importSource, systemOption, importedItems)}
+    />
+  );
+}
+
+function AppWindow({ run }: { run: RunStore }) {
+  const screen = useFlow(run, (state) => state.screen);
+  const errorMessage = useFlow(run, (state) => state.errorMessage);
+  const destinationFolder = useFlow(run, (state) => state.destinationFolder);
+  const fileTypes = useFlow(run, (state) => state.fileTypes);
+  const scanType = useFlow(run, (state) => state.scanType);
+  const nextAllowed = useFlow(run, (state) => canPressNext(state.importSource, state.importedItems));
+  const { marks } = run;
+  useSyncExternalStore(marks.subscribe, marks.getVersion);
+  const outcome = useSlot(run.outcome);
+  const chrome = useWindowChrome();
+  const setDestination = run.chooser('destinationFolder');
+
+  const scan = useDuplicateScan(fileTypes, run.results);
+  const marking = useAutomaticMarking(scan.isScanning, scan.duplicateGroups, marks.replace);
   const binName = recycleBinName();
+  const overlay = useActionOverlay(run.outcome);
   const undo = useUndo({
-    groups: scan.duplicateGroups,
-    setGroups: scan.setDuplicateGroups,
-    setSelectedFiles,
-    setErrorMessage,
+    overlay,
+    results: run.results,
+    marks,
+    showMessage: run.showMessage,
     marksOf: marking.marksOf,
   });
-  const actions = useFileActions({
+  const choice = useActionChoice({
     groups: scan.duplicateGroups,
-    setGroups: scan.setDuplicateGroups,
-    selectedFiles,
-    setSelectedFiles,
-    setErrorMessage,
-    destinationFolder,
-    setDestinationFolder,
-    binName,
+    marks,
+    marksPending: marking.pending,
+    setDestination,
+  });
+  const confirmAction = useFileAction({
+    overlay,
+    choice,
+    results: run.results,
+    marks,
+    destination: destinationFolder,
     marksOf: marking.marksOf,
     marksPending: marking.pending,
+    showMessage: run.showMessage,
     onPutAway: undo.remember,
   });
-  const { clearFailures } = actions;
-  const { forget: forgetUndo } = undo;
+  const flow = useRunFlow(run, scan, undo.forget);
   const reclaimBytes = marks.bytesIn(scan.duplicateGroups);
-  const exporter = useReportExport(scan.duplicateGroups, setErrorMessage);
+  const exporter = useReportExport(scan.duplicateGroups, run.showMessage);
 
-  useWindowSetup(setDestinationFolder);
-  useDropImport({ setIsDragging, setDragKind, setImportSource, setScreen, setImportedItems, setErrorMessage });
-  useOpenedPaths({ setImportSource, setScreen, setImportedItems, setErrorMessage });
-
-  const handleNext = useCallback(() => {
-    if (screen === 'IMPORT') {
-      const problem = importProblem(importSource, importedItems);
-      setErrorMessage(problem ?? '');
-      if (problem === null) setScreen('FILTER');
-      return;
-    }
-    if (screen !== 'FILTER') return;
-    setErrorMessage('');
-    setScreen('ANALYSIS');
-    const roots = scanRoots(importSource, systemOption, importedItems);
-    if (importSource === 'system' && roots.length === 0) {
-      setErrorMessage(MESSAGES.noDrive);
-      setScreen('IMPORT');
-      return;
-    }
-    const depth = importSource === 'system' ? 'all' : scanDepth;
-    clearFailures();
-    forgetUndo();
-    // File ids are paths, the same from one run to the next: marks of the
-    // last run would tick the new run's groups and count in its figures.
-    setSelectedFiles(new Set());
-    void scan.startScan(roots, scanType, depth, selectionMode, setErrorMessage, scanFilterArgs(scanFilters));
-  }, [
-    screen,
-    importSource,
-    importedItems,
-    systemOption,
-    scanDepth,
-    scanType,
-    selectionMode,
-    scanFilters,
-    scan,
-    clearFailures,
-    forgetUndo,
-    setSelectedFiles,
-  ]);
-
-  const handleBack = useCallback(() => {
-    if (screen === 'FILTER') setScreen('IMPORT');
-    if (screen === 'ANALYSIS') {
-      setScreen('FILTER');
-      scan.resetScan();
-      clearFailures();
-      forgetUndo();
-    }
-  }, [screen, scan, clearFailures, forgetUndo]);
-
-  const handleExit = useCallback(async () => {
-    await openUrl(PRODUCT_PAGE_URL);
-    try {
-      await currentWindow().close();
-    } catch (error) {
-      console.error('Failed to close window:', error);
-    }
-  }, []);
+  const showImport = useCallback(() => run.dispatch({ type: 'showImport' }), [run]);
+  const importTargets = {
+    setImportSource: run.chooser('importSource'),
+    showImport,
+    setImportedItems: run.chooser('importedItems'),
+    setErrorMessage: run.showMessage,
+  };
+  useWindowSetup(setDestination);
+  useDropImport({ ...importTargets, setIsDragging: chrome.drop.setIsDragging, setDragKind: chrome.drop.setDragKind });
+  useOpenedPaths(importTargets);
 
   const resultsShown = screen === 'ANALYSIS' && !scan.isScanning;
   let primary;
@@ -157,11 +152,11 @@ export function App() {
       </button>
     ) : (
       <RemoveSelectedMenu
-        disabled={selectedFiles.size === 0 || marking.pending}
-        open={actions.menuOpen}
-        onToggle={actions.toggleMenu}
-        onClose={actions.closeMenu}
-        onChoose={actions.chooseAction}
+        disabled={marks.size === 0 || marking.pending}
+        open={choice.menuOpen}
+        onToggle={choice.toggleMenu}
+        onClose={choice.closeMenu}
+        onChoose={choice.choose}
         binName={binName}
       />
     );
@@ -170,8 +165,8 @@ export function App() {
       <button
         type="button"
         className="primary-button footer-primary"
-        disabled={screen === 'IMPORT' && !canPressNext(importSource, importedItems)}
-        onClick={handleNext}
+        disabled={screen === 'IMPORT' && !nextAllowed}
+        onClick={flow.next}
       >
         {screen === 'IMPORT' ? 'Next →' : 'Start Scan'}
       </button>
@@ -180,33 +175,10 @@ export function App() {
 
   return (
     <div className="app-window">
-      <TitleBar onClose={() => setExitOpen(true)} />
+      <TitleBar onClose={chrome.exit.show} />
       <main className="app-content">
-        {screen === 'IMPORT' && (
-          <ImportScreen
-            selected={importSource}
-            onSelect={setImportSource}
-            importedItems={importedItems}
-            setImportedItems={setImportedItems}
-            systemOption={systemOption}
-            setSystemOption={setSystemOption}
-            scanDepth={scanDepth}
-            setScanDepth={setScanDepth}
-          />
-        )}
-        {screen === 'FILTER' && (
-          <FilterScreen
-            scanType={scanType}
-            setScanType={setScanType}
-            selectionMode={selectionMode}
-            setSelectionMode={setSelectionMode}
-            fileTypes={fileTypes}
-            setFileTypes={setFileTypes}
-            filters={scanFilters}
-            setFilters={setScanFilters}
-            roots={scanRoots(importSource, systemOption, importedItems)}
-          />
-        )}
+        {screen === 'IMPORT' && <ImportStep run={run} />}
+        {screen === 'FILTER' && <FilterStep run={run} />}
         {screen === 'ANALYSIS' && (
           <AnalysisScreen
             scanning={scan.isScanning}
@@ -217,13 +189,10 @@ export function App() {
             reclaimableBytes={reclaimBytes}
             skippedItems={scan.skippedItems}
             actionOutcome={
-              <ActionOutcomeLine
-                outcome={actions.outcome}
-                onUndo={undo.offered ? () => void undo.undoLast(actions) : undefined}
-              />
+              <ActionOutcomeLine outcome={outcome} onUndo={undo.offered ? () => void undo.undoLast() : undefined} />
             }
             scanType={scanType}
-            onCommandError={setErrorMessage}
+            onCommandError={run.showMessage}
             tools={<SmartSelectMenu rule={marking.rule} onChoose={marking.chooseRule} />}
             scanFigures={scan.scanFigures}
             scanStopped={scan.scanStopped}
@@ -231,15 +200,15 @@ export function App() {
         )}
       </main>
       <AppFooter
-        onBack={handleBack}
+        onBack={flow.back}
         backDisabled={screen === 'IMPORT'}
         helpMenu={
           <HelpMenu
-            open={helpMenuOpen}
-            onToggle={() => setHelpMenuOpen((open) => !open)}
-            onClose={() => setHelpMenuOpen(false)}
-            onDocumentation={() => setHelpOpen(true)}
-            onAbout={() => setAboutOpen(true)}
+            open={chrome.helpMenu.open}
+            onToggle={chrome.helpMenu.toggle}
+            onClose={chrome.helpMenu.close}
+            onDocumentation={chrome.help.show}
+            onAbout={chrome.about.show}
           />
         }
         leftExtras={
@@ -256,30 +225,21 @@ export function App() {
             </>
           )
         }
-        rightExtras={resultsShown && <SelectionCounter count={selectedFiles.size} bytes={reclaimBytes} />}
+        rightExtras={resultsShown && <SelectionCounter count={marks.size} bytes={reclaimBytes} />}
         errorMessage={errorMessage}
         primary={primary}
       />
-      {isDragging && <DropOverlay kind={dragKind} />}
-      <ExitDialog isOpen={exitOpen} onClose={() => setExitOpen(false)} onConfirm={() => void handleExit()} />
-      <AboutDialog isOpen={aboutOpen} onClose={() => setAboutOpen(false)} />
-      <HelpDialog isOpen={helpOpen} onClose={() => setHelpOpen(false)} />
-      <ConfirmActionDialog
-        isOpen={actions.confirmOpen}
-        onClose={actions.closeConfirm}
-        onConfirm={() => void actions.handleConfirmAction()}
-        fileCount={selectedFiles.size}
+      {chrome.drop.isDragging && <DropOverlay kind={chrome.drop.dragKind} />}
+      <ExitDialog isOpen={chrome.exit.open} onClose={chrome.exit.close} onConfirm={() => void exitToProductPage()} />
+      <AboutDialog isOpen={chrome.about.open} onClose={chrome.about.close} />
+      <HelpDialog isOpen={chrome.help.open} onClose={chrome.help.close} />
+      <ChosenActionDialog
+        choice={choice}
+        onConfirm={() => void confirmAction()}
+        fileCount={marks.size}
         totalSize={formatFileSize(reclaimBytes)}
-        mode={actions.actionMode}
         targetPath={destinationFolder}
-        onBrowse={() => void actions.browseDestination()}
         binName={binName}
-        lostGroups={actions.lostGroups}
-        lossAcknowledged={actions.lossAcknowledged}
-        onAcknowledgeLoss={actions.setLossAcknowledged}
-        onKeepOneCopyOfEach={actions.keepOneCopyOfEach}
-        keepStructure={actions.keepStructure}
-        onKeepStructureChange={actions.setKeepStructure}
       />
       <ExportProgressDialog
         isOpen={exporter.exportState.open}
@@ -289,9 +249,9 @@ export function App() {
         format={exporter.exportFormat}
       />
       <ActionProgressOverlay
-        isOpen={actions.actionRunning}
-        progressData={actions.actionProgress}
-        onCancel={() => void actions.cancelAction()}
+        isOpen={overlay.running}
+        progressData={overlay.progress}
+        onCancel={() => void overlay.cancel()}
       />
     </div>
   );

@@ -1,6 +1,6 @@
 import { act, render, renderHook, screen, waitFor, within } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
-import { useLayoutEffect, useState } from 'react';
+import { useLayoutEffect, useState, useSyncExternalStore } from 'react';
 import { describe, expect, it, vi } from 'vitest';
 import type { CommandName } from '../shared/backend';
 import { formatFileSize } from '../shared/format-file-size';
@@ -13,9 +13,13 @@ import { dialog, fakeShell, fs } from '../test/fake-shell';
 import { dupFile, dupGroup, groupOf, quickGroupOf } from '../test/duplicate-groups';
 import { ActionOutcomeLine } from '../actions/action-outcome-line';
 import { ActionProgressOverlay } from '../actions/action-progress-overlay';
-import { ConfirmActionDialog } from '../actions/confirm-action-dialog';
+import { ChosenActionDialog } from '../actions/confirm-action-dialog';
 import { RemoveSelectedMenu } from '../actions/remove-selected-menu';
-import { useFileActions } from '../actions/use-file-actions';
+import type { ActionOutcome } from '../actions/action-outcome';
+import { useActionChoice } from '../actions/use-action-choice';
+import { useActionOverlay } from '../actions/use-action-overlay';
+import { useFileAction } from '../actions/use-file-action';
+import { Slot, useSlot } from '../shared/slot';
 
 const DEFAULT_DESTINATION = '/home/tester/Desktop/Duplicate Files';
 const p = (group: string, name: string) => `/data/${group}/${name}`;
@@ -25,65 +29,97 @@ const p = (group: string, name: string) => `/data/${group}/${name}`;
 let setMarks: (marks: Set<string>) => void = () => {};
 // What each render showed: the list and its marks, as the outputs read.
 let renders: { groups: string; marks: string }[] = [];
-const listText = (groups: DuplicateGroup[]) =>
+const listText = (groups: readonly DuplicateGroup[]) =>
   groups.map((g) => `${g.id}:${g.files.map((f) => f.name).join(',')}`).join(' ');
+
+interface WiringOptions {
+  results: Slot<DuplicateGroup[]>;
+  marks: MarkStore;
+  outcome: Slot<ActionOutcome | null>;
+  destination: string;
+  setDestination: (folder: string) => void;
+  showMessage: (text: string) => void;
+  sliceMs?: number;
+}
+
+// The action hooks wired to one another as the window wires them.
+function useWiredActions({
+  results,
+  marks,
+  outcome,
+  destination,
+  setDestination,
+  showMessage,
+  sliceMs,
+}: WiringOptions) {
+  const groups = useSlot(results);
+  const marking = useAutomaticMarking(false, groups, marks.replace, sliceMs);
+  const overlay = useActionOverlay(outcome);
+  const choice = useActionChoice({ groups, marks, marksPending: marking.pending, setDestination });
+  const confirm = useFileAction({
+    overlay,
+    choice,
+    results,
+    marks,
+    destination,
+    marksOf: marking.marksOf,
+    marksPending: marking.pending,
+    showMessage,
+    onPutAway: () => {},
+  });
+  return { groups, marking, overlay, choice, confirm };
+}
+
 function Harness({ groups: initial }: { groups: DuplicateGroup[] }) {
-  const [groups, setGroups] = useState(initial);
-  const [selected, setSelected] = useState<Set<string>>(new Set());
+  const [results] = useState(() => new Slot(initial));
+  const [marks] = useState(() => new MarkStore());
+  const [outcomeSlot] = useState(() => new Slot<ActionOutcome | null>(null));
+  useSyncExternalStore(marks.subscribe, marks.getVersion);
+  const outcome = useSlot(outcomeSlot);
   const [message, setMessage] = useState('earlier message');
   const [destination, setDestination] = useState(DEFAULT_DESTINATION);
   useLayoutEffect(() => {
-    setMarks = setSelected;
-  }, []);
-  const { marksOf } = useAutomaticMarking(false, groups, setSelected);
-  const actions = useFileActions({
-    groups,
-    setGroups,
-    selectedFiles: selected,
-    setSelectedFiles: setSelected,
-    setErrorMessage: setMessage,
-    destinationFolder: destination,
-    setDestinationFolder: setDestination,
-    binName: 'Trash',
-    marksOf,
+    setMarks = marks.replace;
+  }, [marks]);
+  const { groups, overlay, choice, confirm } = useWiredActions({
+    results,
+    marks,
+    outcome: outcomeSlot,
+    destination,
+    setDestination,
+    showMessage: setMessage,
   });
+  const selected = marks.files;
   renders.push({ groups: listText(groups), marks: [...selected].join(' ') });
   return (
     <>
       <output data-testid="groups">{listText(groups)}</output>
       <output data-testid="marks">{[...selected].join(' ')}</output>
       <output data-testid="message">{message}</output>
-      <output data-testid="failures">{actions.failures.map((f) => `${f.path}: ${f.reason}`).join('; ')}</output>
+      <output data-testid="failures">
+        {(outcome?.failures ?? []).map((f) => `${f.path}: ${f.reason}`).join('; ')}
+      </output>
       <RemoveSelectedMenu
         disabled={selected.size === 0}
-        open={actions.menuOpen}
-        onToggle={actions.toggleMenu}
-        onClose={actions.closeMenu}
-        onChoose={actions.chooseAction}
+        open={choice.menuOpen}
+        onToggle={choice.toggleMenu}
+        onClose={choice.closeMenu}
+        onChoose={choice.choose}
         binName="Trash"
       />
-      <ConfirmActionDialog
-        isOpen={actions.confirmOpen}
-        onClose={actions.closeConfirm}
-        onConfirm={() => void actions.handleConfirmAction()}
+      <ChosenActionDialog
+        choice={choice}
+        onConfirm={() => void confirm()}
         fileCount={selected.size}
         totalSize={formatFileSize(markedBytes(groups, selected))}
-        mode={actions.actionMode}
         targetPath={destination}
-        onBrowse={() => void actions.browseDestination()}
         binName="Trash"
-        lostGroups={actions.lostGroups}
-        lossAcknowledged={actions.lossAcknowledged}
-        onAcknowledgeLoss={actions.setLossAcknowledged}
-        onKeepOneCopyOfEach={actions.keepOneCopyOfEach}
-        keepStructure={actions.keepStructure}
-        onKeepStructureChange={actions.setKeepStructure}
       />
-      <ActionOutcomeLine outcome={actions.outcome} />
+      <ActionOutcomeLine outcome={outcome} />
       <ActionProgressOverlay
-        isOpen={actions.actionRunning}
-        progressData={actions.actionProgress}
-        onCancel={actions.cancelAction}
+        isOpen={overlay.running}
+        progressData={overlay.progress}
+        onCancel={() => void overlay.cancel()}
       />
     </>
   );
@@ -351,14 +387,13 @@ describe('file actions', () => {
     expect(overlayWhenSent).toBe(true);
     const overlay = () => screen.getByRole('dialog', { name: /\.\.\.$/ });
     expect(within(overlay()).getByText('Preparing...')).toBeInTheDocument();
+    const { callId } = fakeShell.callsOf('delete_files')[0]!;
+    const progress = (value: number, action: string) =>
+      fakeShell.emit('action-progress', { progress: value, current_file: p('1', 'B'), action }, callId);
 
-    act(() =>
-      fakeShell.emit('action-progress', { progress: 33.3, current_file: p('1', 'B'), action: 'Verifying contents...' }),
-    );
+    act(() => progress(33.3, 'Verifying contents...'));
     expect(overlay()).toHaveAccessibleName('Verifying contents...');
-    act(() =>
-      fakeShell.emit('action-progress', { progress: 66.7, current_file: p('1', 'B'), action: 'Moving to Trash...' }),
-    );
+    act(() => progress(66.7, 'Moving to Trash...'));
     expect(within(overlay()).getByText('66% Complete')).toBeInTheDocument();
     expect(within(overlay()).getByRole('progressbar').firstElementChild).toHaveStyle({ width: '66.7%' });
     expect(within(overlay()).getByText(p('1', 'B'))).toBeInTheDocument();
@@ -366,9 +401,7 @@ describe('file actions', () => {
     await user.click(within(overlay()).getByRole('button', { name: 'Cancel' }));
     expect(fakeShell.callsOf('cancel_action')).toHaveLength(1);
     // Later events of the file being finished keep the cancel shown.
-    act(() =>
-      fakeShell.emit('action-progress', { progress: 100, current_file: p('1', 'B'), action: 'Moving to Trash...' }),
-    );
+    act(() => progress(100, 'Moving to Trash...'));
     expect(within(overlay()).getByText('Cancelling…')).toBeInTheDocument();
     expect(within(overlay()).getByRole('button', { name: 'Cancel' })).toBeDisabled();
 
@@ -381,6 +414,43 @@ describe('file actions', () => {
     await user.click(within(screen.getByRole('dialog')).getByRole('button', { name: 'Yes, Move' }));
     expect(within(overlay()).getByText('Please wait...')).toBeInTheDocument();
     expect(within(overlay()).getByRole('button', { name: 'Cancel' })).toBeEnabled();
+  });
+
+  it('holds a Cancel pressed before the action started and sends it again on its first progress event', async () => {
+    // The move asks first whether its destination is there; the Cancel
+    // comes while it waits, before the move's command has cleared the flag.
+    const user = await runAction([groupOf('1', 'A', 'B')], [p('1', 'B')], 'Move to Folder...');
+    await waitFor(() => expect(fakeShell.pendingCalls('get_path_info')).toHaveLength(1));
+    await user.click(within(screen.getByRole('dialog')).getByRole('button', { name: 'Cancel' }));
+    expect(fakeShell.callsOf('cancel_action')).toHaveLength(1);
+    await act(async () => fakeShell.pendingCalls('get_path_info')[0]?.resolve({ is_dir: true, size: 0 }));
+    const [move] = fakeShell.callsOf('move_files_to_folder');
+    expect(move).toBeDefined();
+
+    // Another call's events are not this action's: no resend, nothing shown.
+    const event = (action: string) => ({ progress: 50, current_file: p('1', 'B'), action });
+    act(() => fakeShell.emit('action-progress', event('Someone else...'), move!.callId + 100));
+    act(() => fakeShell.emit('action-progress', event('Nobody...'), null));
+    expect(fakeShell.callsOf('cancel_action')).toHaveLength(1);
+    expect(screen.queryByRole('dialog', { name: 'Someone else...' })).toBeNull();
+
+    act(() => fakeShell.emit('action-progress', event('Moving...'), move!.callId));
+    expect(fakeShell.callsOf('cancel_action')).toHaveLength(2);
+    act(() => fakeShell.emit('action-progress', event('Moving...'), move!.callId));
+    expect(fakeShell.callsOf('cancel_action')).toHaveLength(2);
+    expect(within(screen.getByRole('dialog')).getByText('Cancelling…')).toBeInTheDocument();
+  });
+
+  it('sends a Cancel pressed after the first progress event once only', async () => {
+    fakeShell.respond('delete_files', () => new Promise(() => {}));
+    const user = await runAction([groupOf('1', 'A', 'B')], [p('1', 'B')], 'Move to Trash');
+    await waitFor(() => expect(fakeShell.callsOf('delete_files')).toHaveLength(1));
+    const { callId } = fakeShell.callsOf('delete_files')[0]!;
+    const event = { progress: 10, current_file: p('1', 'B'), action: 'Moving to Trash...' };
+    act(() => fakeShell.emit('action-progress', event, callId));
+    await user.click(within(screen.getByRole('dialog')).getByRole('button', { name: 'Cancel' }));
+    act(() => fakeShell.emit('action-progress', event, callId));
+    expect(fakeShell.callsOf('cancel_action')).toHaveLength(1);
   });
 
   it.each<{ reason: string; message: string }>([
@@ -549,32 +619,58 @@ describe('file actions while the marks are worked out', () => {
     const store = new MarkStore();
     store.replace(new Set([p('0', 'A')]));
     fakeShell.respond('delete_files', () => ({ successful: [], failed: [] }));
-    const { result } = renderHook(() => {
-      const marking = useAutomaticMarking(false, groups, store.replace, 0);
-      const actions = useFileActions({
-        groups,
-        setGroups: () => {},
-        selectedFiles: store.files,
-        setSelectedFiles: store.replace,
-        setErrorMessage: () => {},
-        destinationFolder: '/dest',
-        setDestinationFolder: () => {},
-        binName: 'Trash',
-        marksOf: marking.marksOf,
-        marksPending: marking.pending,
-      });
-      return { marking, actions };
-    });
+    const results = new Slot(groups);
+    const outcome = new Slot<ActionOutcome | null>(null);
+    const { result } = renderHook(() =>
+      useWiredActions({
+        results,
+        marks: store,
+        outcome,
+        destination: '/dest',
+        setDestination: () => {},
+        showMessage: () => {},
+        sliceMs: 0,
+      }),
+    );
     expect(result.current.marking.pending).toBe(true);
-    act(() => result.current.actions.chooseAction('trash'));
-    expect(result.current.actions.confirmOpen).toBe(false);
-    await act(() => result.current.actions.handleConfirmAction());
+    act(() => result.current.choice.choose('trash'));
+    expect(result.current.choice.confirmOpen).toBe(false);
+    await act(() => result.current.confirm());
     expect(fakeShell.callsOf('delete_files')).toHaveLength(0);
 
     await waitFor(() => expect(result.current.marking.pending).toBe(false));
     expect(store.files).toEqual(smartMarks(groups, FIRST_LISTED));
     expect(store.bytesIn(groups)).toBe(markedBytes(groups, store.files));
-    act(() => result.current.actions.chooseAction('trash'));
-    expect(result.current.actions.confirmOpen).toBe(true);
+    act(() => result.current.choice.choose('trash'));
+    expect(result.current.choice.confirmOpen).toBe(true);
+  });
+});
+
+describe('an action whose window started over', () => {
+  it('leaves the new run alone when its answer comes', async () => {
+    const groups = [groupOf('1', 'A', 'B')];
+    const results = new Slot(groups);
+    const marks = new MarkStore();
+    const showMessage = vi.fn();
+    const { result, unmount } = renderHook(() =>
+      useWiredActions({
+        results,
+        marks,
+        outcome: new Slot<ActionOutcome | null>(null),
+        destination: '/dest',
+        setDestination: () => {},
+        showMessage,
+      }),
+    );
+    await waitFor(() => expect(marks.has(p('1', 'B'))).toBe(true));
+    act(() => void result.current.confirm());
+    await waitFor(() => expect(fakeShell.pendingCalls('delete_files')).toHaveLength(1));
+    unmount();
+    await act(async () =>
+      fakeShell.pendingCalls('delete_files')[0]?.resolve({ successful: [p('1', 'B')], failed: [] }),
+    );
+    expect(results.get()).toBe(groups);
+    expect(marks.has(p('1', 'B'))).toBe(true);
+    expect(showMessage).not.toHaveBeenCalled();
   });
 });

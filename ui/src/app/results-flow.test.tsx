@@ -3,7 +3,7 @@ import userEvent, { type UserEvent } from '@testing-library/user-event';
 import { VirtuosoMockContext } from 'react-virtuoso';
 import { beforeEach, expect, it, vi } from 'vitest';
 import { dialog, fakeShell, type RecordedCall } from '../test/fake-shell';
-import { dupFile, dupGroup, recorded } from '../test/duplicate-groups';
+import { dupFile, dupGroup, recorded, scanProgress } from '../test/duplicate-groups';
 import { App } from './app';
 
 const photos = '/home/me/Photos';
@@ -48,13 +48,19 @@ it(
     expect(screen.getByRole('button', { name: '✕ Cancel' })).toBeInTheDocument();
 
     act(() => {
-      fakeShell.emit('scan-progress', { progress: 55, current_file: 'x' }, scan.callId);
+      fakeShell.emit('scan-progress', scanProgress(55, { current_file: 'x' }), scan.callId);
       fakeShell.emit('duplicates-batch', [groupB], scan.callId);
     });
     expect(await screen.findByRole('article', { name: 'Group 1: d.png' })).toBeInTheDocument();
     expect(screen.getByText('55.0%')).toBeInTheDocument();
 
-    await act(async () => scan.resolve({ groups: [groupA, groupB], skipped_files: [`${photos}/locked.bin`] }));
+    await act(async () =>
+      scan.resolve({
+        groups: [groupA, groupB],
+        skipped_files: [`${photos}/locked.bin`],
+        skipped_items: [{ path: `${photos}/locked.bin`, reason: 'permission denied' }],
+      }),
+    );
     expect(screen.getByRole('article', { name: 'Group 1: a.jpg' })).toBeInTheDocument();
     expect(screen.getByText('View Skipped Files (1)')).toBeInTheDocument();
     expect(checkbox('a.jpg')).not.toBeChecked();

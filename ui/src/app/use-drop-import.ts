@@ -10,14 +10,14 @@ import {
   type ImportSource,
 } from '../shared/imported-item';
 import { subscribeForEffect } from '../shared/subscription';
-import type { Screen } from './screen-flow';
 
 export type DragKind = 'files' | 'folder';
 
 // Where dropped or handed-over paths go.
 export interface ImportTargets {
   setImportSource: (source: ImportSource) => void;
-  setScreen: (screen: Screen) => void;
+  // Brings the import screen back.
+  showImport: () => void;
   setImportedItems: Dispatch<SetStateAction<ImportedItem[]>>;
   setErrorMessage: (message: string) => void;
 }
@@ -54,7 +54,7 @@ export async function importDrop(paths: string[], targets: ImportTargets): Promi
     console.error('Failed to check dropped item:', error);
     targets.setImportSource('files');
   }
-  targets.setScreen('IMPORT');
+  targets.showImport();
 
   let items: ImportedItem[];
   try {
@@ -69,10 +69,10 @@ export async function importDrop(paths: string[], targets: ImportTargets): Promi
 
 // Files and folders dropped anywhere on the window join the import list.
 export function useDropImport(targets: DropImportTargets): void {
-  const { setIsDragging, setDragKind, setImportSource, setScreen, setImportedItems, setErrorMessage } = targets;
+  const { setIsDragging, setDragKind, setImportSource, showImport, setImportedItems, setErrorMessage } = targets;
 
   useEffect(() => {
-    const current = { setIsDragging, setDragKind, setImportSource, setScreen, setImportedItems, setErrorMessage };
+    const current = { setIsDragging, setDragKind, setImportSource, showImport, setImportedItems, setErrorMessage };
     const handle = (event: DragDropEvent) => {
       switch (event.type) {
         case 'enter': {
@@ -95,5 +95,5 @@ export function useDropImport(targets: DropImportTargets): void {
     };
 
     return subscribeForEffect(() => currentWindow().onDragDropEvent(handle), 'Failed to listen for drag and drop:');
-  }, [setIsDragging, setDragKind, setImportSource, setScreen, setImportedItems, setErrorMessage]);
+  }, [setIsDragging, setDragKind, setImportSource, showImport, setImportedItems, setErrorMessage]);
 }

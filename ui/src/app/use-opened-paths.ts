@@ -16,13 +16,13 @@ async function importOpened(opened: OpenedPaths, targets: ImportTargets): Promis
 // handed over, join the import list as if dropped on the window; what is
 // neither is only reported in the footer.
 export function useOpenedPaths(targets: ImportTargets): void {
-  const { setImportSource, setScreen, setImportedItems, setErrorMessage } = targets;
+  const { setImportSource, showImport, setImportedItems, setErrorMessage } = targets;
 
   useEffect(() => {
-    const current = { setImportSource, setScreen, setImportedItems, setErrorMessage };
+    const current = { setImportSource, showImport, setImportedItems, setErrorMessage };
     return subscribeForEffect(
       () => listenEvent('open-paths', (event) => void importOpened(event.payload, current)),
       'Failed to listen for opened folders:',
     );
-  }, [setImportSource, setScreen, setImportedItems, setErrorMessage]);
+  }, [setImportSource, showImport, setImportedItems, setErrorMessage]);
 }

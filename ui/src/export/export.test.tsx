@@ -9,8 +9,8 @@ import { ExportProgressDialog } from './export-progress-dialog';
 import { inflateSync } from 'node:zlib';
 import { pdfContent, pdfPageMarks, pdfStreams } from '../test/pdf-content';
 import {
-  buildCsv,
   compressPagesInPieces,
+  csvPieces,
   CSV_HEADER,
   drawPdfTable,
   packPages,
@@ -22,11 +22,18 @@ import { useReportExport } from './use-report-export';
 
 const noProgress = () => Promise.resolve();
 
+// The whole text the export writes, piece by piece, for `groups`.
+async function csvText(groups: readonly DuplicateGroup[]): Promise<string> {
+  let text = '';
+  for await (const piece of csvPieces(groups, noProgress)) text += piece;
+  return text;
+}
+
 describe('CSV report', () => {
   it('writes the header bare and every value quoted, joined by a plain comma', async () => {
     const group = dupGroup('3', [dupFile('C:\\data\\a.txt', 1024), dupFile('C:\\data\\b.txt', 1024)]);
     group.files[0] = { ...group.files[0]!, name: 'a.txt', full_path: 'C:\\data\\a.txt' };
-    const lines = (await buildCsv([group], noProgress)).split('\n');
+    const lines = (await csvText([group])).split('\n');
     expect(lines[0]).toBe('Group ID,Filename,Path,Size,Match Percentage,Method');
     expect(lines[1]).toBe('"3","a.txt","C:\\data\\a.txt","1024","100%","Byte-by-Byte (SHA-256)"');
   });
@@ -36,7 +43,7 @@ describe('CSV report', () => {
       dupGroup('1', [dupFile('/d/x,y.txt', 5), dupFile('/d/say "hi".txt', 5)], 'quick'),
       dupGroup('2', [dupFile('/e/a', 0), dupFile('/e/b', 0)]),
     ];
-    const csv = await buildCsv(groups, noProgress);
+    const csv = await csvText(groups);
     expect(csv.split('\n')).toEqual([
       CSV_HEADER,
       '"1","x,y.txt","/d/x,y.txt","5","Potentially 90%","Size & Name Meta Match"',
@@ -58,14 +65,14 @@ describe('CSV report', () => {
     ["'quoted.txt", '"\'quoted.txt"'],
   ])('writes the name %j so that no spreadsheet reads it as a formula: %s', async (name, cell) => {
     const group = dupGroup('1', [dupFile(`/d/${name}`, 5), dupFile('/e/copy', 5)]);
-    const [, line] = (await buildCsv([group], noProgress)).split('\n');
+    const [, line] = (await csvText([group])).split('\n');
     // The cell of the name, and of the path when it starts with the name.
     expect(line).toBe(`"1",${cell},"/d/${name.replaceAll('"', '""')}","5","100%","Byte-by-Byte (SHA-256)"`);
   });
 
   it('guards every column, the path and the group texts too', async () => {
     const group = { ...dupGroup('-1', [dupFile('@x', 5)]), match_percentage: '+90%', comparison_method: '=Method' };
-    const [, line] = (await buildCsv([group], noProgress)).split('\n');
+    const [, line] = (await csvText([group])).split('\n');
     expect(line).toBe(`"'-1","'@x","'@x","5","'+90%","'=Method"`);
   });
 });

@@ -84,12 +84,6 @@ export async function* csvPieces(
   yield lines.join('\n');
 }
 
-export async function buildCsv(groups: readonly DuplicateGroup[], onProgress: RowProgress): Promise<string> {
-  let text = '';
-  for await (const piece of csvPieces(groups, onProgress)) text += piece;
-  return text;
-}
-
 export const PDF_TITLE = 'Corvane Twinsweep Report';
 export const PDF_HEADER = ['ID', 'Filename', 'Full Path', 'Size', 'Match %', 'Method'];
 

@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import { dupFile, dupGroup } from '../test/duplicate-groups';
-import { buildCsv, csvPieces } from './report';
+import { csvPieces } from './report';
 import { BASE64_PIECE_BYTES, base64Pieces, writeInPieces, type Pieces } from './write-pieces';
 
 const noProgress = () => Promise.resolve();
@@ -10,10 +10,15 @@ describe('CSV in pieces', () => {
     dupGroup(String(index + 1), [dupFile(`/p/${index}/say "hi", a.txt`, 7), dupFile(`/q/${index}/b.txt`, 7)]),
   );
 
-  it.each([1, 100, 1000, 1 << 20])('cut at line ends every %i characters, joins to the whole text', async (size) => {
-    const whole = await buildCsv(groups, noProgress);
+  const piecesOf = async (size?: number) => {
     const pieces: string[] = [];
     for await (const piece of csvPieces(groups, noProgress, size)) pieces.push(piece);
+    return pieces;
+  };
+
+  it.each([1, 100, 1000])('cut at line ends every %i characters, joins to the text of one piece', async (size) => {
+    const [whole] = await piecesOf(1 << 20);
+    const pieces = await piecesOf(size);
     expect(pieces.join('')).toBe(whole);
     for (const piece of pieces.slice(0, -1)) expect(piece.endsWith('\n')).toBe(true);
     expect(pieces.at(-1)!.endsWith('\n')).toBe(false);

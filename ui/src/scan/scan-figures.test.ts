@@ -1,18 +1,12 @@
 import { describe, expect, it } from 'vitest';
 import type { ScanProgress } from '../shared/scan-records';
+import { scanProgress } from '../test/duplicate-groups';
 import { scanFiguresOf } from './scan-figures';
 
 describe('scanFiguresOf', () => {
-  const event = (extra: Partial<ScanProgress>): ScanProgress => ({
-    progress: 50,
-    current_file: '',
-    files_found: 500,
-    bytes_to_hash: 1000,
-    bytes_hashed: 400,
-    ...extra,
-  });
+  const event = (extra: Partial<ScanProgress>): ScanProgress =>
+    scanProgress(50, { files_found: 500, bytes_to_hash: 1000, bytes_hashed: 400, ...extra });
   it.each<{ case: string; payload: ScanProgress; figures: ReturnType<typeof scanFiguresOf> }>([
-    { case: 'an older backend without counters', payload: { progress: 1, current_file: '' }, figures: null },
     {
       case: 'no estimate yet',
       payload: event({ seconds_left: null }),
@@ -25,7 +19,7 @@ describe('scanFiguresOf', () => {
     },
     {
       case: 'collection, before any size is known',
-      payload: { progress: 5, current_file: '', files_found: 12 },
+      payload: scanProgress(5, { files_found: 12 }),
       figures: { filesFound: 12, bytesToHash: 0, bytesHashed: 0, secondsLeft: null },
     },
   ])('$case', ({ payload, figures }) => {

@@ -13,13 +13,12 @@ export interface ScanFigures {
 // it knows how many files it still has to open besides the bytes it has to
 // read, and on a whole drive opening files takes most of the time, which a
 // rate of bytes alone cannot tell.
-export function scanFiguresOf(payload: ScanProgress): ScanFigures | null {
-  if (typeof payload.files_found !== 'number') return null;
+export function scanFiguresOf(payload: ScanProgress): ScanFigures {
   const secondsLeft = payload.seconds_left;
   return {
     filesFound: payload.files_found,
-    bytesToHash: payload.bytes_to_hash ?? 0,
-    bytesHashed: payload.bytes_hashed ?? 0,
+    bytesToHash: payload.bytes_to_hash,
+    bytesHashed: payload.bytes_hashed,
     secondsLeft: typeof secondsLeft === 'number' && Number.isFinite(secondsLeft) ? Math.max(0, secondsLeft) : null,
   };
 }

@@ -2,10 +2,12 @@ import { act, renderHook } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { allCategoriesTicked, extensionsForCategories } from '../shared/categories';
 import { fakeShell, type RecordedCall } from '../test/fake-shell';
-import { groupOf } from '../test/duplicate-groups';
+import { groupOf, scanProgress } from '../test/duplicate-groups';
 import type { SelectionMode } from '../shared/imported-item';
+import type { DuplicateGroup } from '../shared/scan-records';
+import { Slot } from '../shared/slot';
 import { finishInSlices, ITEMS_PER_CLOCK_CHECK } from '../shared/sliced-work';
-import { finalGroups, finalGroupsWork, SCAN_ERROR_MESSAGE, useDuplicateScan } from './use-duplicate-scan';
+import { finalGroupsWork, SCAN_ERROR_MESSAGE, useDuplicateScan } from './use-duplicate-scan';
 
 beforeEach(() => {
   vi.useFakeTimers({ toFake: ['setInterval', 'clearInterval', 'setTimeout', 'clearTimeout'] });
@@ -14,7 +16,8 @@ afterEach(() => vi.useRealTimers());
 
 function renderScan() {
   const fileTypes = { ...allCategoriesTicked(), image: false };
-  return { hook: renderHook(() => useDuplicateScan(fileTypes)), fileTypes };
+  const results = new Slot<DuplicateGroup[]>([]);
+  return { hook: renderHook(() => useDuplicateScan(fileTypes, results)), fileTypes };
 }
 
 type Hook = ReturnType<typeof renderScan>['hook'];
@@ -50,7 +53,7 @@ describe('useDuplicateScan', () => {
     expect(hook.result.current.isScanning).toBe(true);
 
     act(() => {
-      fakeShell.emit('scan-progress', { progress: 42.5, current_file: 'a' }, call.callId);
+      fakeShell.emit('scan-progress', scanProgress(42.5, { current_file: 'a' }), call.callId);
       fakeShell.emit('duplicates-batch', [groupOf('1', 'a', 'b')], call.callId);
       fakeShell.emit('duplicates-batch', [groupOf('2', 'c', 'd'), groupOf('1', 'a', 'b')], call.callId);
     });
@@ -134,21 +137,11 @@ describe('useDuplicateScan', () => {
     expect(onError).not.toHaveBeenCalled();
   });
 
-  it('takes the skipped paths of an answer without reasons', async () => {
-    const { hook } = renderScan();
-    const call = await start(hook);
-    await act(async () => call.resolve({ groups: [], skipped_files: ['/a', '/b'] }));
-    expect(hook.result.current.skippedItems).toEqual([
-      { path: '/a', reason: '' },
-      { path: '/b', reason: '' },
-    ]);
-  });
-
   it('ignores events of other calls', async () => {
     const { hook } = renderScan();
     const call = await start(hook);
     act(() => {
-      fakeShell.emit('scan-progress', { progress: 80, current_file: '' }, call.callId + 100);
+      fakeShell.emit('scan-progress', scanProgress(80), call.callId + 100);
       fakeShell.emit('duplicates-batch', [groupOf('1', 'a', 'b')], null);
     });
     await tick();
@@ -282,8 +275,7 @@ describe('the final list of a long scan', () => {
     let slices = 1;
     while (!work.run(() => false)) slices += 1;
     expect(slices).toBe(Math.ceil(1001 / ITEMS_PER_CLOCK_CHECK));
-    expect(work.groups).toEqual(finalGroups(answer, received));
-    expect(work.groups.map((group) => group.id)).toEqual(['x', ...order]);
+    expect(work.groups).toEqual([answer.groups[0], ...order.map((id) => received.get(id))]);
   });
 
   it('fails as a whole, through the slices, when a named group never came', async () => {

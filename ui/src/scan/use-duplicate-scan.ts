@@ -1,14 +1,9 @@
 import { useCallback, useEffect, useRef, useState } from 'react';
-import {
-  invokeCommandWithId,
-  listenEvent,
-  type BackendEvents,
-  type EventName,
-  type UnlistenFn,
-} from '../shared/backend';
+import { BackendCall } from '../shared/backend';
 import { extensionsForCategories, type FileTypes } from '../shared/categories';
 import type { ScanDepth, ScanType, SelectionMode } from '../shared/imported-item';
 import type { ScanFilterArgs } from '../shared/scan-filters';
+import { useSlot, type Slot } from '../shared/slot';
 import { skippedItemsOf, type DuplicateGroup, type ScanResult, type SkippedItem } from '../shared/scan-records';
 import {
   finishInSlices,
@@ -31,39 +26,26 @@ interface ScanRun {
   // Every group received in a batch, by id (the first copy of an id): the
   // final list is built from these, as the answer leaves them out.
   received: Map<string, DuplicateGroup>;
-  // Id of this run's scan_duplicates call; null until it is sent. Events of
-  // any other call (an abandoned scan still running in the backend) carry
-  // another id and are ignored.
-  callId: number | null;
+  // This run's scan_duplicates call: events of any other call (an abandoned
+  // scan still running in the backend) are ignored.
+  call: BackendCall;
   timer: ReturnType<typeof setInterval> | null;
-  unlisteners: UnlistenFn[];
-  released: boolean;
 }
 
 function newRun(): ScanRun {
-  return { pending: [], received: new Map(), callId: null, timer: null, unlisteners: [], released: false };
+  return { pending: [], received: new Map(), call: new BackendCall(), timer: null };
 }
 
 function releaseRun(run: ScanRun): void {
-  run.released = true;
+  run.call.release();
   if (run.timer !== null) clearInterval(run.timer);
   run.timer = null;
-  for (const unlisten of run.unlisteners.splice(0)) unlisten();
 }
 
-// The answer's groups in its final order: an answer that left out the groups
-// sent in batches names them in `group_order` and they are taken from
-// `received`. A group named and found nowhere fails the whole list.
-export function finalGroups(
-  result: ScanResult | null,
-  received: ReadonlyMap<string, DuplicateGroup>,
-): DuplicateGroup[] {
-  const work = finalGroupsWork(result, received);
-  work.run(() => true);
-  return work.groups;
-}
-
-// `finalGroups` built a few groups at a time.
+// The answer's groups in its final order, built a few groups at a time: an
+// answer that left out the groups sent in batches names them in
+// `group_order` and they are taken from `received`. A group named and found
+// nowhere fails the whole list.
 export function finalGroupsWork(
   result: ScanResult | null,
   received: ReadonlyMap<string, DuplicateGroup>,
@@ -91,10 +73,12 @@ export function finalGroupsWork(
   };
 }
 
-export function useDuplicateScan(fileTypes: FileTypes) {
+// `results` holds the list: the groups streamed in, then the final list.
+export function useDuplicateScan(fileTypes: FileTypes, results: Slot<DuplicateGroup[]>) {
   const [isScanning, setIsScanning] = useState(false);
   const [scanProgress, setScanProgress] = useState(0);
-  const [duplicateGroups, setDuplicateGroups] = useState<DuplicateGroup[]>([]);
+  const duplicateGroups = useSlot(results);
+  const setDuplicateGroups = results.set;
   const [skippedItems, setSkippedItems] = useState<SkippedItem[]>([]);
   const [scanFigures, setScanFigures] = useState<ScanFigures | null>(null);
   // The user stopped the scan: the list holds what had arrived by then.
@@ -141,22 +125,12 @@ export function useDuplicateScan(fileTypes: FileTypes) {
         setDuplicateGroups((shown) => shown.concat(added));
       }, FLUSH_INTERVAL_MS);
 
-      const subscribe = async <E extends EventName>(event: E, handler: (payload: BackendEvents[E]) => void) => {
-        const unlisten = await listenEvent(event, (message) => {
-          if (run.released || run.callId === null || message.callId !== run.callId) return;
-          handler(message.payload);
-        });
-        // A run stopped while this subscription was being set up must not keep it.
-        if (run.released) unlisten();
-        else run.unlisteners.push(unlisten);
-      };
-
       try {
-        await subscribe('scan-progress', (payload) => {
+        await run.call.listen('scan-progress', (payload) => {
           setScanProgress(payload.progress);
           setScanFigures(scanFiguresOf(payload));
         });
-        await subscribe('duplicates-batch', (payload) => {
+        await run.call.listen('duplicates-batch', (payload) => {
           for (const group of payload) {
             if (run.received.has(group.id)) continue;
             run.received.set(group.id, group);
@@ -167,7 +141,7 @@ export function useDuplicateScan(fileTypes: FileTypes) {
         // backend scan cannot be stopped once sent, so do not start it.
         if (!isCurrent()) return;
         const allowedExtensions = selectionMode === 'custom' ? extensionsForCategories(fileTypesRef.current) : [];
-        const call = invokeCommandWithId('scan_duplicates', {
+        const result = await run.call.send('scan_duplicates', {
           paths,
           scanType,
           scanDepth,
@@ -175,8 +149,6 @@ export function useDuplicateScan(fileTypes: FileTypes) {
           ...filters,
           omitStreamed: true,
         });
-        run.callId = call.callId;
-        const result = await call.result;
         if (isCurrent()) {
           releaseRun(run);
           // A long list is put in order in slices; the list on screen
@@ -201,7 +173,7 @@ export function useDuplicateScan(fileTypes: FileTypes) {
         }
       }
     },
-    [abandonCurrentRun],
+    [abandonCurrentRun, setDuplicateGroups],
   );
 
   const stopScan = useCallback(() => {
@@ -213,7 +185,7 @@ export function useDuplicateScan(fileTypes: FileTypes) {
     setIsScanning(false);
     setScanProgress(100);
     if (run) setScanStopped(true);
-  }, [abandonCurrentRun]);
+  }, [abandonCurrentRun, setDuplicateGroups]);
 
   const resetScan = useCallback(() => {
     abandonCurrentRun();
@@ -223,7 +195,7 @@ export function useDuplicateScan(fileTypes: FileTypes) {
     setSkippedItems([]);
     setScanFigures(null);
     setScanStopped(false);
-  }, [abandonCurrentRun]);
+  }, [abandonCurrentRun, setDuplicateGroups]);
 
   return {
     isScanning,

@@ -3,7 +3,7 @@ import { describe, expect, it, vi } from 'vitest';
 import type { SetStateAction } from 'react';
 import { dupFile, dupGroup, groupOf, quickGroupOf } from '../test/duplicate-groups';
 import type { DuplicateGroup } from '../shared/scan-records';
-import { groupsLosingEveryCopy, MarkStore, markedBytes, toggleFile } from '../shared/selection';
+import { groupsLosingEveryCopy, MarkStore, markedBytes } from '../shared/selection';
 import { useAutomaticMarking } from './use-automatic-marking';
 
 const abc = groupOf('1', 'A', 'B', 'C');
@@ -103,13 +103,6 @@ describe('selection figures', () => {
     { case: 'nothing marked', marks: [], lost: 0 },
   ])('counts the groups that would lose every copy: $case', ({ marks, lost }) => {
     expect(groupsLosingEveryCopy([abc, pair], new Set(marks))).toHaveLength(lost);
-  });
-
-  it('toggles one file without changing the old set', () => {
-    const before = new Set(['a']);
-    expect([...toggleFile(before, 'b')]).toEqual(['a', 'b']);
-    expect([...toggleFile(before, 'a')]).toEqual([]);
-    expect([...before]).toEqual(['a']);
   });
 
   it('sums the sizes of listed marked files only', () => {

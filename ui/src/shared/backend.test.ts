@@ -1,4 +1,5 @@
 import { describe, expect, it } from 'vitest';
+import { scanProgress } from '../test/duplicate-groups';
 import { fakeShell } from '../test/fake-shell';
 import { invokeCommand, invokeCommandWithId, listenEvent, type ScanRequest } from './backend';
 
@@ -19,9 +20,9 @@ describe('backend commands and events', () => {
     const seen: unknown[] = [];
     const unlisten = await listenEvent('scan-progress', (event) => seen.push([event.payload.progress, event.callId]));
     const call = invokeCommandWithId('scan_duplicates', SCAN);
-    fakeShell.emit('scan-progress', { progress: 40, current_file: '/a/x' }, call.callId);
+    fakeShell.emit('scan-progress', scanProgress(40, { current_file: '/a/x' }), call.callId);
     unlisten();
-    fakeShell.emit('scan-progress', { progress: 50, current_file: '/a/y' }, call.callId);
+    fakeShell.emit('scan-progress', scanProgress(50, { current_file: '/a/y' }), call.callId);
     expect(seen).toEqual([[40, call.callId]]);
     expect(fakeShell.pendingCalls('scan_duplicates')).toHaveLength(1);
   });

@@ -108,7 +108,7 @@ export type CommandArgs<N extends CommandName> = BackendCommands[N]['args'];
 export type CommandAnswer<N extends CommandName> = BackendCommands[N]['answer'];
 
 // A command without arguments may be called without them.
-type ArgsParameter<N extends CommandName> =
+export type ArgsParameter<N extends CommandName> =
   NoArgs extends CommandArgs<N> ? [args?: CommandArgs<N>] : [args: CommandArgs<N>];
 
 // What a start of the application was asked to open (its command line, or
@@ -149,4 +149,44 @@ export function listenEvent<E extends EventName>(
   handler: (event: ShellEvent<BackendEvents[E]>) => void,
 ): Promise<UnlistenFn> {
   return listen<BackendEvents[E]>(name, handler);
+}
+
+// One background command and the events it sends. Its events are taken only
+// while their envelope carries this call's id, so the events of an earlier
+// call still running in the backend (an abandoned scan, the last action's
+// closing event) never reach the handlers of this one. Listen first, then
+// send: an event can come only after the call is sent, and by then its id is
+// known.
+export class BackendCall {
+  private id: number | null = null;
+  private released = false;
+  private readonly unlisteners: UnlistenFn[] = [];
+
+  get isReleased(): boolean {
+    return this.released;
+  }
+
+  async listen<E extends EventName>(event: E, handler: (payload: BackendEvents[E]) => void): Promise<void> {
+    const unlisten = await listenEvent(event, (message) => {
+      if (this.released || this.id === null || message.callId !== this.id) return;
+      handler(message.payload);
+    });
+    // A call released while the subscription was being set up must not keep it.
+    if (this.released) unlisten();
+    else this.unlisteners.push(unlisten);
+  }
+
+  // Sends the command; one per call.
+  send<N extends CommandName>(name: N, ...args: ArgsParameter<N>): Promise<CommandAnswer<N>> {
+    if (this.id !== null) throw new Error(`${name}: this call was sent already`);
+    const call = invokeCommandWithId(name, ...args);
+    this.id = call.callId;
+    return call.result;
+  }
+
+  // Drops the subscriptions; later events of the command are ignored.
+  release(): void {
+    this.released = true;
+    for (const unlisten of this.unlisteners.splice(0)) unlisten();
+  }
 }

@@ -9,7 +9,7 @@ export interface DuplicateFile {
   size: number;
   formatted_size: string;
   extension: string;
-  // Seconds since the epoch, with fraction; absent in answers of older backends.
+  // Seconds since the epoch, with fraction.
   modified?: number;
   // Opaque identity of the file; only the backend reads it.
   file_id?: string;
@@ -77,29 +77,27 @@ export interface ScanResult {
   group_order?: string[];
 }
 
-// The skipped entries of an answer with their reasons; an older answer
-// without `skipped_items` gives its paths with an empty reason.
+// The skipped entries of an answer with their reasons.
 export function skippedItemsOf(result: ScanResult | null | undefined): SkippedItem[] {
-  if (Array.isArray(result?.skipped_items)) return result.skipped_items;
-  return (result?.skipped_files ?? []).map((path) => ({ path, reason: '' }));
+  return result?.skipped_items ?? [];
 }
 
 export interface ScanProgress {
   progress: number;
   current_file: string;
-  // Counters that only grow during a scan (absent from older backends).
-  files_found?: number;
+  // Counters that only grow during a scan.
+  files_found: number;
   // What a deep scan may have to read: the files that share their size.
-  bytes_to_hash?: number;
+  bytes_to_hash: number;
   // How much of bytes_to_hash is dealt with (read, or found not needed); it
   // ends equal to bytes_to_hash.
-  bytes_hashed?: number;
+  bytes_hashed: number;
   // The same for the files a deep scan may have to open.
-  files_to_open?: number;
-  files_opened?: number;
+  files_to_open: number;
+  files_opened: number;
   // The backend's estimate of the time its reading still takes; null until
   // it has enough to go by.
-  seconds_left?: number | null;
+  seconds_left: number | null;
 }
 
 export interface ActionProgress {

@@ -4,13 +4,6 @@ import { isProtected, NAME_ONLY_MATCH, type DuplicateFile, type DuplicateGroup }
 // The selection is a set of file ids.
 export type Selection = ReadonlySet<string>;
 
-export function toggleFile(selection: Selection, id: string): Set<string> {
-  const next = new Set(selection);
-  if (next.has(id)) next.delete(id);
-  else next.add(id);
-  return next;
-}
-
 // Whether the files of a group can hold one content: files of a name-only
 // group, or of differing sizes, cannot, so they are only shown for review.
 export function mayHoldCopies(group: DuplicateGroup): boolean {

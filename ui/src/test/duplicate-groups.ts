@@ -1,6 +1,6 @@
 // Small builders for scan records in tests: a file from its full path, a
 // group from its id and files.
-import type { DuplicateFile, DuplicateGroup } from '../shared/scan-records';
+import type { DuplicateFile, DuplicateGroup, ScanProgress } from '../shared/scan-records';
 
 export function dupFile(fullPath: string, size = 1024, formattedSize = `${size} B`): DuplicateFile {
   const slash = fullPath.lastIndexOf('/');
@@ -68,5 +68,21 @@ export function recorded(file: DuplicateFile): DuplicateFile {
     modified: 1700000000.123456,
     file_id: `2049:${file.full_path.length}${file.name.charCodeAt(0)}`,
     status_changed: 1700000100.654321,
+  };
+}
+
+// A scan's progress event at `progress` percent, its counters all zero
+// unless given.
+export function scanProgress(progress: number, extra: Partial<ScanProgress> = {}): ScanProgress {
+  return {
+    progress,
+    current_file: '',
+    files_found: 0,
+    bytes_to_hash: 0,
+    bytes_hashed: 0,
+    files_to_open: 0,
+    files_opened: 0,
+    seconds_left: null,
+    ...extra,
   };
 }

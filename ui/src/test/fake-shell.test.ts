@@ -1,4 +1,5 @@
 import { invoke, listen } from '@shell';
+import { scanProgress as progress } from './duplicate-groups';
 import { fakeShell } from './fake-shell';
 
 describe('fake shell', () => {
@@ -14,7 +15,6 @@ describe('fake shell', () => {
 
     const seen: unknown[] = [];
     const unlisten = await listen('scan-progress', (event) => seen.push(event.payload));
-    const progress = (value: number) => ({ progress: value, current_file: '' });
     fakeShell.emit('scan-progress', progress(1));
     unlisten();
     fakeShell.emit('scan-progress', progress(2));

@@ -102,12 +102,6 @@ export function AnalysisScreen({
     [filter.active, orderedGroups],
   );
   const review = useFileReview(onCommandError);
-  console.log('AnalysisScreen render:', {
-    scanning,
-    progress,
-    groups: duplicateGroups.length,
-    selected: selectedFiles.size,
-  });
 
   return (
     <section className="screen analysis-screen" aria-label="Duplicate Analysis">
