@@ -12,21 +12,21 @@ namespace {
 
 // Before the marked file is touched: nullopt when it may go, with kept
 // holding the copies that count (none for a bare path, or where the person
-// agreed to lose every copy); else the failure message.
-std::optional<std::string> check_kept_copies(KeptCopies& kept_copies, const FileItem& item, const FolderEntry& marked,
-                                             const ActionOptions& options, const Announce& announce,
-                                             std::vector<KeptEntry>& kept) {
+// agreed to lose every copy); else the refusal.
+std::optional<Refusal> check_kept_copies(KeptCopies& kept_copies, const FileItem& item, const FolderEntry& marked,
+                                         const ActionOptions& options, const Announce& announce,
+                                         std::vector<KeptEntry>& kept) {
     kept.clear();
     if (item.bare) return std::nullopt;
     if (!item.kept_copies || item.kept_copies->empty()) {
         if (options.lose_every_copy) return std::nullopt;
-        return std::string(no_kept_copy_message);
+        return Refusal::no_kept_copy;
     }
     kept = kept_copies.present(item, marked);
-    if (kept.empty()) return std::string(kept_copy_gone_message);
+    if (kept.empty()) return Refusal::kept_copy_gone;
     if (!item.compare_content) return std::nullopt;
     return refusal_of(kept_copies.keep_equal(marked, kept, announce),
-                      {content_differs_message, unreadable_content_message});
+                      {Refusal::content_differs, Refusal::content_unreadable});
 }
 
 // A file a removal has taken off its place but not yet finished with.
@@ -42,10 +42,10 @@ public:
     // Where it lies now; nullptr where the platform does not tell.
     [[nodiscard]] virtual const os::Folder* folder() const = 0;
     [[nodiscard]] virtual const std::string& name() const = 0;
-    // Completes the removal; else the failure message, the file back in place.
-    virtual std::optional<std::string> finish() = 0;
-    // Puts the file back; answers the message to report for reason.
-    virtual std::string restore(std::string_view reason) = 0;
+    // Completes the removal; else the failure, the file back in place.
+    virtual std::optional<ItemFailure> finish() = 0;
+    // Puts the file back; answers the failure to report for reason.
+    virtual ItemFailure restore(ItemFailure reason) = 0;
     // Once finished: the path it can be restored from, where the platform tells.
     [[nodiscard]] virtual std::optional<std::string> entry_path() const { return std::nullopt; }
 };
@@ -63,27 +63,25 @@ ActionResult run_removal(std::string_view label, const std::vector<FileItem>& fi
     KeptCopies kept_copies;
     return run_file_action(
         label, files, events, cancel,
-        [&](const FileItem& item, const Announce& announce) -> std::optional<std::string> {
+        [&](const FileItem& item, const Announce& announce) -> std::optional<ItemFailure> {
             FolderEntry entry;
             if (const Status found = look_up(item.path, entry); !found) {
                 return describe(found.error(), item.path);
             }
-            if (const Status admitted = admit(item, entry.status); !admitted) {
-                return admitted.error().message;
-            }
-            if (auto refusal = protection_refusal_of(options, entry, item.path)) return refusal;
+            if (auto refused = admit(item, entry.status)) return *refused;
+            if (auto refusal = protection_refusal_of(options, entry, item.path)) return *refusal;
             std::vector<KeptEntry> kept;
             if (auto refused = check_kept_copies(kept_copies, item, entry, options, announce, kept)) {
-                return refused;
+                return *refused;
             }
             auto taken = take(entry, item.path);
             if (!taken) return taken.error().message;
             TakenFile& file = **taken;
             if (file.folder() != nullptr && !still_there(*file.folder(), file.name(), entry.status)) {
-                return file.restore(changed_since_scan_message);
+                return file.restore(Refusal::changed_since_scan);
             }
             if (!kept.empty() && !KeptCopies::still_kept(kept)) {
-                return file.restore(kept_copy_gone_message);
+                return file.restore(Refusal::kept_copy_gone);
             }
             auto failure = file.finish();
             // The entry was checked to be the file looked up: the same state.
@@ -102,13 +100,13 @@ public:
         : m_entry(entry), m_path(std::move(path)), m_held(std::move(held)) {}
     [[nodiscard]] const os::Folder* folder() const override { return &m_entry.folder; }
     [[nodiscard]] const std::string& name() const override { return m_held; }
-    std::optional<std::string> finish() override {
+    std::optional<ItemFailure> finish() override {
         const Status removed = m_entry.folder.remove(m_held);
         if (removed) return std::nullopt;
         return restore("OS Error: " + removed.error().message);
     }
-    std::string restore(std::string_view reason) override {
-        return put_back(m_entry.folder, m_held, m_entry, m_path, reason);
+    ItemFailure restore(ItemFailure reason) override {
+        return put_back(m_entry.folder, m_held, m_entry, m_path, std::move(reason));
     }
 
 private:
@@ -126,13 +124,13 @@ public:
         return m_trashed.located() ? &m_trashed.folder() : nullptr;
     }
     [[nodiscard]] const std::string& name() const override { return m_trashed.name(); }
-    std::optional<std::string> finish() override { return std::nullopt; }
+    std::optional<ItemFailure> finish() override { return std::nullopt; }
     // A file the trash took by mistake (a newer one swapped in) leaves it
     // again, under its own name or a free numbered one beside it.
-    std::string restore(std::string_view reason) override {
+    ItemFailure restore(ItemFailure reason) override {
         const std::string where_now = "in the trash as " + path_text(m_trashed.name());
         return put_back([&](const std::string& name) { return m_trashed.put_back(m_entry.folder, name); }, where_now,
-                        m_entry, m_path, reason);
+                        m_entry, m_path, std::move(reason));
     }
     [[nodiscard]] std::optional<std::string> entry_path() const override {
         if (!m_trashed.located()) return std::nullopt;

@@ -61,6 +61,9 @@ void to_json(Json& json, const ActionResult& result) {
         json["trashed"] = std::move(trashed);
     }
     if (result.freed) json["freed"] = *result.freed;
+    Json codes = Json::array();
+    for (const Refusal reason : result.failed_reasons) codes.push_back(std::string(refusal_code(reason)));
+    json["failed_codes"] = std::move(codes);
 }
 
 ActionResult run_action_loop(std::string_view label, std::size_t count, const PathAt& path_at, EventSink& events,
@@ -78,7 +81,7 @@ ActionResult run_action_loop(std::string_view label, std::size_t count, const Pa
             events.emit(action_progress_event, ActionProgress{progress, path, std::string(step)});
         };
         if (auto failure = operation(index, announce)) {
-            result.failed.emplace_back(path, std::move(*failure));
+            result.fail(path, std::move(*failure));
         } else {
             result.successful.push_back(path);
         }
@@ -101,26 +104,24 @@ Status look_up(const std::string& path, FolderEntry& entry) {
     return entry.folder.status_of(entry.name, entry.status);
 }
 
-Status admit(const FileItem& item, const os::FileStatus& status) {
+std::optional<Refusal> admit(const FileItem& item, const os::FileStatus& status) {
     // "file/" names a folder: the system refuses it for a file, and so does
     // every action, rather than acting on "file".
-    if (ends_in_separator(item.path)) return Error{std::string(not_a_file_message)};
+    if (ends_in_separator(item.path)) return Refusal::not_a_file;
     // The list only shows regular files: anything else in a listed file's
     // place (a link, a folder) came after the scan.
     if (!item.bare) {
-        if (status.kind == os::FileKind::regular && matches(item.stamp, status)) return Ok{};
-        return Error{std::string(changed_since_scan_message)};
+        if (status.kind == os::FileKind::regular && matches(item.stamp, status)) return std::nullopt;
+        return Refusal::changed_since_scan;
     }
-    if (status.kind == os::FileKind::regular || status.kind == os::FileKind::link) return Ok{};
-    return Error{std::string(not_a_file_message)};
+    if (status.kind == os::FileKind::regular || status.kind == os::FileKind::link) return std::nullopt;
+    return Refusal::not_a_file;
 }
 
-std::optional<std::string> protection_refusal_of(const ActionOptions& options, const FolderEntry& entry,
-                                                 const std::string& path) {
+std::optional<Refusal> protection_refusal_of(const ActionOptions& options, const FolderEntry& entry,
+                                             const std::string& path) {
     if (!options.protection) return std::nullopt;
-    std::string refusal = options.protection(entry.folder, entry.name, path);
-    if (refusal.empty()) return std::nullopt;
-    return refusal;
+    return options.protection(entry.folder, entry.name, path);
 }
 
 bool matches(const FileStamp& stamp, const os::FileStatus& status) {
@@ -167,28 +168,31 @@ Expected<std::string> set_aside(const FolderEntry& entry) {
     return renamed.error();
 }
 
-std::string put_back(const MoveBack& move_back, std::string_view where_now, const FolderEntry& entry,
-                     const std::string& path, std::string_view reason) {
+ItemFailure put_back(const MoveBack& move_back, std::string_view where_now, const FolderEntry& entry,
+                     const std::string& path, ItemFailure reason) {
     for (unsigned attempt = 1; attempt <= max_free_name_attempts; ++attempt) {
         const std::string name = numbered_name(entry.name, attempt);
         const Status back = move_back(name);
         if (back) {
-            if (attempt == 1) return std::string(reason);
-            return std::string(reason) + "; its name was taken meanwhile, so it is now " +
-                   path_text(join_path(split_path(path).folder, name));
+            if (attempt == 1) return reason;
+            reason.message +=
+                "; its name was taken meanwhile, so it is now " + path_text(join_path(split_path(path).folder, name));
+            return reason;
         }
         if (!back.error().is(ErrorCondition::name_taken)) {
-            return std::string(reason) + "; it could not be put back (" + back.error().message + ") and is now " +
-                   std::string(where_now);
+            reason.message +=
+                "; it could not be put back (" + back.error().message + ") and is now " + std::string(where_now);
+            return reason;
         }
     }
-    return std::string(reason) + "; no free name was left to put it back under, so it is now " + std::string(where_now);
+    reason.message += "; no free name was left to put it back under, so it is now " + std::string(where_now);
+    return reason;
 }
 
-std::string put_back(const os::Folder& from, const std::string& from_name, const FolderEntry& entry,
-                     const std::string& path, std::string_view reason) {
+ItemFailure put_back(const os::Folder& from, const std::string& from_name, const FolderEntry& entry,
+                     const std::string& path, ItemFailure reason) {
     return put_back([&](const std::string& name) { return from.rename_no_replace(from_name, entry.folder, name); },
-                    path_text(join_path(from.current_path(), from_name)), entry, path, reason);
+                    path_text(join_path(from.current_path(), from_name)), entry, path, std::move(reason));
 }
 
 }  // namespace tws

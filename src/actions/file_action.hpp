@@ -15,8 +15,8 @@ namespace tws {
 // Sends an action-progress event for the current path under another label.
 using Announce = std::function<void(std::string_view label)>;
 
-// Answers the failure message of one item, or nullopt when it was handled.
-using FileOperation = std::function<std::optional<std::string>(const FileItem& item, const Announce& announce)>;
+// Answers the failure of one item, or nullopt when it was handled.
+using FileOperation = std::function<std::optional<ItemFailure>(const FileItem& item, const Announce& announce)>;
 
 ActionResult run_file_action(std::string_view label, const std::vector<FileItem>& files, EventSink& events,
                              std::atomic<bool>& cancel, const FileOperation& operation);
@@ -24,7 +24,7 @@ ActionResult run_file_action(std::string_view label, const std::vector<FileItem>
 // The same loop over any list: item i is known by the path path_at(i), and
 // operation(i) handles it.
 using PathAt = std::function<const std::string&(std::size_t index)>;
-using ItemOperation = std::function<std::optional<std::string>(std::size_t index, const Announce& announce)>;
+using ItemOperation = std::function<std::optional<ItemFailure>(std::size_t index, const Announce& announce)>;
 ActionResult run_action_loop(std::string_view label, std::size_t count, const PathAt& path_at, EventSink& events,
                              std::atomic<bool>& cancel, const ItemOperation& operation);
 
@@ -43,15 +43,15 @@ Status look_up(const std::string& path, FolderEntry& entry);
 
 // What may be acted on: never a folder or a special file (a device, a FIFO,
 // a socket), nor a path ending in a separator, which names a folder. A bare
-// path may name a regular file or a link (not_a_file_message otherwise); an
+// path may name a regular file or a link (Refusal::not_a_file otherwise); an
 // item from the list only the regular file whose stamp it carries
-// (changed_since_scan_message otherwise).
-Status admit(const FileItem& item, const os::FileStatus& status);
+// (Refusal::changed_since_scan otherwise). Answers the refusal, if any.
+std::optional<Refusal> admit(const FileItem& item, const os::FileStatus& status);
 
 // The refusal of a protected entry under the action's options; nullopt when
 // the entry is not protected (or no protection is set).
-std::optional<std::string> protection_refusal_of(const ActionOptions& options, const FolderEntry& entry,
-                                                 const std::string& path);
+std::optional<Refusal> protection_refusal_of(const ActionOptions& options, const FolderEntry& entry,
+                                             const std::string& path);
 
 // Whether the entry is still what the stamp describes; an empty stamp
 // always matches.
@@ -82,17 +82,17 @@ Expected<std::string> set_aside(const FolderEntry& entry);
 // Puts the file at from/from_name back at the entry's place (path is the
 // path the entry was given by) without replacing anything. When the name
 // was taken meanwhile, the file gets the first free numbered name beside it.
-// Answers the message to report: reason, and where the file is now when
+// Answers the failure to report: reason, and where the file is now when
 // that is not its own name.
-std::string put_back(const os::Folder& from, const std::string& from_name, const FolderEntry& entry,
-                     const std::string& path, std::string_view reason);
+ItemFailure put_back(const os::Folder& from, const std::string& from_name, const FolderEntry& entry,
+                     const std::string& path, ItemFailure reason);
 
 // The same for a file that another operation moves back (out of the trash,
 // say): move_back moves it to a name in the entry's folder without replacing
 // anything, and where_now says where the file stays when that fails.
 using MoveBack = std::function<Status(const std::string& name)>;
-std::string put_back(const MoveBack& move_back, std::string_view where_now, const FolderEntry& entry,
-                     const std::string& path, std::string_view reason);
+ItemFailure put_back(const MoveBack& move_back, std::string_view where_now, const FolderEntry& entry,
+                     const std::string& path, ItemFailure reason);
 
 // The names a move may give what it moves: the numbered names (see
 // numbered_name) from attempt first to attempt last.
@@ -116,7 +116,7 @@ struct PlacedEntry {
 // then is the entry removed. Nothing is ever replaced. rename_error is the
 // error of the rename that failed first, for the messages. Answers the
 // failure, whose condition is name_taken when every name was taken.
-std::optional<Error> move_across(const FolderEntry& source, const std::string& path, const os::Folder& target,
-                                 const NameAttempts& names, const Error& rename_error, PlacedEntry& placed);
+std::optional<ItemFailure> move_across(const FolderEntry& source, const std::string& path, const os::Folder& target,
+                                       const NameAttempts& names, const Error& rename_error, PlacedEntry& placed);
 
 }  // namespace tws

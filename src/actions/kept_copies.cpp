@@ -4,18 +4,18 @@
 
 namespace tws {
 
-std::optional<std::string> refusal_of(ContentMatch match, const ContentRefusals& refusals) {
+std::optional<Refusal> refusal_of(ContentMatch match, const ContentRefusals& refusals) {
     switch (match) {
         case ContentMatch::equal:
             return std::nullopt;
         case ContentMatch::differs:
-            return std::string(refusals.differs);
+            return refusals.differs;
         case ContentMatch::unreadable:
-            return std::string(refusals.unreadable);
+            return refusals.unreadable;
         case ContentMatch::changed:
             break;
     }
-    return std::string(changed_since_scan_message);
+    return Refusal::changed_since_scan;
 }
 
 std::vector<KeptEntry> KeptCopies::present(const FileItem& item, const FolderEntry& marked) const {

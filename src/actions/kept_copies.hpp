@@ -28,15 +28,15 @@ enum class ContentMatch : unsigned char {
     changed,     // the marked file changed while it was read
 };
 
-// An action's words for what comparing found.
+// An action's refusals for what comparing found.
 struct ContentRefusals {
-    std::string_view differs;
-    std::string_view unreadable;
+    Refusal differs;
+    Refusal unreadable;
 };
 
 // nullopt when the content is equal; else the action's refusal
-// (changed_since_scan_message for a file that changed while it was read).
-std::optional<std::string> refusal_of(ContentMatch match, const ContentRefusals& refusals);
+// (changed_since_scan for a file that changed while it was read).
+std::optional<Refusal> refusal_of(ContentMatch match, const ContentRefusals& refusals);
 
 // Every file is read through its opened folder without following a link,
 // and the hasher confirms after reading that the open file is still the one

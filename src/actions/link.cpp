@@ -69,15 +69,13 @@ class LinkAction {
 public:
     explicit LinkAction(const LinkOptions& options) : m_options(options) {}
 
-    std::optional<std::string> replace(const FileItem& item, const Announce& announce) {
+    std::optional<ItemFailure> replace(const FileItem& item, const Announce& announce) {
         FolderEntry marked;
         if (const Status found = look_up(item.path, marked); !found) return os_failure(found.error());
         remove_leftovers(marked.folder);
-        if (const Status admitted = admit(item, marked.status); !admitted) return admitted.error().message;
+        if (auto refused = admit(item, marked.status)) return *refused;
         // Protection: a protected marked file is never replaced.
-        if (std::string refusal = protection_of(marked.folder, marked.name, item.path); !refusal.empty()) {
-            return refusal;
-        }
+        if (auto refusal = protection_of(marked.folder, marked.name, item.path)) return *refusal;
         std::vector<KeptEntry> kept;
         if (auto refused = choose_kept_copy(item, marked, announce, kept)) return refused;
         const KeptEntry& target = kept.front();
@@ -106,9 +104,9 @@ public:
     }
 
 private:
-    [[nodiscard]] std::string protection_of(const os::Folder& folder, const std::string& name,
-                                            const std::string& path) const {
-        return m_options.protection ? m_options.protection(folder, name, path) : std::string();
+    [[nodiscard]] std::optional<Refusal> protection_of(const os::Folder& folder, const std::string& name,
+                                                       const std::string& path) const {
+        return m_options.protection ? m_options.protection(folder, name, path) : std::nullopt;
     }
 
     // What an interrupted replacement left in the folder, once per folder.
@@ -120,34 +118,38 @@ private:
 
     // kept gets the copies that may take the marked file's place, best first;
     // else the refusal.
-    std::optional<std::string> choose_kept_copy(const FileItem& item, const FolderEntry& marked,
+    std::optional<ItemFailure> choose_kept_copy(const FileItem& item, const FolderEntry& marked,
                                                 const Announce& announce, std::vector<KeptEntry>& kept) {
-        if (!item.kept_copies || item.kept_copies->empty()) return std::string(no_copy_to_link_message);
+        if (!item.kept_copies || item.kept_copies->empty()) return Refusal::no_copy_to_link;
         kept = m_kept_copies.present(item, marked);
-        if (kept.empty()) return std::string(link_target_gone_message);
+        if (kept.empty()) return Refusal::link_target_gone;
         std::erase_if(kept, [&](const KeptEntry& copy) { return copy.entry.status.device != marked.status.device; });
-        if (kept.empty()) return std::string(other_file_system_message);
+        if (kept.empty()) return Refusal::other_file_system;
         if (m_options.mode == LinkMode::hard_link) {
             // Protection: an edit through the marked path would change a
             // protected copy that it shares a file with. A clone may share its
             // storage.
-            std::string refusal;
+            std::optional<Refusal> refusal;
             std::erase_if(kept, [&](const KeptEntry& copy) {
-                std::string reason = protection_of(copy.entry.folder, copy.entry.name, copy.copy->path);
-                if (reason.empty()) return false;
-                refusal = std::move(reason);
+                auto reason = protection_of(copy.entry.folder, copy.entry.name, copy.copy->path);
+                if (!reason) return false;
+                refusal = reason;
                 return true;
             });
-            if (kept.empty()) return std::string(link_target_protected_message) + " (" + refusal + ")";
+            if (kept.empty() && refusal) {
+                return ItemFailure(Refusal::link_target_protected,
+                                   std::string(refusal_text(Refusal::link_target_protected)) + " (" +
+                                       std::string(refusal_text(*refusal)) + ")");
+            }
         }
         return refusal_of(m_kept_copies.keep_equal(marked, kept, announce),
-                          {link_content_differs_message, link_content_unreadable_message});
+                          {Refusal::link_content_differs, Refusal::link_content_unreadable});
     }
 
     // The link or clone under a hidden temporary name beside the marked file;
     // kept_state is the state the kept copy must be in when it takes the
     // marked file's place.
-    std::optional<std::string> make_pending(const KeptEntry& target, const FolderEntry& marked,
+    std::optional<ItemFailure> make_pending(const KeptEntry& target, const FolderEntry& marked,
                                             os::PendingCopy& pending, os::FileStatus& kept_state) const {
         const bool hard_link = m_options.mode == LinkMode::hard_link;
         const Status made = hard_link
@@ -159,7 +161,7 @@ private:
             // The clone holds what the kept copy held while it was cloned.
             kept_state = target.entry.status;
             if (!still_untouched(target.entry.folder, target.entry.name, kept_state)) {
-                return std::string(link_target_gone_message);
+                return Refusal::link_target_gone;
             }
             return std::nullopt;
         }
@@ -167,21 +169,21 @@ private:
         // (the link itself moved its status-change time).
         if (!marked.folder.status_of(pending.temporary_name(), kept_state) ||
             !same_state(kept_state, target.entry.status)) {
-            return std::string(link_target_gone_message);
+            return Refusal::link_target_gone;
         }
         return std::nullopt;
     }
 
-    [[nodiscard]] std::string describe(const Error& error) const {
+    [[nodiscard]] ItemFailure describe(const Error& error) const {
         switch (error.condition) {
             case ErrorCondition::other_file_system:
-                return std::string(other_file_system_message);
+                return Refusal::other_file_system;
             case ErrorCondition::too_many_links:
-                return std::string(too_many_links_message);
+                return Refusal::too_many_links;
             case ErrorCondition::not_supported:
-                return std::string(m_options.mode == LinkMode::clone ? no_clones_message : no_hard_links_message);
+                return m_options.mode == LinkMode::clone ? Refusal::no_clones : Refusal::no_hard_links;
             case ErrorCondition::changed_meanwhile:
-                return std::string(changed_since_scan_message);
+                return Refusal::changed_since_scan;
             default:
                 return os_failure(error);
         }
@@ -195,14 +197,14 @@ private:
     // Puts the pending file in the marked file's place, in one step, once
     // both files proved as they were; the marked file goes only once it is
     // off its name and proved to be the file checked.
-    static std::optional<std::string> swap_in(const std::string& path, const FolderEntry& marked,
+    static std::optional<ItemFailure> swap_in(const std::string& path, const FolderEntry& marked,
                                               os::PendingCopy& pending, const KeptEntry& target,
                                               const os::FileStatus& kept_state) {
         if (!still_untouched(marked.folder, marked.name, marked.status)) {
-            return std::string(changed_since_scan_message);
+            return Refusal::changed_since_scan;
         }
         if (!still_untouched(target.entry.folder, target.entry.name, kept_state)) {
-            return std::string(link_target_gone_message);
+            return Refusal::link_target_gone;
         }
         const std::string temporary = pending.temporary_name();
         // What the temporary holds now, the link or clone: after a swap back
@@ -226,12 +228,12 @@ private:
             if (marked.folder.exchange(temporary, marked.name)) {
                 // Swapped again meanwhile: whatever is there now is not ours to remove.
                 if (!still_there(marked.folder, temporary, placed)) {
-                    return put_back(marked.folder, temporary, marked, path, changed_since_scan_message);
+                    return put_back(marked.folder, temporary, marked, path, Refusal::changed_since_scan);
                 }
                 (void)marked.folder.remove(temporary);
-                return std::string(changed_since_scan_message);
+                return Refusal::changed_since_scan;
             }
-            return put_back(marked.folder, temporary, marked, path, changed_since_scan_message);
+            return put_back(marked.folder, temporary, marked, path, Refusal::changed_since_scan);
         }
         if (const Status removed = marked.folder.remove(temporary); !removed) {
             return std::string(old_file_not_removed_message) + removed.error().message;

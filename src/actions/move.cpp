@@ -43,12 +43,12 @@ std::string not_removed_message(const Error& error) {
 // The source of a copy made across file systems, once the copy is complete:
 // set aside, checked to be the file that was copied (copied_from), then
 // removed. A source that cannot be set aside stays where it is, beside its
-// copy. Answers the failure message; on one after the set-aside, the source
+// copy. Answers the failure; on one after the set-aside, the source
 // is back under its name. named_copy runs between the check and the removal
 // and names the copy at the destination (its failure is reported as it is).
-std::optional<std::string> retire_source(const FolderEntry& source, const std::string& path,
+std::optional<ItemFailure> retire_source(const FolderEntry& source, const std::string& path,
                                          const os::FileStatus& copied_from,
-                                         const std::function<std::optional<std::string>()>& name_copy) {
+                                         const std::function<std::optional<ItemFailure>()>& name_copy) {
     auto held = set_aside(source);
     if (!held) {
         if (auto failure = name_copy()) return failure;
@@ -56,7 +56,7 @@ std::optional<std::string> retire_source(const FolderEntry& source, const std::s
     }
     // Saved over while it was copied: what is set aside is the new file.
     if (!still_there(source.folder, *held, copied_from)) {
-        return put_back(source.folder, *held, source, path, changed_during_move_message);
+        return put_back(source.folder, *held, source, path, Refusal::changed_during_move);
     }
     if (auto failure = name_copy()) return put_back(source.folder, *held, source, path, *failure);
     if (const Status removed = source.folder.remove(*held); !removed) {
@@ -67,19 +67,19 @@ std::optional<std::string> retire_source(const FolderEntry& source, const std::s
 
 }  // namespace
 
-std::optional<Error> move_across(const FolderEntry& source, const std::string& path, const os::Folder& target,
-                                 const NameAttempts& names, const Error& rename_error, PlacedEntry& placed) {
+std::optional<ItemFailure> move_across(const FolderEntry& source, const std::string& path, const os::Folder& target,
+                                       const NameAttempts& names, const Error& rename_error, PlacedEntry& placed) {
     const std::string_view name = source.name;
     unsigned attempt = names.first;
     // Set when naming failed: a name taken at every attempt stays name_taken.
     ErrorCondition condition = ErrorCondition::other;
-    std::optional<std::string> failure;
+    std::optional<ItemFailure> failure;
     if (source.status.kind == os::FileKind::link) {
         const Status copied = claim_free_name(
             name, attempt,
             [&](const std::string& candidate) { return source.folder.copy_link(source.name, target, candidate); },
             names.last);
-        if (!copied) return Error{rename_and_copy_error(rename_error, copied.error()), copied.error().condition};
+        if (!copied) return ItemFailure(rename_and_copy_error(rename_error, copied.error()), copied.error().condition);
         failure = retire_source(source, path, source.status, [] { return std::nullopt; });
         if (failure) (void)target.remove(numbered_name(name, attempt));
         if (!failure && !target.status_of(numbered_name(name, attempt), placed.status)) placed.status = {};
@@ -88,14 +88,14 @@ std::optional<Error> move_across(const FolderEntry& source, const std::string& p
         os::FileStatus copied_from;
         const Status copied = source.folder.copy_file(source.name, source.status, target, copy, copied_from);
         if (!copied && copied.error().is(ErrorCondition::changed_meanwhile)) {
-            return Error{std::string(changed_since_scan_message)};
+            return Refusal::changed_since_scan;
         }
-        if (!copied) return Error{rename_and_copy_error(rename_error, copied.error())};
+        if (!copied) return rename_and_copy_error(rename_error, copied.error());
         // Written to in place while it was copied: the copy may hold a mix.
-        if (!untouched(copied_from, source.status)) return Error{std::string(changed_during_move_message)};
+        if (!untouched(copied_from, source.status)) return Refusal::changed_during_move;
         // The copy's identity, read from the copy itself while it has no name.
         if (!copy.status(placed.status)) placed.status = {};
-        failure = retire_source(source, path, copied_from, [&]() -> std::optional<std::string> {
+        failure = retire_source(source, path, copied_from, [&]() -> std::optional<ItemFailure> {
             const Status named = claim_free_name(
                 name, attempt, [&](const std::string& candidate) { return copy.publish(candidate); }, names.last);
             if (named) return std::nullopt;
@@ -103,7 +103,10 @@ std::optional<Error> move_across(const FolderEntry& source, const std::string& p
             return rename_and_copy_error(rename_error, named.error());
         });
     }
-    if (failure) return Error{std::move(*failure), condition};
+    if (failure) {
+        failure->condition = condition;
+        return failure;
+    }
     placed.name = numbered_name(name, attempt);
     return std::nullopt;
 }
@@ -117,14 +120,17 @@ public:
     MirroredFolders(const Target& base, const std::string& base_path)
         : m_base(base), m_base_path(normalised_path(base_path)) {}
 
-    // The target folder for a file in source_folder; an error message when
-    // the file lies below the target already or a folder cannot be made.
+    // Whether a file in source_folder lies in the target or below it already.
+    [[nodiscard]] bool holds(const std::string& source_folder) const {
+        // A root as the target holds every file already.
+        return system::root_length(m_base_path) == m_base_path.size() ||
+               is_within(normalised_path(source_folder), m_base_path);
+    }
+
+    // The target folder for a file in source_folder (not held already); an
+    // error message when a folder cannot be made.
     Expected<const Target*> for_folder(const std::string& source_folder) {
         const std::string folder = normalised_path(source_folder);
-        // A root as the target holds every file already.
-        if (system::root_length(m_base_path) == m_base_path.size() || is_within(folder, m_base_path)) {
-            return Error{std::string(already_there_message)};
-        }
         if (m_last && m_last_folder == folder) return &*m_last;
         m_last.reset();
         Target mirrored;
@@ -159,7 +165,7 @@ private:
 };
 
 // On success, placed and folder_path tell where the file went.
-std::optional<std::string> move_one(const FileItem& item, const Target& base, MirroredFolders* mirrored,
+std::optional<ItemFailure> move_one(const FileItem& item, const Target& base, MirroredFolders* mirrored,
                                     const ActionOptions& options, PlacedEntry& placed, std::string& folder_path) {
     if (split_path(item.path).name.empty()) {
         return "Invalid file name";
@@ -167,6 +173,7 @@ std::optional<std::string> move_one(const FileItem& item, const Target& base, Mi
     if (!base.opened) return rename_and_copy_error(base.opened.error(), base.opened.error());
     const Target* chosen = &base;
     if (mirrored != nullptr) {
+        if (mirrored->holds(split_path(item.path).folder)) return Refusal::already_there;
         auto found = mirrored->for_folder(split_path(item.path).folder);
         if (!found) return found.error().message;
         chosen = *found;
@@ -177,11 +184,11 @@ std::optional<std::string> move_one(const FileItem& item, const Target& base, Mi
     if (const Status found = look_up(item.path, source); !found) {
         return rename_and_copy_error(found.error(), found.error());
     }
-    if (const Status admitted = admit(item, source.status); !admitted) return admitted.error().message;
-    if (auto refusal = protection_refusal_of(options, source, item.path)) return refusal;
+    if (auto refused = admit(item, source.status)) return *refused;
+    if (auto refusal = protection_refusal_of(options, source, item.path)) return *refusal;
     os::FileStatus source_folder;
     if (source.folder.status(source_folder) && same_file(source_folder, target.status)) {
-        return std::string(already_there_message);
+        return Refusal::already_there;
     }
     unsigned attempt = 1;
     const Status renamed = claim_free_name(source.name, attempt, [&](const std::string& candidate) {
@@ -191,7 +198,7 @@ std::optional<std::string> move_one(const FileItem& item, const Target& base, Mi
         const std::string moved = numbered_name(source.name, attempt);
         // Swapped for another file just before the rename: that one goes back.
         if (!still_there(target.folder, moved, source.status)) {
-            return put_back(target.folder, moved, source, item.path, changed_since_scan_message);
+            return put_back(target.folder, moved, source, item.path, Refusal::changed_since_scan);
         }
         placed = PlacedEntry{moved, source.status};
         folder_path = target.path;
@@ -200,7 +207,7 @@ std::optional<std::string> move_one(const FileItem& item, const Target& base, Mi
     if (renamed.error().is(ErrorCondition::name_taken)) return rename_and_copy_error(renamed.error(), renamed.error());
     auto failure = move_across(source, item.path, target.folder, NameAttempts{attempt, max_name_attempts},
                                renamed.error(), placed);
-    if (failure) return std::move(failure->message);
+    if (failure) return failure;
     folder_path = target.path;
     return std::nullopt;
 }
@@ -226,7 +233,7 @@ ActionResult move_files_to_folder(const std::vector<FileItem>& files, const std:
     cancel.store(false);
     if (!os::status_of(target_dir)) {
         ActionResult missing;
-        missing.failed.emplace_back("", "Target directory does not exist");
+        missing.fail("", "Target directory does not exist");
         return missing;
     }
     Target target;

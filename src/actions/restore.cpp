@@ -48,15 +48,15 @@ Status open_or_make_folder(const std::string& path, os::Folder& folder) {
 
 std::string not_restored(std::string_view reason) { return "not restored: " + std::string(reason); }
 
-std::optional<std::string> restore_one(const RestoreItem& item, os::FileStatus& back) {
+std::optional<ItemFailure> restore_one(const RestoreItem& item, os::FileStatus& back) {
     const FolderAndName original = split_path(item.path);
     if (original.name.empty()) return "Invalid file name";
     FolderEntry left;
     if (const Status found = look_up(item.entry, left); !found) {
-        if (found.error().is(ErrorCondition::not_found)) return std::string(restore_missing_message);
+        if (found.error().is(ErrorCondition::not_found)) return Refusal::restore_missing;
         return not_restored(found.error().message);
     }
-    if (!as_left(item, left.status)) return std::string(restore_replaced_message);
+    if (!as_left(item, left.status)) return Refusal::restore_replaced;
 
     os::Folder folder;
     if (const Status opened = open_or_make_folder(original.folder, folder); !opened) {
@@ -66,20 +66,20 @@ std::optional<std::string> restore_one(const RestoreItem& item, os::FileStatus& 
     if (renamed) {
         // Swapped for another file just before the rename: that one goes back.
         if (!folder.status_of(original.name, back) || !same_state(back, left.status)) {
-            return put_back(folder, original.name, left, item.entry, restore_replaced_message);
+            return put_back(folder, original.name, left, item.entry, Refusal::restore_replaced);
         }
     } else if (renamed.error().is(ErrorCondition::name_taken)) {
-        return std::string(restore_taken_message);
+        return Refusal::restore_taken;
     } else if (!renamed.error().is(ErrorCondition::other_file_system)) {
         return not_restored(renamed.error().message);
     } else {
         // A copy of a whole file is wasted on a name that is taken already;
         // the copy is named without replacing anything in any case.
         os::FileStatus there;
-        if (folder.status_of(original.name, there)) return std::string(restore_taken_message);
+        if (folder.status_of(original.name, there)) return Refusal::restore_taken;
         PlacedEntry placed;
         if (auto failure = move_across(left, item.entry, folder, NameAttempts{}, renamed.error(), placed)) {
-            if (failure->is(ErrorCondition::name_taken)) return std::string(restore_taken_message);
+            if (failure->condition == ErrorCondition::name_taken) return Refusal::restore_taken;
             return not_restored(failure->message);
         }
         // Naming it moved its status-change time: it is listed as it is now.
