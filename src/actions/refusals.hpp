@@ -81,6 +81,14 @@ inline constexpr std::array<Words, 26> words{{
     {Refusal::not_put_away, "not_put_away", "was not put away by an action since the last scan"},
 }};
 
+constexpr bool in_enum_order() {
+    for (std::size_t i = 0; i < words.size(); ++i) {
+        if (static_cast<std::size_t>(words.at(i).reason) != i) return false;
+    }
+    return true;
+}
+static_assert(in_enum_order() && words.back().reason == Refusal::not_put_away);
+
 constexpr const Words& of(Refusal reason) { return words.at(static_cast<std::size_t>(reason)); }
 
 }  // namespace refusal_detail
