@@ -3,8 +3,8 @@
 // the replacement of copies by hard links or clones.
 // Each works through its list one path at a time on the calling thread, sends
 // "action-progress" before every path and a closing event at the end, and
-// answers which paths were handled and which failed (with a message). One
-// failed path never stops the others.
+// answers which paths were handled and which failed (with a message, and the
+// reason as a code: refusals.hpp). One failed path never stops the others.
 //
 // Cancellation: each action clears the flag when it starts and reads it before
 // every path; once set, the remaining paths are left untouched.
@@ -112,7 +112,8 @@ struct ActionResult {
     // restore_files only, not written: each file put back, as it is now.
     std::vector<PlacedFile> restored;
     // The reason of each failed path, in the order of failed, written last
-    // as "failed_codes". fail() adds to both.
+    // as "failed_codes" (one for each entry of failed; "failed" for any that
+    // has none here). fail() adds to both.
     std::vector<Refusal> failed_reasons;
 
     void fail(std::string path, ItemFailure failure) {

@@ -62,7 +62,10 @@ void to_json(Json& json, const ActionResult& result) {
     }
     if (result.freed) json["freed"] = *result.freed;
     Json codes = Json::array();
-    for (const Refusal reason : result.failed_reasons) codes.push_back(std::string(refusal_code(reason)));
+    for (std::size_t i = 0; i < result.failed.size(); ++i) {
+        const Refusal reason = i < result.failed_reasons.size() ? result.failed_reasons[i] : Refusal::failed;
+        codes.push_back(std::string(refusal_code(reason)));
+    }
     json["failed_codes"] = std::move(codes);
 }
 
