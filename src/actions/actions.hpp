@@ -3,8 +3,8 @@
 // the replacement of copies by hard links or clones.
 // Each works through its list one path at a time on the calling thread, sends
 // "action-progress" before every path and a closing event at the end, and
-// answers which paths were handled and which failed (with a message). One
-// failed path never stops the others.
+// answers which paths were handled and which failed (with a message, and the
+// reason as a code: refusals.hpp). One failed path never stops the others.
 //
 // Cancellation: each action clears the flag when it starts and reads it before
 // every path; once set, the remaining paths are left untouched.
@@ -12,10 +12,10 @@
 // Each path is looked up once: its folder is opened (links in it followed)
 // and everything after acts relative to that folder, on the last component
 // itself, never on a link's target. Folders and special files are never
-// acted on (not_a_file_message). An item that carries a stamp is touched
+// acted on (Refusal::not_a_file). An item that carries a stamp is touched
 // only while the entry still matches it (a regular file of that identity,
 // size, modification time and status-change time); otherwise it fails with
-// changed_since_scan_message.
+// Refusal::changed_since_scan.
 //
 // Every file goes through check, move aside, check again, act: the stamp is
 // checked on the entry; the entry is renamed, never over anything, to a
@@ -27,6 +27,7 @@
 // message reports. A process that swaps files at the name can so never make
 // an action touch a file the scan did not record.
 
+#include "actions/refusals.hpp"
 #include "core/arguments.hpp"
 #include "core/event_sink.hpp"
 #include "os/file_status.hpp"
@@ -50,52 +51,26 @@ namespace tws {
 
 inline constexpr std::string_view action_progress_event = "action-progress";
 inline constexpr std::string_view verifying_label = "Verifying contents...";
-inline constexpr std::string_view changed_since_scan_message = "changed since the scan";
-inline constexpr std::string_view content_differs_message = "not removed: its content differs from the copy you keep";
-inline constexpr std::string_view unreadable_content_message = "not removed: its content could not be read";
-inline constexpr std::string_view already_there_message = "already in the destination folder";
 inline constexpr std::string_view folder_not_made_message = "Could not create the destination folder: ";
-inline constexpr std::string_view not_a_file_message = "not a regular file";
-inline constexpr std::string_view kept_copy_gone_message = "not removed: the copy you keep is gone or changed";
-inline constexpr std::string_view no_kept_copy_message = "not removed: no copy of it would be kept";
-inline constexpr std::string_view changed_during_move_message = "changed during the move";
-// The refusals of a replacement by a link or a clone.
-inline constexpr std::string_view no_copy_to_link_message = "not linked: it names no copy you keep";
-inline constexpr std::string_view link_target_gone_message = "not linked: the copy you keep is gone or changed";
-inline constexpr std::string_view other_file_system_message = "on another file system than the copy you keep";
-inline constexpr std::string_view link_target_protected_message = "not linked: the copy you keep is protected";
-inline constexpr std::string_view link_content_differs_message =
-    "not linked: its content differs from the copy you keep";
-inline constexpr std::string_view link_content_unreadable_message = "not linked: its content could not be read";
-inline constexpr std::string_view too_many_links_message = "too many links to the copy you keep";
-inline constexpr std::string_view no_clones_message = "this file system cannot make clones";
-inline constexpr std::string_view no_hard_links_message = "this file system cannot make hard links";
 inline constexpr std::string_view old_file_not_removed_message = "replaced, but the old file could not be removed: ";
-// The refusals of any action on a protected file (os/protected_locations.hpp).
-inline constexpr std::string_view protected_system_message = "protected: part of the operating system";
-inline constexpr std::string_view protected_repository_message = "protected: inside a version-control repository";
-inline constexpr std::string_view protected_chosen_message = "protected: in a folder you protect";
 
-// The refusal for a file protected for this reason; empty when it is not protected.
-inline std::string_view protection_refusal(os::Protection protection) {
+// The refusal of any action on a file protected for this reason
+// (os/protected_locations.hpp); nullopt when it is not protected.
+inline std::optional<Refusal> protection_refusal(os::Protection protection) {
     switch (protection) {
         case os::Protection::system:
         case os::Protection::package:
-            return protected_system_message;
+            return Refusal::protected_system;
         case os::Protection::repository:
-            return protected_repository_message;
+            return Refusal::protected_repository;
         case os::Protection::chosen:
-            return protected_chosen_message;
+            return Refusal::protected_chosen;
         case os::Protection::none:
             break;
     }
-    return {};
+    return std::nullopt;
 }
 inline constexpr std::string_view restoring_label = "Restoring...";
-inline constexpr std::string_view restore_taken_message = "not restored: something else is at the original path now";
-inline constexpr std::string_view restore_missing_message = "not restored: it is no longer where the action left it";
-inline constexpr std::string_view restore_replaced_message =
-    "not restored: what is there is no longer the file the action left";
 
 struct ActionProgress {
     double progress = 0;       // percentage of the list already handled
@@ -136,23 +111,39 @@ struct ActionResult {
     std::vector<PlacedFile> trashed;
     // restore_files only, not written: each file put back, as it is now.
     std::vector<PlacedFile> restored;
+    // The code of each failed path, in the order of failed, written last as
+    // "failed_codes" (one for each entry of failed; "failed" for any that has
+    // none here). fail() adds to both.
+    std::vector<std::string_view> failed_codes;
+
+    void fail(std::string path, Error failure) {
+        failed.emplace_back(std::move(path), std::move(failure.message));
+        failed_codes.push_back(failure_code(failure));
+    }
+    void fail(std::string path, Refusal why) { fail(std::move(path), refused(why)); }
+    // The failures of other, after this one's.
+    void add_failures(ActionResult&& other) {
+        failed.insert(failed.end(), std::make_move_iterator(other.failed.begin()),
+                      std::make_move_iterator(other.failed.end()));
+        failed_codes.insert(failed_codes.end(), other.failed_codes.begin(), other.failed_codes.end());
+    }
 };
 
 void to_json(Json& json, const ActionProgress& progress);
 void to_json(Json& json, const ActionResult& result);
 
 // The refusal of a protected file, the entry name of folder given as path;
-// empty when it is not protected.
+// nullopt when it is not protected.
 using ProtectionCheck =
-    std::function<std::string(const os::Folder& folder, const std::string& name, const std::string& path)>;
+    std::function<std::optional<Refusal>(const os::Folder& folder, const std::string& name, const std::string& path)>;
 
 // The check that every action makes of the entry it opened: the protected
 // locations (the system's own files, repository stores, the person's
-// folders), with the refusal in words.
+// folders), with the refusal.
 inline ProtectionCheck protection_check(std::shared_ptr<const os::ProtectedLocations> locations) {
     return
         [locations = std::move(locations)](const os::Folder& folder, const std::string& name, const std::string& path) {
-            return std::string(protection_refusal(locations->of_entry(folder, name, path)));
+            return protection_refusal(locations->of_entry(folder, name, path));
         };
 }
 
@@ -168,14 +159,14 @@ struct ActionOptions {
 // The two removals keep a copy of every file they remove. An item from the
 // list (not a bare path) goes only while one of its kept copies is, at that
 // moment, a regular file, another file than this one, and unchanged against
-// its own stamp (kept_copy_gone_message otherwise); that is checked before
+// its own stamp (Refusal::kept_copy_gone otherwise); that is checked before
 // and again after the file is moved aside. An item that names no kept copy
-// fails with no_kept_copy_message unless options.lose_every_copy.
+// fails with Refusal::no_kept_copy unless options.lose_every_copy.
 //
 // With compare_content the content is compared as well: an action-progress
 // event labelled verifying_label comes first, and the file goes only when
 // its SHA-256 equals that of such a kept copy; otherwise it stays, failed
-// with content_differs_message (or unreadable_content_message). Each kept
+// with Refusal::content_differs (or Refusal::content_unreadable). Each kept
 // copy is read at most once per call.
 
 // Label "Moving to Trash..."; failures read "Failed to move to trash: " + reason.
@@ -192,11 +183,11 @@ ActionResult permanently_delete_files(const std::vector<FileItem>& files, EventS
 // event. Nothing at the destination is ever replaced: a taken name moves the
 // file under the first free "name (2).ext", "name (3).ext", ... (listed in
 // renamed). A file
-// already in the target folder stays, failed with already_there_message.
+// already in the target folder stays, failed with Refusal::already_there.
 // Across file systems a file is copied under no name (or a hidden temporary
 // one, removed by the next move into that folder) and named only once
 // complete, and a link is moved as a link. The source stays under its name
-// while it is copied; it must then be unchanged (changed_during_move_message
+// while it is copied; it must then be unchanged (Refusal::changed_during_move
 // otherwise, the copy dropped), is set aside and checked, and only then is
 // the copy named and the source removed.
 ActionResult move_files_to_folder(const std::vector<FileItem>& files, const std::string& target_dir, EventSink& events,
@@ -207,7 +198,7 @@ ActionResult move_files_to_folder(const std::vector<FileItem>& files, const std:
 // goes to TARGET/a/b/x.jpg), with the folders of that path made as needed
 // (with the permission bits of the folders they mirror) and never entered
 // through a link. A file that already lies in the target folder or below
-// it stays, failed with already_there_message. The path is taken as given,
+// it stays, failed with Refusal::already_there. The path is taken as given,
 // made absolute and with "." and ".." resolved on its text.
 enum class MoveLayout : unsigned char { flat, keep_structure };
 
@@ -217,11 +208,11 @@ ActionResult move_files_to_folder(const std::vector<FileItem>& files, const std:
 // Puts back what delete_files and move_files_to_folder put away: each item
 // (label restoring_label) moves from its entry back to its path, the file
 // itself (a link as a link), never a folder. Nothing is replaced: a taken
-// path fails with restore_taken_message and the file stays where it is. An
-// entry that is gone fails with restore_missing_message, one that is no
+// path fails with Refusal::restore_taken and the file stays where it is. An
+// entry that is gone fails with Refusal::restore_missing, one that is no
 // longer what the item says (a regular file or a link of that identity,
 // size and modification time, as far as the item gives them) with
-// restore_replaced_message, and either is left alone. Missing folders of the
+// Refusal::restore_replaced, and either is left alone. Missing folders of the
 // path are made again (entered without following a link, with the
 // permission bits of the nearest folder that is there). From the trash, the
 // restore record is removed once the file is back. Within a file system the
@@ -251,12 +242,12 @@ struct LinkOptions {
 // Replaces each marked file by a hard link to, or a clone of, the first of
 // its kept copies that is at that moment a regular file, another file than
 // this one, unchanged against its stamp, on the same file system (else
-// other_file_system_message), not protected (hard links only: an edit
-// through either path would change it; else link_target_protected_message)
+// Refusal::other_file_system), not protected (hard links only: an edit
+// through either path would change it; else Refusal::link_target_protected)
 // and of equal content (SHA-256, always compared; else
-// link_content_differs_message). A protected marked file is refused with
+// Refusal::link_content_differs). A protected marked file is refused with
 // its protection's refusal; an item that names no kept copy with
-// no_copy_to_link_message.
+// Refusal::no_copy_to_link.
 //
 // The marked file is never unlinked first, so its path always names a whole
 // file with the same content: the link (or the clone, given the marked
@@ -265,7 +256,7 @@ struct LinkOptions {
 // copy are checked once more; then the two names are swapped in one step
 // (where the file system cannot, the temporary is renamed over the marked
 // file); the file swapped out must still be the marked file (else it is
-// swapped back: changed_since_scan_message), and only then is it removed. A
+// swapped back: Refusal::changed_since_scan), and only then is it removed. A
 // failure at any step leaves the marked file as it was and removes the
 // temporary; an interrupted action leaves at most a hidden temporary named
 // like a move's partial copies, which the next action in that folder

@@ -19,13 +19,13 @@ Status check_kept_copies(KeptCopies& kept_copies, const FileItem& item, const Fo
     if (item.bare) return Ok{};
     if (!item.kept_copies || item.kept_copies->empty()) {
         if (options.lose_every_copy) return Ok{};
-        return Error{std::string(no_kept_copy_message)};
+        return refused(Refusal::no_kept_copy);
     }
     kept = kept_copies.present(item, marked);
-    if (kept.empty()) return Error{std::string(kept_copy_gone_message)};
+    if (kept.empty()) return refused(Refusal::kept_copy_gone);
     if (!item.compare_content) return Ok{};
     return refusal_of(kept_copies.keep_equal(marked, kept, announce),
-                      {content_differs_message, unreadable_content_message});
+                      {Refusal::content_differs, Refusal::content_unreadable});
 }
 
 // A file a removal has taken off its place but not yet finished with.
@@ -43,8 +43,8 @@ public:
     [[nodiscard]] virtual const std::string& name() const = 0;
     // Completes the removal; else the failure, the file back in place.
     virtual Status finish() = 0;
-    // Puts the file back; answers the message to report for reason.
-    virtual std::string restore(std::string_view reason) = 0;
+    // Puts the file back; answers the failure to report for reason.
+    virtual Error restore(Error reason) = 0;
     // Once finished: the path it can be restored from, where the platform tells.
     [[nodiscard]] virtual std::optional<std::string> entry_path() const { return std::nullopt; }
 };
@@ -79,10 +79,10 @@ ActionResult run_removal(std::string_view label, const std::vector<FileItem>& fi
             if (!taken) return taken.error();
             TakenFile& file = **taken;
             if (file.folder() != nullptr && !still_there(*file.folder(), file.name(), entry.status)) {
-                return Error{file.restore(changed_since_scan_message)};
+                return file.restore(refused(Refusal::changed_since_scan));
             }
             if (!kept.empty() && !KeptCopies::still_kept(kept)) {
-                return Error{file.restore(kept_copy_gone_message)};
+                return file.restore(refused(Refusal::kept_copy_gone));
             }
             Status finished = file.finish();
             // The entry was checked to be the file looked up: the same state.
@@ -104,10 +104,10 @@ public:
     Status finish() override {
         const Status removed = m_entry.folder.remove(m_held);
         if (removed) return Ok{};
-        return Error{restore("OS Error: " + removed.error().message)};
+        return restore(Error{"OS Error: " + removed.error().message});
     }
-    std::string restore(std::string_view reason) override {
-        return put_back(m_entry.folder, m_held, m_entry, m_path, reason);
+    Error restore(Error reason) override {
+        return put_back(m_entry.folder, m_held, m_entry, m_path, std::move(reason));
     }
 
 private:
@@ -128,10 +128,10 @@ public:
     Status finish() override { return Ok{}; }
     // A file the trash took by mistake (a newer one swapped in) leaves it
     // again, under its own name or a free numbered one beside it.
-    std::string restore(std::string_view reason) override {
+    Error restore(Error reason) override {
         const std::string where_now = "in the trash as " + path_text(m_trashed.name());
         return put_back([&](const std::string& name) { return m_trashed.put_back(m_entry.folder, name); }, where_now,
-                        m_entry, m_path, reason);
+                        m_entry, m_path, std::move(reason));
     }
     [[nodiscard]] std::optional<std::string> entry_path() const override {
         if (!m_trashed.located()) return std::nullopt;

@@ -61,6 +61,12 @@ void to_json(Json& json, const ActionResult& result) {
         json["trashed"] = std::move(trashed);
     }
     if (result.freed) json["freed"] = *result.freed;
+    Json codes = Json::array();
+    for (std::size_t i = 0; i < result.failed.size(); ++i) {
+        const std::string_view code = i < result.failed_codes.size() ? result.failed_codes[i] : failure_code(Error{});
+        codes.push_back(std::string(code));
+    }
+    json["failed_codes"] = std::move(codes);
 }
 
 ActionResult run_action_loop(std::string_view label, std::size_t count, const PathAt& path_at, EventSink& events,
@@ -78,7 +84,7 @@ ActionResult run_action_loop(std::string_view label, std::size_t count, const Pa
             events.emit(action_progress_event, ActionProgress{progress, path, std::string(step)});
         };
         if (Status handled = operation(index, announce); !handled) {
-            result.failed.emplace_back(path, handled.error().message);
+            result.fail(path, handled.error());
         } else {
             result.successful.push_back(path);
         }
@@ -104,22 +110,21 @@ Status look_up(const std::string& path, FolderEntry& entry) {
 Status admit(const FileItem& item, const os::FileStatus& status) {
     // "file/" names a folder: the system refuses it for a file, and so does
     // every action, rather than acting on "file".
-    if (ends_in_separator(item.path)) return Error{std::string(not_a_file_message)};
+    if (ends_in_separator(item.path)) return refused(Refusal::not_a_file);
     // The list only shows regular files: anything else in a listed file's
     // place (a link, a folder) came after the scan.
     if (!item.bare) {
         if (status.kind == os::FileKind::regular && matches(item.stamp, status)) return Ok{};
-        return Error{std::string(changed_since_scan_message)};
+        return refused(Refusal::changed_since_scan);
     }
     if (status.kind == os::FileKind::regular || status.kind == os::FileKind::link) return Ok{};
-    return Error{std::string(not_a_file_message)};
+    return refused(Refusal::not_a_file);
 }
 
 Status protection_refusal_of(const ActionOptions& options, const FolderEntry& entry, const std::string& path) {
     if (!options.protection) return Ok{};
-    std::string refusal = options.protection(entry.folder, entry.name, path);
-    if (refusal.empty()) return Ok{};
-    return Error{std::move(refusal)};
+    if (const auto refusal = options.protection(entry.folder, entry.name, path)) return refused(*refusal);
+    return Ok{};
 }
 
 bool matches(const FileStamp& stamp, const os::FileStatus& status) {
@@ -166,28 +171,31 @@ Expected<std::string> set_aside(const FolderEntry& entry) {
     return renamed.error();
 }
 
-std::string put_back(const MoveBack& move_back, std::string_view where_now, const FolderEntry& entry,
-                     const std::string& path, std::string_view reason) {
+Error put_back(const MoveBack& move_back, std::string_view where_now, const FolderEntry& entry, const std::string& path,
+               Error reason) {
     for (unsigned attempt = 1; attempt <= max_free_name_attempts; ++attempt) {
         const std::string name = numbered_name(entry.name, attempt);
         const Status back = move_back(name);
         if (back) {
-            if (attempt == 1) return std::string(reason);
-            return std::string(reason) + "; its name was taken meanwhile, so it is now " +
-                   path_text(join_path(split_path(path).folder, name));
+            if (attempt == 1) return reason;
+            reason.message +=
+                "; its name was taken meanwhile, so it is now " + path_text(join_path(split_path(path).folder, name));
+            return reason;
         }
         if (!back.error().is(ErrorCondition::name_taken)) {
-            return std::string(reason) + "; it could not be put back (" + back.error().message + ") and is now " +
-                   std::string(where_now);
+            reason.message +=
+                "; it could not be put back (" + back.error().message + ") and is now " + std::string(where_now);
+            return reason;
         }
     }
-    return std::string(reason) + "; no free name was left to put it back under, so it is now " + std::string(where_now);
+    reason.message += "; no free name was left to put it back under, so it is now " + std::string(where_now);
+    return reason;
 }
 
-std::string put_back(const os::Folder& from, const std::string& from_name, const FolderEntry& entry,
-                     const std::string& path, std::string_view reason) {
+Error put_back(const os::Folder& from, const std::string& from_name, const FolderEntry& entry, const std::string& path,
+               Error reason) {
     return put_back([&](const std::string& name) { return from.rename_no_replace(from_name, entry.folder, name); },
-                    path_text(join_path(from.current_path(), from_name)), entry, path, reason);
+                    path_text(join_path(from.current_path(), from_name)), entry, path, std::move(reason));
 }
 
 }  // namespace tws

@@ -42,9 +42,9 @@ Status look_up(const std::string& path, FolderEntry& entry);
 
 // What may be acted on: never a folder or a special file (a device, a FIFO,
 // a socket), nor a path ending in a separator, which names a folder. A bare
-// path may name a regular file or a link (not_a_file_message otherwise); an
+// path may name a regular file or a link (Refusal::not_a_file otherwise); an
 // item from the list only the regular file whose stamp it carries
-// (changed_since_scan_message otherwise).
+// (Refusal::changed_since_scan otherwise).
 Status admit(const FileItem& item, const os::FileStatus& status);
 
 // The refusal of a protected entry under the action's options; Ok when the
@@ -80,17 +80,17 @@ Expected<std::string> set_aside(const FolderEntry& entry);
 // Puts the file at from/from_name back at the entry's place (path is the
 // path the entry was given by) without replacing anything. When the name
 // was taken meanwhile, the file gets the first free numbered name beside it.
-// Answers the message to report: reason, and where the file is now when
+// Answers the failure to report: reason, and where the file is now when
 // that is not its own name.
-std::string put_back(const os::Folder& from, const std::string& from_name, const FolderEntry& entry,
-                     const std::string& path, std::string_view reason);
+Error put_back(const os::Folder& from, const std::string& from_name, const FolderEntry& entry, const std::string& path,
+               Error reason);
 
 // The same for a file that another operation moves back (out of the trash,
 // say): move_back moves it to a name in the entry's folder without replacing
 // anything, and where_now says where the file stays when that fails.
 using MoveBack = std::function<Status(const std::string& name)>;
-std::string put_back(const MoveBack& move_back, std::string_view where_now, const FolderEntry& entry,
-                     const std::string& path, std::string_view reason);
+Error put_back(const MoveBack& move_back, std::string_view where_now, const FolderEntry& entry, const std::string& path,
+               Error reason);
 
 // The names a move may give what it moves: the numbered names (see
 // numbered_name) from attempt first to attempt last.

@@ -9,13 +9,13 @@ Status refusal_of(ContentMatch match, const ContentRefusals& refusals) {
         case ContentMatch::equal:
             return Ok{};
         case ContentMatch::differs:
-            return Error{std::string(refusals.differs)};
+            return refused(refusals.differs);
         case ContentMatch::unreadable:
-            return Error{std::string(refusals.unreadable)};
+            return refused(refusals.unreadable);
         case ContentMatch::changed:
             break;
     }
-    return Error{std::string(changed_since_scan_message)};
+    return refused(Refusal::changed_since_scan);
 }
 
 std::vector<KeptEntry> KeptCopies::present(const FileItem& item, const FolderEntry& marked) const {

@@ -28,10 +28,10 @@ enum class ContentMatch : unsigned char {
     changed,     // the marked file changed while it was read
 };
 
-// An action's words for what comparing found.
+// An action's refusals for what comparing found.
 struct ContentRefusals {
-    std::string_view differs;
-    std::string_view unreadable;
+    Refusal differs;
+    Refusal unreadable;
 };
 
 // Ok when the content is equal; else the action's refusal

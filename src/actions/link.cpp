@@ -77,9 +77,7 @@ public:
         remove_leftovers(marked.folder);
         if (const Status admitted = admit(item, marked.status); !admitted) return admitted.error();
         // Protection: a protected marked file is never replaced.
-        if (std::string refusal = protection_of(marked.folder, marked.name, item.path); !refusal.empty()) {
-            return Error{std::move(refusal)};
-        }
+        if (const auto refusal = protection_of(marked.folder, marked.name, item.path)) return refused(*refusal);
         std::vector<KeptEntry> kept;
         if (Status refused = choose_kept_copy(item, marked, announce, kept); !refused) return refused;
         const KeptEntry& target = kept.front();
@@ -108,9 +106,9 @@ public:
     }
 
 private:
-    [[nodiscard]] std::string protection_of(const os::Folder& folder, const std::string& name,
-                                            const std::string& path) const {
-        return m_options.protection ? m_options.protection(folder, name, path) : std::string();
+    [[nodiscard]] std::optional<Refusal> protection_of(const os::Folder& folder, const std::string& name,
+                                                       const std::string& path) const {
+        return m_options.protection ? m_options.protection(folder, name, path) : std::nullopt;
     }
 
     // What an interrupted replacement left in the folder, once per folder.
@@ -124,26 +122,30 @@ private:
     // else the refusal.
     Status choose_kept_copy(const FileItem& item, const FolderEntry& marked, const Announce& announce,
                             std::vector<KeptEntry>& kept) {
-        if (!item.kept_copies || item.kept_copies->empty()) return Error{std::string(no_copy_to_link_message)};
+        if (!item.kept_copies || item.kept_copies->empty()) return refused(Refusal::no_copy_to_link);
         kept = m_kept_copies.present(item, marked);
-        if (kept.empty()) return Error{std::string(link_target_gone_message)};
+        if (kept.empty()) return refused(Refusal::link_target_gone);
         std::erase_if(kept, [&](const KeptEntry& copy) { return copy.entry.status.device != marked.status.device; });
-        if (kept.empty()) return Error{std::string(other_file_system_message)};
+        if (kept.empty()) return refused(Refusal::other_file_system);
         if (m_options.mode == LinkMode::hard_link) {
             // Protection: an edit through the marked path would change a
             // protected copy that it shares a file with. A clone may share its
             // storage.
-            std::string refusal;
+            std::optional<Refusal> refusal;
             std::erase_if(kept, [&](const KeptEntry& copy) {
-                std::string reason = protection_of(copy.entry.folder, copy.entry.name, copy.copy->path);
-                if (reason.empty()) return false;
-                refusal = std::move(reason);
+                auto reason = protection_of(copy.entry.folder, copy.entry.name, copy.copy->path);
+                if (!reason) return false;
+                refusal = reason;
                 return true;
             });
-            if (kept.empty()) return Error{std::string(link_target_protected_message) + " (" + refusal + ")"};
+            if (kept.empty() && refusal) {
+                return refused(Refusal::link_target_protected,
+                               std::string(refusal_text(Refusal::link_target_protected)) + " (" +
+                                   std::string(refusal_text(*refusal)) + ")");
+            }
         }
         return refusal_of(m_kept_copies.keep_equal(marked, kept, announce),
-                          {link_content_differs_message, link_content_unreadable_message});
+                          {Refusal::link_content_differs, Refusal::link_content_unreadable});
     }
 
     // The link or clone under a hidden temporary name beside the marked file;
@@ -161,7 +163,7 @@ private:
             // The clone holds what the kept copy held while it was cloned.
             kept_state = target.entry.status;
             if (!still_untouched(target.entry.folder, target.entry.name, kept_state)) {
-                return Error{std::string(link_target_gone_message)};
+                return refused(Refusal::link_target_gone);
             }
             return Ok{};
         }
@@ -169,7 +171,7 @@ private:
         // (the link itself moved its status-change time).
         if (!marked.folder.status_of(pending.temporary_name(), kept_state) ||
             !same_state(kept_state, target.entry.status)) {
-            return Error{std::string(link_target_gone_message)};
+            return refused(Refusal::link_target_gone);
         }
         return Ok{};
     }
@@ -177,14 +179,13 @@ private:
     [[nodiscard]] Error describe(const Error& error) const {
         switch (error.condition) {
             case ErrorCondition::other_file_system:
-                return Error{std::string(other_file_system_message)};
+                return refused(Refusal::other_file_system);
             case ErrorCondition::too_many_links:
-                return Error{std::string(too_many_links_message)};
+                return refused(Refusal::too_many_links);
             case ErrorCondition::not_supported:
-                return Error{
-                    std::string(m_options.mode == LinkMode::clone ? no_clones_message : no_hard_links_message)};
+                return refused(m_options.mode == LinkMode::clone ? Refusal::no_clones : Refusal::no_hard_links);
             case ErrorCondition::changed_meanwhile:
-                return Error{std::string(changed_since_scan_message)};
+                return refused(Refusal::changed_since_scan);
             default:
                 return os_failure(error);
         }
@@ -201,10 +202,10 @@ private:
     static Status swap_in(const std::string& path, const FolderEntry& marked, os::PendingCopy& pending,
                           const KeptEntry& target, const os::FileStatus& kept_state) {
         if (!still_untouched(marked.folder, marked.name, marked.status)) {
-            return Error{std::string(changed_since_scan_message)};
+            return refused(Refusal::changed_since_scan);
         }
         if (!still_untouched(target.entry.folder, target.entry.name, kept_state)) {
-            return Error{std::string(link_target_gone_message)};
+            return refused(Refusal::link_target_gone);
         }
         const std::string temporary = pending.temporary_name();
         // What the temporary holds now, the link or clone: after a swap back
@@ -228,12 +229,12 @@ private:
             if (marked.folder.exchange(temporary, marked.name)) {
                 // Swapped again meanwhile: whatever is there now is not ours to remove.
                 if (!still_there(marked.folder, temporary, placed)) {
-                    return Error{put_back(marked.folder, temporary, marked, path, changed_since_scan_message)};
+                    return put_back(marked.folder, temporary, marked, path, refused(Refusal::changed_since_scan));
                 }
                 (void)marked.folder.remove(temporary);
-                return Error{std::string(changed_since_scan_message)};
+                return refused(Refusal::changed_since_scan);
             }
-            return Error{put_back(marked.folder, temporary, marked, path, changed_since_scan_message)};
+            return put_back(marked.folder, temporary, marked, path, refused(Refusal::changed_since_scan));
         }
         if (const Status removed = marked.folder.remove(temporary); !removed) {
             return Error{std::string(old_file_not_removed_message) + removed.error().message};

@@ -55,13 +55,13 @@ Status retire_source(const FolderEntry& source, const std::string& path, const o
     }
     // Saved over while it was copied: what is set aside is the new file.
     if (!still_there(source.folder, *held, copied_from)) {
-        return Error{put_back(source.folder, *held, source, path, changed_during_move_message)};
+        return put_back(source.folder, *held, source, path, refused(Refusal::changed_during_move));
     }
     if (Status named = name_copy(); !named) {
-        return Error{put_back(source.folder, *held, source, path, named.error().message), named.error().condition};
+        return put_back(source.folder, *held, source, path, named.error());
     }
     if (const Status removed = source.folder.remove(*held); !removed) {
-        return Error{put_back(source.folder, *held, source, path, not_removed_message(removed.error()))};
+        return put_back(source.folder, *held, source, path, Error{not_removed_message(removed.error())});
     }
     return Ok{};
 }
@@ -88,11 +88,11 @@ Status move_across(const FolderEntry& source, const std::string& path, const os:
         os::FileStatus copied_from;
         const Status copied = source.folder.copy_file(source.name, source.status, target, copy, copied_from);
         if (!copied && copied.error().is(ErrorCondition::changed_meanwhile)) {
-            return Error{std::string(changed_since_scan_message)};
+            return refused(Refusal::changed_since_scan);
         }
         if (!copied) return Error{rename_and_copy_error(rename_error, copied.error())};
         // Written to in place while it was copied: the copy may hold a mix.
-        if (!untouched(copied_from, source.status)) return Error{std::string(changed_during_move_message)};
+        if (!untouched(copied_from, source.status)) return refused(Refusal::changed_during_move);
         // The copy's identity, read from the copy itself while it has no name.
         if (!copy.status(placed.status)) placed.status = {};
         failure = retire_source(source, path, copied_from, [&]() -> Status {
@@ -116,14 +116,17 @@ public:
     MirroredFolders(const Target& base, const std::string& base_path)
         : m_base(base), m_base_path(normalised_path(base_path)) {}
 
-    // The target folder for a file in source_folder; an error message when
-    // the file lies below the target already or a folder cannot be made.
+    // Whether a file in source_folder lies in the target or below it already.
+    [[nodiscard]] bool holds(const std::string& source_folder) const {
+        // A root as the target holds every file already.
+        return system::root_length(m_base_path) == m_base_path.size() ||
+               is_within(normalised_path(source_folder), m_base_path);
+    }
+
+    // The target folder for a file in source_folder (not held already); an
+    // error message when a folder cannot be made.
     Expected<const Target*> for_folder(const std::string& source_folder) {
         const std::string folder = normalised_path(source_folder);
-        // A root as the target holds every file already.
-        if (system::root_length(m_base_path) == m_base_path.size() || is_within(folder, m_base_path)) {
-            return Error{std::string(already_there_message)};
-        }
         if (m_last && m_last_folder == folder) return &*m_last;
         m_last.reset();
         Target mirrored;
@@ -166,6 +169,7 @@ Status move_one(const FileItem& item, const Target& base, MirroredFolders* mirro
     if (!base.opened) return Error{rename_and_copy_error(base.opened.error(), base.opened.error())};
     const Target* chosen = &base;
     if (mirrored != nullptr) {
+        if (mirrored->holds(split_path(item.path).folder)) return refused(Refusal::already_there);
         auto found = mirrored->for_folder(split_path(item.path).folder);
         if (!found) return found.error();
         chosen = *found;
@@ -180,7 +184,7 @@ Status move_one(const FileItem& item, const Target& base, MirroredFolders* mirro
     if (Status refusal = protection_refusal_of(options, source, item.path); !refusal) return refusal;
     os::FileStatus source_folder;
     if (source.folder.status(source_folder) && same_file(source_folder, target.status)) {
-        return Error{std::string(already_there_message)};
+        return refused(Refusal::already_there);
     }
     unsigned attempt = 1;
     const Status renamed = claim_free_name(source.name, attempt, [&](const std::string& candidate) {
@@ -190,7 +194,7 @@ Status move_one(const FileItem& item, const Target& base, MirroredFolders* mirro
         const std::string moved = numbered_name(source.name, attempt);
         // Swapped for another file just before the rename: that one goes back.
         if (!still_there(target.folder, moved, source.status)) {
-            return Error{put_back(target.folder, moved, source, item.path, changed_since_scan_message)};
+            return put_back(target.folder, moved, source, item.path, refused(Refusal::changed_since_scan));
         }
         placed = PlacedEntry{moved, source.status};
         folder_path = target.path;
@@ -226,7 +230,7 @@ ActionResult move_files_to_folder(const std::vector<FileItem>& files, const std:
     cancel.store(false);
     if (!os::status_of(target_dir)) {
         ActionResult missing;
-        missing.failed.emplace_back("", "Target directory does not exist");
+        missing.fail("", Error{"Target directory does not exist"});
         return missing;
     }
     Target target;

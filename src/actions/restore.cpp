@@ -53,10 +53,10 @@ Status restore_one(const RestoreItem& item, os::FileStatus& back) {
     if (original.name.empty()) return Error{"Invalid file name"};
     FolderEntry left;
     if (const Status found = look_up(item.entry, left); !found) {
-        if (found.error().is(ErrorCondition::not_found)) return Error{std::string(restore_missing_message)};
+        if (found.error().is(ErrorCondition::not_found)) return refused(Refusal::restore_missing);
         return not_restored(found.error().message);
     }
-    if (!as_left(item, left.status)) return Error{std::string(restore_replaced_message)};
+    if (!as_left(item, left.status)) return refused(Refusal::restore_replaced);
 
     os::Folder folder;
     if (const Status opened = open_or_make_folder(original.folder, folder); !opened) {
@@ -66,21 +66,21 @@ Status restore_one(const RestoreItem& item, os::FileStatus& back) {
     if (renamed) {
         // Swapped for another file just before the rename: that one goes back.
         if (!folder.status_of(original.name, back) || !same_state(back, left.status)) {
-            return Error{put_back(folder, original.name, left, item.entry, restore_replaced_message)};
+            return put_back(folder, original.name, left, item.entry, refused(Refusal::restore_replaced));
         }
     } else if (renamed.error().is(ErrorCondition::name_taken)) {
-        return Error{std::string(restore_taken_message)};
+        return refused(Refusal::restore_taken);
     } else if (!renamed.error().is(ErrorCondition::other_file_system)) {
         return not_restored(renamed.error().message);
     } else {
         // A copy of a whole file is wasted on a name that is taken already;
         // the copy is named without replacing anything in any case.
         os::FileStatus there;
-        if (folder.status_of(original.name, there)) return Error{std::string(restore_taken_message)};
+        if (folder.status_of(original.name, there)) return refused(Refusal::restore_taken);
         PlacedEntry placed;
         if (const Status moved = move_across(left, item.entry, folder, NameAttempts{}, renamed.error(), placed);
             !moved) {
-            if (moved.error().is(ErrorCondition::name_taken)) return Error{std::string(restore_taken_message)};
+            if (moved.error().is(ErrorCondition::name_taken)) return refused(Refusal::restore_taken);
             return not_restored(moved.error().message);
         }
         // Naming it moved its status-change time: it is listed as it is now.

@@ -34,6 +34,10 @@ struct Error {
     int code = 0;
     // The path the failure concerns; empty when there is none.
     std::string path{};
+    // The stable code of a failure that the layer which made it names itself
+    // (an action's refusal: "kept_copy_gone"), as answers carry it; empty for
+    // the system's failures. Points at a table of that layer's codes.
+    std::string_view reason{};
 
     [[nodiscard]] bool is(ErrorCondition expected) const { return condition == expected; }
 };

@@ -224,7 +224,11 @@ void print_groups(const ScanResult& result) {
     std::uint64_t reclaimable = 0;
     for (const DuplicateGroup& group : result.groups) {
         append_printable(out, group.group_name);
-        out.append("  (").append(group.comparison_method).append(", ").append(group.match_percentage).append(")\n  ");
+        out.append("  (")
+            .append(comparison_method(group.kind))
+            .append(", ")
+            .append(match_percentage(group.kind))
+            .append(")\n  ");
         out.append(group.size_matches).append(", ").append(group.formatted_total_size).append(" reclaimable\n");
         for (const DuplicateFile& file : group.files) {
             out.append("    ");
@@ -244,7 +248,7 @@ void print_groups(const ScanResult& result) {
     for (const SkippedItem& skipped : result.skipped_items) {
         out.append("skipped: ");
         append_printable(out, skipped.path);
-        out.append(" (").append(skipped.reason).append(")\n");
+        out.append(" (").append(skipped.reason()).append(")\n");
     }
     out.append(std::to_string(result.groups.size())).append(result.groups.size() == 1 ? " group, " : " groups, ");
     out.append(format_size(reclaimable)).append(" reclaimable\n");

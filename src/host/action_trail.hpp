@@ -16,8 +16,6 @@
 
 namespace tws {
 
-inline constexpr std::string_view not_put_away_message = "was not put away by an action since the last scan";
-
 struct TrailEntry {
     // The entry as the action left it, with all the action saw of it.
     RestoreItem item;

@@ -246,15 +246,14 @@ Expected<Json> handle_cancel(const NoArguments&, CommandContext& context) {
 // list, each with what the scan recorded of it, whatever the page sent; its
 // kept copies only from its own group, and its content compared unless its
 // group was formed by content. The others are refused into refused.
-std::vector<FileItem> listed_items(const std::vector<FileItem>& files, const ResultPaths& list,
-                                   std::string_view kept_gone,
-                                   std::vector<std::pair<std::string, std::string>>& refused) {
+std::vector<FileItem> listed_items(const std::vector<FileItem>& files, const ResultPaths& list, Refusal kept_gone,
+                                   ActionResult& refused) {
     std::vector<FileItem> items;
     items.reserve(files.size());
     for (const FileItem& file : files) {
         const auto listed = list.find(file.path);
         if (!listed) {
-            refused.emplace_back(file.path, list.check(file.path).error().message);
+            refused.fail(file.path, tws::refused(Refusal::not_in_results, list.check(file.path).error().message));
             continue;
         }
         FileItem item{.path = file.path,
@@ -270,7 +269,7 @@ std::vector<FileItem> listed_items(const std::vector<FileItem>& files, const Res
             }
             // Named copies that are no longer in the list went with an earlier action.
             if (item.kept_copies->empty()) {
-                refused.emplace_back(file.path, std::string(kept_gone));
+                refused.fail(file.path, kept_gone);
                 continue;
             }
         }
@@ -285,15 +284,15 @@ std::vector<FileItem> listed_items(const std::vector<FileItem>& files, const Res
 // action's refusal of a file whose named kept copies left the list.
 template <typename Run>
 Expected<Json> handle_file_action(const std::vector<FileItem>& files, CommandContext& context, const Run& run,
-                                  std::string_view kept_gone = kept_copy_gone_message) {
-    std::vector<std::pair<std::string, std::string>> refused;
+                                  Refusal kept_gone = Refusal::kept_copy_gone) {
+    ActionResult refused;
     const bool limited = context.state.actions_limited_to_results;
     ActionResult result =
         limited ? run(listed_items(files, context.state.result_paths, kept_gone, refused)) : run(files);
     context.state.action_trail.keep(result, context.state.result_paths);
     context.state.result_paths.forget(result.successful);
     context.state.result_paths.restamp(result.restamped);
-    result.failed.insert(result.failed.end(), refused.begin(), refused.end());
+    result.add_failures(std::move(refused));
     return Json(result);
 }
 
@@ -335,7 +334,7 @@ Expected<Json> handle_link(const LinkArguments& args, CommandContext& context) {
     return handle_file_action(
         args.files, context,
         [&](const std::vector<FileItem>& files) { return link_files(files, context.events, *flag, options); },
-        link_target_gone_message);
+        Refusal::link_target_gone);
 }
 
 // What the scan recorded of a file, with the stamp of the file as it is back.
@@ -351,14 +350,16 @@ ListedFile listed_again(ListedFile listed, const os::FileStatus& status) {
 Expected<Json> handle_restore(const RestoreArguments& args, CommandContext& context) {
     const CancelFlag flag = context.state.cancel_flag;
     ActionTrail& trail = context.state.action_trail;
-    std::vector<std::pair<std::string, std::string>> refused;
+    ActionResult refused;
     std::vector<RestoreItem> items;
     if (context.state.actions_limited_to_results) {
         for (const RestoreItem& asked : args.items) {
             if (auto kept = trail.find(asked)) {
                 items.push_back(std::move(kept->item));
             } else {
-                refused.emplace_back(asked.path, "Refused: " + asked.path + " " + std::string(not_put_away_message));
+                refused.fail(asked.path,
+                             tws::refused(Refusal::not_put_away, "Refused: " + asked.path + " " +
+                                                                     std::string(refusal_text(Refusal::not_put_away))));
             }
         }
     } else {
@@ -371,7 +372,7 @@ Expected<Json> handle_restore(const RestoreArguments& args, CommandContext& cont
             context.state.result_paths.relist(back.path, listed_again(*kept->listed, back.status), kept->ticket);
         }
     }
-    result.failed.insert(result.failed.end(), refused.begin(), refused.end());
+    result.add_failures(std::move(refused));
     return Json(result);
 }
 

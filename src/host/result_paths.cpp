@@ -70,7 +70,7 @@ std::optional<ListedFile> ResultPaths::find(const std::string& path) const {
 
 Status ResultPaths::check(const std::string& path) const {
     if (holds(path)) return Ok{};
-    return Error{"Refused: " + path + " is " + std::string(not_in_results_message)};
+    return Error{"Refused: " + path + " is " + std::string(refusal_text(Refusal::not_in_results))};
 }
 
 }  // namespace tws

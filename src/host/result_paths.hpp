@@ -6,6 +6,7 @@
 // list is that of the last scan started: a scan the page has left may still
 // answer later, and changes nothing. Safe to use from any thread.
 
+#include "actions/refusals.hpp"
 #include "base/error.hpp"
 #include "core/arguments.hpp"
 
@@ -21,8 +22,6 @@
 namespace tws {
 
 struct ScanResult;
-
-inline constexpr std::string_view not_in_results_message = "not in the current results list";
 
 // What the scan recorded of a listed file.
 struct ListedFile {

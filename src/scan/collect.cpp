@@ -132,9 +132,9 @@ public:
         const auto status = os::status_of(root);
         if (!status) {
             if (!status.error().is(ErrorCondition::not_found)) {
-                skip(root, skip_reason_for_error(status.error().code));
+                skip(root, skip_cause_for_error(status.error().code));
             } else if (root.find(replacement_character) != std::string::npos) {
-                skip(root, std::string(skip_reason::invalid_name));
+                skip(root, SkipReason::invalid_name);
             }
             return;
         }
@@ -144,16 +144,16 @@ public:
             }
             const auto own = os::link_status_of(root);
             if (own && own->kind == os::FileKind::link) {
-                skip(root, std::string(skip_reason::symbolic_link));
+                skip(root, SkipReason::symbolic_link);
             } else if (m_trash.holds(root)) {
-                skip(root, std::string(skip_reason::trash_folder));
+                skip(root, SkipReason::trash_folder);
             } else {
                 m_files.add(root);
                 m_progress.files_found(m_files.size());
             }
         } else if (status->kind == os::FileKind::folder) {
             if (m_trash.holds(root)) {
-                skip(root, std::string(skip_reason::trash_folder));
+                skip(root, SkipReason::trash_folder);
                 return;
             }
             const auto real = os::real_path(root);
@@ -173,7 +173,7 @@ public:
                         m_files.add(entry.path);
                         m_progress.files_found(m_files.size());
                     } else {
-                        skip(entry.path, skip_reason_for_error(entry.status_error));
+                        skip(entry.path, skip_cause_for_error(entry.status_error));
                     }
                 }
             }
@@ -199,13 +199,13 @@ public:
         return true;
     }
 
-    void on_error(const os::WalkError& error) override { skip(error.path, skip_reason_for_error(error.error)); }
+    void on_error(const os::WalkError& error) override { skip(error.path, skip_cause_for_error(error.error)); }
 
     Collection finish() { return Collection{std::move(m_files), std::move(m_skipped)}; }
 
 private:
-    void skip(std::string_view path, std::string reason) {
-        m_skipped.push_back(SkippedItem{path_text(path), std::move(reason)});
+    void skip(std::string_view path, SkipCause cause) {
+        m_skipped.push_back(SkippedItem{path_text(path), std::move(cause)});
     }
 
     ExtensionFilter m_filter;

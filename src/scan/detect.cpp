@@ -34,14 +34,6 @@ namespace {
 
 constexpr std::size_t batch_size = 10;
 
-struct GroupKind {
-    const char* match_percentage;
-    const char* comparison_method;
-};
-constexpr GroupKind content_match{"100%", content_match_method.data()};
-constexpr GroupKind size_and_name_match{"Potentially 90%", "Size & Name Meta Match"};
-constexpr GroupKind name_only_match{"Potentially 75%", "Name-Only Match"};
-
 // Calls form(begin, end) for every run of two or more equal keys in a sorted range.
 template <typename Items, typename Equal, typename Form>
 void for_each_run(const Items& items, Equal equal, Form form) {
@@ -248,20 +240,17 @@ public:
     }
 
 private:
-    void skip(std::size_t index, std::string reason) {
-        m_result.skipped_items.push_back(SkippedItem{path_text(m_files.path(index, m_path)), std::move(reason)});
+    void skip(std::size_t index, SkipCause cause) {
+        m_result.skipped_items.push_back(SkippedItem{path_text(m_files.path(index, m_path)), std::move(cause)});
     }
 
-    static std::string hash_failure_reason(const Error& failure) {
-        if (FileHasher::changed_while_read(failure)) {
-            static const std::string changed =
-                std::string(skip_reason::read_error) + ": it changed while it was compared";
-            return changed;
-        }
+    static SkipCause hash_failure_reason(const Error& failure) {
+        if (FileHasher::changed_while_read(failure))
+            return {SkipReason::read_error, "it changed while it was compared"};
         if (failure.is(ErrorCondition::is_link)) {
-            return std::string(skip_reason::symbolic_link);  // a link swapped in after sizing
+            return SkipReason::symbolic_link;  // a link swapped in after sizing
         }
-        return skip_reason_for_error(failure.code);
+        return skip_cause_for_error(failure.code);
     }
 
     // What the threads noted in `found` (records with a file index), taken
@@ -437,16 +426,16 @@ private:
         for (const SizingSkip& skipped : take_in_file_order(&Worker::sizing_skips)) {
             switch (skipped.why) {
                 case SizingSkip::Why::invalid_name:
-                    skip(skipped.index, std::string(skip_reason::invalid_name));
+                    skip(skipped.index, SkipReason::invalid_name);
                     break;
                 case SizingSkip::Why::unreadable:
-                    skip(skipped.index, skip_reason_for_error(skipped.error));
+                    skip(skipped.index, skip_cause_for_error(skipped.error));
                     break;
                 case SizingSkip::Why::link:
-                    skip(skipped.index, std::string(skip_reason::symbolic_link));
+                    skip(skipped.index, SkipReason::symbolic_link);
                     break;
                 case SizingSkip::Why::vanished:
-                    skip(skipped.index, std::string(skip_reason::vanished));
+                    skip(skipped.index, SkipReason::vanished);
                     break;
             }
         }
@@ -837,7 +826,7 @@ private:
                     for (std::size_t i = first; i < last; ++i) {
                         members.push_back(m_by_size[wholes[i].place]);
                     }
-                    form_group(members, size, content_match);
+                    form_group(members, size, GroupKind::content);
                 });
             });
         }
@@ -871,7 +860,7 @@ private:
                 for (std::size_t i = begin; i < end; ++i) {
                     members.push_back(names[i].index);
                 }
-                form_group(members, size, size_and_name_match);
+                form_group(members, size, GroupKind::size_and_name);
             });
     }
 
@@ -889,7 +878,7 @@ private:
         for_each_run(
             names, [&](const NameKey& a, const NameKey& b) { return order.same_name(a, b); },
             [&](std::size_t begin, std::size_t end) {
-                DuplicateGroup group = new_group(m_files.name(names[begin].index), end - begin, name_only_match);
+                DuplicateGroup group = new_group(m_files.name(names[begin].index), end - begin, GroupKind::name_only);
                 group.files.reserve(end - begin);
                 std::uint64_t sum = 0;
                 std::uint64_t largest = 0;
@@ -905,17 +894,16 @@ private:
             });
     }
 
-    DuplicateGroup new_group(std::string_view name, std::size_t count, const GroupKind& kind) {
+    DuplicateGroup new_group(std::string_view name, std::size_t count, GroupKind kind) {
         DuplicateGroup group;
         group.id = std::to_string(m_next_id++);
         group.group_name = name;
         group.size_matches = std::to_string(count) + " ITEMS";
-        group.match_percentage = kind.match_percentage;
-        group.comparison_method = kind.comparison_method;
+        group.kind = kind;
         return group;
     }
 
-    void form_group(const std::vector<std::size_t>& members, std::uint64_t size, const GroupKind& kind) {
+    void form_group(const std::vector<std::size_t>& members, std::uint64_t size, GroupKind kind) {
         DuplicateGroup group = new_group(m_files.name(members.front()), members.size(), kind);
         group.files.reserve(members.size());
         for (const std::size_t index : members) {
@@ -968,7 +956,7 @@ private:
     std::vector<std::uint64_t> m_devices;  // the devices Stamp::device_slot names
     // Whole files that could not be read, with the reason, in the order of
     // forming: they join the skipped list after the heads that could not be.
-    std::vector<std::pair<std::size_t, std::string>> m_whole_failures;
+    std::vector<std::pair<std::size_t, SkipCause>> m_whole_failures;
     WorkLeft m_left;  // deep scan only
     ReadingCost m_cost;
     std::optional<std::chrono::steady_clock::time_point> m_job_began;  // while the threads read

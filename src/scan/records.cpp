@@ -41,7 +41,61 @@ std::string DuplicateFile::file_id() const {
     return os::file_id_text(status);
 }
 
-bool content_compared(const DuplicateGroup& group) { return group.comparison_method == content_match_method; }
+namespace {
+
+struct GroupKindWords {
+    std::string_view code;
+    std::string_view method;
+    std::string_view percentage;
+};
+
+// In the order of the enum.
+constexpr std::array<GroupKindWords, 3> group_kind_words{{
+    {"content", "Byte-by-Byte (SHA-256)", "100%"},
+    {"size_and_name", "Size & Name Meta Match", "Potentially 90%"},
+    {"name_only", "Name-Only Match", "Potentially 75%"},
+}};
+
+struct SkipReasonWords {
+    std::string_view code;
+    std::string_view words;
+};
+
+// In the order of the enum.
+constexpr std::array<SkipReasonWords, 6> skip_reason_table{{
+    {"permission_denied", "permission denied"},
+    {"invalid_name", "name is not valid UTF-8"},
+    {"vanished", "vanished during the scan"},
+    {"read_error", "read error"},
+    {"trash_folder", "trash folder"},
+    {"symbolic_link", "symbolic link"},
+}};
+
+}  // namespace
+
+std::string_view group_kind_code(GroupKind kind) { return group_kind_words.at(static_cast<std::size_t>(kind)).code; }
+
+std::string_view comparison_method(GroupKind kind) {
+    return group_kind_words.at(static_cast<std::size_t>(kind)).method;
+}
+
+std::string_view match_percentage(GroupKind kind) {
+    return group_kind_words.at(static_cast<std::size_t>(kind)).percentage;
+}
+
+std::string_view skip_reason_code(SkipReason reason) {
+    return skip_reason_table.at(static_cast<std::size_t>(reason)).code;
+}
+
+std::string_view skip_reason_words(SkipReason reason) {
+    return skip_reason_table.at(static_cast<std::size_t>(reason)).words;
+}
+
+std::string SkippedItem::reason() const {
+    std::string text(skip_reason_words(cause.reason));
+    if (!cause.detail.empty()) text.append(": ").append(cause.detail);
+    return text;
+}
 
 void to_json(Json& json, const DuplicateFile& file) {
     json = Json::object();
@@ -72,11 +126,12 @@ void to_json(Json& json, const DuplicateGroup& group) {
     json["id"] = group.id;
     json["group_name"] = group.group_name;
     json["size_matches"] = group.size_matches;
-    json["match_percentage"] = std::string(group.match_percentage);
-    json["comparison_method"] = std::string(group.comparison_method);
+    json["match_percentage"] = std::string(match_percentage(group.kind));
+    json["comparison_method"] = std::string(comparison_method(group.kind));
     json["total_size"] = group.total_size;
     json["formatted_total_size"] = group.formatted_total_size;
     json["files"] = group.files;
+    json["kind_code"] = std::string(group_kind_code(group.kind));
 }
 
 void to_json(Json& json, const ScanProgress& progress) {
@@ -91,22 +146,23 @@ void to_json(Json& json, const ScanProgress& progress) {
     json["seconds_left"] = progress.seconds_left ? Json(*progress.seconds_left) : Json(nullptr);
 }
 
-std::string skip_reason_for_error(int error) {
+SkipCause skip_cause_for_error(int error) {
     switch (condition_of(error)) {
         case ErrorCondition::permission_denied:
-            return std::string(skip_reason::permission_denied);
+            return SkipReason::permission_denied;
         case ErrorCondition::not_found:
         case ErrorCondition::changed_meanwhile:
-            return std::string(skip_reason::vanished);
+            return SkipReason::vanished;
         default:
-            return std::string(skip_reason::read_error) + ": " + os_error_text(error);
+            return {SkipReason::read_error, os_error_text(error)};
     }
 }
 
 void to_json(Json& json, const SkippedItem& item) {
     json = Json::object();
     json["path"] = item.path;
-    json["reason"] = item.reason;
+    json["reason"] = item.reason();
+    json["reason_code"] = std::string(skip_reason_code(item.cause.reason));
 }
 
 namespace {

@@ -64,16 +64,22 @@ struct DuplicateFile {
     [[nodiscard]] std::string file_id() const;    // os::file_id_text
 };
 
-// The comparison_method of a group whose files were found equal by content.
-inline constexpr std::string_view content_match_method = "Byte-by-Byte (SHA-256)";
+// How a group's files were found alike: equal by content, by their sizes
+// and names, or by their names only (files of a quick scan whose sizes
+// differ).
+enum class GroupKind : unsigned char { content, size_and_name, name_only };
+
+// The group's "kind_code", and the words of its "comparison_method" and
+// "match_percentage".
+std::string_view group_kind_code(GroupKind kind);
+std::string_view comparison_method(GroupKind kind);
+std::string_view match_percentage(GroupKind kind);
 
 struct DuplicateGroup {
     std::string id;
     std::string group_name;
     std::string size_matches;
-    // One of a few fixed texts, which live as long as the program.
-    std::string_view match_percentage;
-    std::string_view comparison_method;
+    GroupKind kind = GroupKind::content;
     std::uint64_t total_size = 0;
     std::string formatted_total_size;
     std::vector<DuplicateFile> files;
@@ -99,24 +105,40 @@ struct ScanProgress {
     std::optional<double> seconds_left;
 };
 
-// A path the scan had to leave out, and why: a short lower-case text that
-// begins with one of the reasons below, with detail after ": " at times.
-struct SkippedItem {
-    std::string path;  // path text
-    std::string reason;
+// Why the scan left a path out.
+enum class SkipReason : unsigned char {
+    permission_denied,
+    invalid_name,
+    vanished,
+    read_error,
+    trash_folder,
+    symbolic_link
 };
 
-namespace skip_reason {
-inline constexpr std::string_view permission_denied = "permission denied";
-inline constexpr std::string_view invalid_name = "name is not valid UTF-8";
-inline constexpr std::string_view vanished = "vanished during the scan";
-inline constexpr std::string_view read_error = "read error";
-inline constexpr std::string_view trash_folder = "trash folder";
-inline constexpr std::string_view symbolic_link = "symbolic link";
-}  // namespace skip_reason
+// The reason's "reason_code", and its words: a short lower-case text.
+std::string_view skip_reason_code(SkipReason reason);
+std::string_view skip_reason_words(SkipReason reason);
 
-// The reason for an operating-system failure (an errno value).
-std::string skip_reason_for_error(int error);
+// A reason, with detail at times ("read error: Input/output error").
+struct SkipCause {
+    SkipReason reason = SkipReason::read_error;
+    std::string detail;  // empty for none
+
+    SkipCause(SkipReason why, std::string more = {})  // NOLINT(google-explicit-constructor)
+        : reason(why), detail(std::move(more)) {}
+};
+
+// The cause of an operating-system failure (an errno value).
+SkipCause skip_cause_for_error(int error);
+
+// A path the scan had to leave out, and why: "reason" is the reason's words,
+// then ": " and the detail when there is one; "reason_code" the reason.
+struct SkippedItem {
+    std::string path;  // path text
+    SkipCause cause;
+
+    [[nodiscard]] std::string reason() const;
+};
 
 // Its JSON has the skipped items twice: "skipped_files", the paths alone, and
 // after it "skipped_items", the paths with their reasons, in the same order.
@@ -129,7 +151,7 @@ struct ScanResult {
 
 // Whether the group's files were compared by content (rather than by their
 // names and sizes).
-bool content_compared(const DuplicateGroup& group);
+inline bool content_compared(const DuplicateGroup& group) { return group.kind == GroupKind::content; }
 
 void to_json(Json& json, const DuplicateFile& file);
 void to_json(Json& json, const DuplicateGroup& group);

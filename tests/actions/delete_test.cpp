@@ -59,7 +59,7 @@ TEST(PermanentDelete, AFileInAFolderWithoutWriteRightsFailsAndTheRestGoesOn) {
     });
     ActionResult expected;
     expected.successful = {tree.path("open/gone")};
-    expected.failed = {{tree.path("locked/keep"), "OS Error: Permission denied (os error 13)"}};
+    expected.fail(tree.path("locked/keep"), Error{"OS Error: Permission denied (os error 13)"});
     EXPECT_EQ(seen, Json(expected));
     EXPECT_TRUE(tree.exists("locked/keep"));
     EXPECT_FALSE(tree.exists("open/gone"));

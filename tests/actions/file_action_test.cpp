@@ -43,11 +43,52 @@ TEST(FileAction, SendsProgressBeforeEachPathAndClosesWithDone) {
     EXPECT_EQ(events[3].payload.dump(), R"({"progress":100.0,"current_file":"Done","action":"Finished"})");
 }
 
+// Each failed path's reason goes out as a code after every other key, in the
+// order of "failed", beside the words it always had.
+TEST(FileAction, EachFailureCarriesItsCodeAfterTheOtherKeys) {
+    TempTree tree("a = 1\nb = 2\nc = 3\nd = 4\nfolder/x = 5\n");
+    const auto item = [&](const char* name, FileStamp stamp, std::optional<std::vector<KeptCopy>> kept) {
+        return FileItem{.path = tree.path(name),
+                        .stamp = std::move(stamp),
+                        .kept_copies = std::move(kept),
+                        .compare_content = false,
+                        .bare = false};
+    };
+    const FileStamp other_size{.size = 99, .modified = {}, .file_id = {}, .status_changed = {}};
+    const struct {
+        FileItem item;
+        const char* code;
+        std::string message;
+    } cases[] = {
+        {item("a", other_size, std::vector{KeptCopy{tree.path("d"), {}}}), "changed_since_scan",
+         "changed since the scan"},
+        {item("b", {}, std::nullopt), "no_kept_copy", "not removed: no copy of it would be kept"},
+        {item("c", {}, std::vector{KeptCopy{tree.path("gone"), {}}}), "kept_copy_gone",
+         "not removed: the copy you keep is gone or changed"},
+        {item("folder/", {}, std::nullopt), "not_a_file", "not a regular file"},
+        {item("missing", {}, std::nullopt), "failed", "OS Error: " + test::missing_file_text()},
+    };
+    std::vector<FileItem> items;
+    for (const auto& c : cases) items.push_back(c.item);
+    RecordingSink sink;
+    std::atomic<bool> cancel{false};
+    const Json answer = Json(permanently_delete_files(items, sink, cancel));
+    std::vector<std::string> keys;
+    for (const auto& [key, value] : answer.items()) keys.push_back(key);
+    EXPECT_EQ(keys, (std::vector<std::string>{"successful", "failed", "failed_codes"}));
+    ASSERT_EQ(answer["failed"].size(), std::size(cases));
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        EXPECT_EQ(answer["failed"][i], Json::array({cases[i].item.path, cases[i].message})) << cases[i].code;
+        EXPECT_EQ(answer["failed_codes"][i], cases[i].code);
+    }
+    EXPECT_TRUE(tree.exists("a") && tree.exists("b") && tree.exists("c"));
+}
+
 TEST(FileAction, EmptyListSendsOnlyTheClosingEvent) {
     RecordingSink sink;
     std::atomic<bool> cancel{false};
     const ActionResult result = delete_files({}, sink, cancel);
-    EXPECT_EQ(Json(result).dump(), R"({"successful":[],"failed":[]})");
+    EXPECT_EQ(Json(result).dump(), R"({"successful":[],"failed":[],"failed_codes":[]})");
     EXPECT_EQ(progress_values(sink), std::vector<double>{100});
 }
 

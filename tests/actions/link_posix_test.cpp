@@ -266,7 +266,8 @@ TEST(LinkFiles, AKilledActionLeavesTheFileOrItsReplacementAndTheNextActionClears
             const bool linked = stat_of(marked).st_ino == stat_of(kept).st_ino;
             const ActionResult again = link_quietly({marked_item(marked, {kept})}, mode);
             if (linked) {
-                EXPECT_EQ(again.failed, (std::vector<Failure>{{marked, std::string(link_target_gone_message)}}));
+                EXPECT_EQ(again.failed,
+                          (std::vector<Failure>{{marked, std::string(refusal_text(Refusal::link_target_gone))}}));
             } else {
                 EXPECT_EQ(again.successful, std::vector<std::string>{marked});
             }

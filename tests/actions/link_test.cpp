@@ -20,8 +20,9 @@ using test::file_items;
 const std::string photo(5000, 'p');
 
 // Protects the files named guarded.jpg, as the protected locations would.
-std::string guard(const os::Folder&, const std::string& name, const std::string&) {
-    return name == "guarded.jpg" ? "protected: in a folder you protect" : "";
+std::optional<Refusal> guard(const os::Folder&, const std::string& name, const std::string&) {
+    if (name == "guarded.jpg") return Refusal::protected_chosen;
+    return std::nullopt;
 }
 
 TEST(LinkFiles, ReplacesEachMarkedFileByAHardLinkToTheFirstKeptCopyThatCounts) {
@@ -64,11 +65,12 @@ TEST(LinkFiles, ReplacesEachMarkedFileByAHardLinkToTheFirstKeptCopyThatCounts) {
     EXPECT_EQ(result.restamped[0].first, kept);
     EXPECT_EQ(result.restamped[0].second.status_changed, stamp_now(kept).status_changed);
 
-    // The answer: the keys of the other actions, then what the file system freed.
+    // The answer: the keys of the other actions, then what the file system
+    // freed, then the failures' codes.
     const Json answer = Json(result);
     std::vector<std::string> keys;
     for (const auto& [key, value] : answer.items()) keys.push_back(key);
-    EXPECT_EQ(keys, (std::vector<std::string>{"successful", "failed", "freed"}));
+    EXPECT_EQ(keys, (std::vector<std::string>{"successful", "failed", "freed", "failed_codes"}));
     EXPECT_TRUE(answer["freed"].is_number_unsigned());
     std::vector<std::string> steps;
     for (const auto& event : sink.events()) steps.push_back(event.payload["action"].get<std::string>());

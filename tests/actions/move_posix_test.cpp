@@ -59,7 +59,7 @@ TEST(MoveToFolder, SourceThatCannotBeRemovedIsReportedAndStaysInBothPlaces) {
     const std::string source = tree.path("locked/file");
     const Json seen = test::run_unprivileged([&] { return Json(move_quietly({source}, other->path("target"))); });
     ActionResult expected;
-    expected.failed = {{source, "Copied successfully but failed to remove original: Permission denied (os error 13)"}};
+    expected.fail(source, Error{"Copied successfully but failed to remove original: Permission denied (os error 13)"});
     EXPECT_EQ(seen, Json(expected));
     EXPECT_EQ(tree.read("locked/file"), "content");
     EXPECT_EQ(other->read("target/file"), "content");

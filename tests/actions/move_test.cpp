@@ -84,7 +84,8 @@ TEST(MoveToFolder, MissingTargetFailsAtOnceWithoutAnyEvent) {
     test::RecordingSink sink;
     std::atomic<bool> cancel{true};
     const ActionResult result = move_files_to_folder(file_items({tree.path("a")}), tree.path("missing"), sink, cancel);
-    EXPECT_EQ(Json(result).dump(), R"({"successful":[],"failed":[["","Target directory does not exist"]]})");
+    EXPECT_EQ(Json(result).dump(),
+              R"({"successful":[],"failed":[["","Target directory does not exist"]],"failed_codes":["failed"]})");
     EXPECT_TRUE(sink.events().empty());
     EXPECT_FALSE(cancel.load());
     EXPECT_TRUE(tree.exists("a"));
@@ -121,8 +122,9 @@ TEST(MoveKeepingStructure, FilesAlreadyBelowTheTargetStay) {
     const ActionResult result = move_keeping_structure({tree.path("dest/sub/a.txt"), tree.path("dest/b.txt")},
                                                        tree.path("dest") + platform::separator);
     EXPECT_TRUE(result.successful.empty());
-    EXPECT_EQ(result.failed, (std::vector<Failure>{{tree.path("dest/sub/a.txt"), std::string(already_there_message)},
-                                                   {tree.path("dest/b.txt"), std::string(already_there_message)}}));
+    EXPECT_EQ(result.failed,
+              (std::vector<Failure>{{tree.path("dest/sub/a.txt"), std::string(refusal_text(Refusal::already_there))},
+                                    {tree.path("dest/b.txt"), std::string(refusal_text(Refusal::already_there))}}));
     EXPECT_EQ(tree.read("dest/sub/a.txt"), "a");
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(platform::fs_path(tree.path("dest"))), {}), 2);
 }

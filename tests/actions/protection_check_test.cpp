@@ -35,12 +35,12 @@ TEST(ProtectionCheck, RefusesEachProtectedLocationInItsOwnWords) {
         std::make_shared<FixtureSystem>(system_folder), std::vector<std::string>{tree.path("keep")}));
     const struct {
         const char* path;
-        std::string_view refusal;
+        std::optional<Refusal> refusal;
     } cases[] = {
-        {"sys/lib.so", protected_system_message},
-        {"repo/.git/objects/o", protected_repository_message},
-        {"keep/a.jpg", protected_chosen_message},
-        {"free/b.jpg", ""},
+        {"sys/lib.so", Refusal::protected_system},
+        {"repo/.git/objects/o", Refusal::protected_repository},
+        {"keep/a.jpg", Refusal::protected_chosen},
+        {"free/b.jpg", std::nullopt},
     };
     for (const auto& c : cases) {
         os::Folder folder;
@@ -48,7 +48,7 @@ TEST(ProtectionCheck, RefusesEachProtectedLocationInItsOwnWords) {
         ASSERT_TRUE(name) << c.path;
         EXPECT_EQ(check(folder, *name, tree.path(c.path)), c.refusal) << c.path;
     }
-    EXPECT_EQ(protection_refusal(os::Protection::system), protected_system_message);
+    EXPECT_EQ(protection_refusal(os::Protection::package), Refusal::protected_system);
 }
 
 // Every action asks the check of the entry it opened, whatever it was sent,
@@ -96,9 +96,9 @@ TEST(ProtectionCheck, EveryActionRefusesAProtectedFileAndLeavesItAsItWas) {
 
         EXPECT_TRUE(result.successful.empty());
         EXPECT_EQ(result.failed, (std::vector<std::pair<std::string, std::string>>{
-                                     {files[0].path, std::string(protected_system_message)},
-                                     {files[1].path, std::string(protected_repository_message)},
-                                     {files[2].path, std::string(protected_chosen_message)},
+                                     {files[0].path, std::string(refusal_text(Refusal::protected_system))},
+                                     {files[1].path, std::string(refusal_text(Refusal::protected_repository))},
+                                     {files[2].path, std::string(refusal_text(Refusal::protected_chosen))},
                                  }));
         for (const FileItem& file : files) EXPECT_EQ(tree.read(file.path.substr(tree.root().size() + 1)), "same");
         // No link was made to the copy kept either.

@@ -611,7 +611,7 @@ TEST_P(ActionRace, EveryVersionIsAccountedFor) {
             const bool kept_changed_before =
                 race.adversary >= Adversary::kept_copy_removed && race.adversary <= Adversary::kept_copy_replaced &&
                 changes.changed_at[item] != 0 && changes.changed_at[item] < progress.started(item);
-            if (kept_changed_before && !(refused && message.starts_with(kept_copy_gone_message))) {
+            if (kept_changed_before && !(refused && message.starts_with(refusal_text(Refusal::kept_copy_gone)))) {
                 faults.push_back(label + ": its kept copy had changed before the action came to it");
             }
             // An item nothing touched goes through.

@@ -35,7 +35,8 @@ TEST(RestoreMoved, CopiesBackAcrossFileSystemsKeepingContentModeAndTimesAndNever
     const ActionResult result = test::restore_quietly(test::restore_items(moved.moved, false));
 
     EXPECT_EQ(result.successful, (std::vector<std::string>{big, tree.path("sub/link")}));
-    EXPECT_EQ(result.failed, (std::vector<Failure>{{tree.path("keep/taken.txt"), std::string(restore_taken_message)}}));
+    EXPECT_EQ(result.failed,
+              (std::vector<Failure>{{tree.path("keep/taken.txt"), std::string(refusal_text(Refusal::restore_taken))}}));
     // Before reading it, which moves its access time.
     const struct stat back = stat_of(big);
     EXPECT_EQ(back.st_mode & 07777, 0640U);

@@ -30,21 +30,21 @@ TEST(RestoreMoved, PutsEachFileBackOrLeavesItWhereTheMoveLeftItWithTheReason) {
          },
          ""},
         {"the original path is taken again", [](TempTree& tree) { tree.write("deep/er/x.txt", "new"); },
-         std::string(restore_taken_message)},
+         std::string(refusal_text(Refusal::restore_taken))},
         {"the moved file was replaced",
          [](TempTree& tree) {
              tree.remove("target/x.txt");
              tree.write("target/x.txt", "other");
          },
-         std::string(restore_replaced_message)},
+         std::string(refusal_text(Refusal::restore_replaced))},
         {"the moved file was removed", [](TempTree& tree) { tree.remove("target/x.txt"); },
-         std::string(restore_missing_message)},
+         std::string(refusal_text(Refusal::restore_missing))},
         {"a folder is where the moved file was",
          [](TempTree& tree) {
              tree.remove("target/x.txt");
              tree.make_dir("target/x.txt");
          },
-         std::string(restore_replaced_message)},
+         std::string(refusal_text(Refusal::restore_replaced))},
     };
     for (const auto& [name, meanwhile, failure] : cases) {
         SCOPED_TRACE(name);
@@ -69,11 +69,11 @@ TEST(RestoreMoved, PutsEachFileBackOrLeavesItWhereTheMoveLeftItWithTheReason) {
             EXPECT_EQ(result.successful, std::vector<std::string>{second.path});
             EXPECT_EQ(result.failed, (std::vector<Failure>{{first.path, failure}}));
         }
-        if (failure == restore_taken_message) {
+        if (failure == refusal_text(Refusal::restore_taken)) {
             EXPECT_EQ(tree.read("deep/er/x.txt"), "new");
             EXPECT_EQ(tree.read("target/x.txt"), "moved one");
         }
-        if (failure == restore_replaced_message && name == "the moved file was replaced") {
+        if (failure == refusal_text(Refusal::restore_replaced) && name == "the moved file was replaced") {
             EXPECT_EQ(tree.read("target/x.txt"), "other");
         }
     }

@@ -40,10 +40,11 @@ inline constexpr std::array<Action, 3> every_action = {Action::trash, Action::pe
 // (a file edited while it was read).
 inline bool is_refusal(std::string_view message, bool content_compared) {
     for (const std::string_view text :
-         {changed_since_scan_message, changed_during_move_message, kept_copy_gone_message, no_kept_copy_message}) {
+         {refusal_text(Refusal::changed_since_scan), refusal_text(Refusal::changed_during_move),
+          refusal_text(Refusal::kept_copy_gone), refusal_text(Refusal::no_kept_copy)}) {
         if (message == text || message.starts_with(std::string(text) + "; ")) return true;
     }
-    return content_compared && message == content_differs_message;
+    return content_compared && message == refusal_text(Refusal::content_differs);
 }
 
 // The stamp a scan records of the entry at path (a link is not followed).

@@ -49,8 +49,8 @@ TEST(KeptCopies, TwoRequestsFromOneListNeverRemoveBothCopies) {
             const ActionResult late = run_action(action, {second});
 
             EXPECT_TRUE(late.successful.empty());
-            EXPECT_EQ(late.failed,
-                      (std::vector<std::pair<std::string, std::string>>{{two, std::string(kept_copy_gone_message)}}));
+            EXPECT_EQ(late.failed, (std::vector<std::pair<std::string, std::string>>{
+                                       {two, std::string(refusal_text(Refusal::kept_copy_gone))}}));
             EXPECT_EQ(tree.read("two/photo.jpg"), "the same bytes");
             fs::remove_all(home_trash());
         }

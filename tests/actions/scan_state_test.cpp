@@ -257,10 +257,10 @@ TEST(ScanState, AFileWhoseContentCannotBeReadIsNotRemoved) {
                                      sink, cancel));
     });
     ActionResult expected;
-    expected.failed = {
-        {locked, "not removed: its content could not be read"},
-        {marked, "not removed: its content differs from the copy you keep"},
-    };
+    expected.fail(locked, Refusal::content_unreadable);
+    expected.fail(marked, Refusal::content_differs);
+    EXPECT_EQ(expected.failed[0].second, "not removed: its content could not be read");
+    EXPECT_EQ(expected.failed[1].second, "not removed: its content differs from the copy you keep");
     EXPECT_EQ(seen, Json(expected));
     EXPECT_TRUE(tree.exists("open/locked.txt"));
     EXPECT_TRUE(tree.exists("open/marked.txt"));

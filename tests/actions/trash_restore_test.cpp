@@ -76,20 +76,20 @@ TEST(TrashRestore, PutsEachFileBackOrLeavesItInTheTrashWithTheReason) {
          ""},
         {"the original path is taken again",
          [](TempTree& tree, const std::string&) { tree.write("a/b/c/x.txt", "new"); },
-         std::string(restore_taken_message)},
+         std::string(refusal_text(Refusal::restore_taken))},
         {"the trash entry was replaced",
          [](TempTree&, const std::string& entry) {
              fs::remove(entry);
              std::ofstream(entry) << "another";
          },
-         std::string(restore_replaced_message)},
+         std::string(refusal_text(Refusal::restore_replaced))},
         {"the trash entry was emptied away",
          [](TempTree&, const std::string& entry) {
              const fs::path path(entry);
              fs::remove(path);
              fs::remove(path.parent_path().parent_path() / "info" / (path.filename().string() + ".trashinfo"));
          },
-         std::string(restore_missing_message)},
+         std::string(refusal_text(Refusal::restore_missing))},
     };
     for (const auto& [name, meanwhile, failure] : cases) {
         SCOPED_TRACE(name);
@@ -114,7 +114,7 @@ TEST(TrashRestore, PutsEachFileBackOrLeavesItInTheTrashWithTheReason) {
             EXPECT_EQ(result.successful, std::vector<std::string>{second.path});
             EXPECT_EQ(result.failed, (std::vector<Failure>{{first.path, failure}}));
         }
-        if (failure == restore_taken_message) {
+        if (failure == refusal_text(Refusal::restore_taken)) {
             EXPECT_EQ(tree.read("a/b/c/x.txt"), "new");
             EXPECT_EQ(test::bytes_of(entry), "trashed one");
         }
@@ -145,7 +145,8 @@ TEST(TrashRestore, PutsAFileBackFromTheTrashOfAnotherVolume) {
                                                {"device", left.st_dev},
                                                {"inode", left.st_ino},
                                                {"size", 13},
-                                               {"modified", left.st_mtim.tv_sec + left.st_mtim.tv_nsec / 1e9}}})})}}));
+                                               {"modified", left.st_mtim.tv_sec + left.st_mtim.tv_nsec / 1e9}}})})},
+              {"failed_codes", Json::array()}}));
     tree->remove("sub");
     const ActionResult result = test::restore_quietly(trashed.items);
 

@@ -33,6 +33,7 @@ TEST(CliInvoke, PrintsTheAnswerAndTheEventsAsJsonLines) {
     expected["successful"] = {tree.path("a")};
     expected["failed"] = Json::array();
     expected["failed"].push_back(Json::array({tree.path("missing"), "OS Error: " + test::missing_file_text()}));
+    expected["failed_codes"] = Json::array({"failed"});
     EXPECT_EQ(run.out, expected.dump() + "\n");
     ASSERT_EQ(run.err_lines().size(), 3U);
     EXPECT_EQ(run.err_lines()[1].dump(), R"({"event":"action-progress","payload":{"progress":50.0,"current_file":)" +
@@ -147,7 +148,8 @@ TEST(CliInvoke, PutsBackWhatAMoveAnswered) {
         Json::parse(restored.out),
         (Json{{"successful", {tree.path("a/x.txt")}},
               {"failed", Json::array({Json::array(
-                             {tree.path("b/x.txt"), "not restored: something else is at the original path now"})})}}));
+                             {tree.path("b/x.txt"), "not restored: something else is at the original path now"})})},
+              {"failed_codes", Json::array({"restore_taken"})}}));
     EXPECT_EQ(restored.err_lines().back()["payload"]["current_file"], "Done");
     EXPECT_EQ(tree.read("a/x.txt"), "first");
     EXPECT_EQ(tree.read("b/x.txt"), "taken again");
@@ -203,6 +205,7 @@ TEST(CliInvoke, RemovesAFileThatKeepsNoCopyOnlyWithConsent) {
         Json kept = Json::object();
         kept["successful"] = Json::array();
         kept["failed"] = Json::array({Json::array({path, "not removed: no copy of it would be kept"})});
+        kept["failed_codes"] = Json::array({"no_kept_copy"});
         EXPECT_EQ(refused.out, kept.dump() + "\n");
         EXPECT_EQ(tree.read("files/a.txt"), "twin");
 
@@ -210,6 +213,7 @@ TEST(CliInvoke, RemovesAFileThatKeepsNoCopyOnlyWithConsent) {
         Json removed = Json::object();
         removed["successful"] = Json::array({path});
         removed["failed"] = Json::array();
+        removed["failed_codes"] = Json::array();
         Json answered = Json::parse(consented.out);
         // The trash also says where the file went.
         const Json trashed = answered["trashed"];

@@ -170,7 +170,8 @@ TEST(CommandRegistry, RunsCommandsWithTheSharedCancelFlag) {
     ASSERT_TRUE(moved) << moved.error().message;
     EXPECT_EQ(*moved, (Json{{"successful", {tree.path("a")}},
                             {"failed", Json::array()},
-                            {"moved", Json::array({Json::array({tree.path("a"), tree.path("target/a")})})}}));
+                            {"moved", Json::array({Json::array({tree.path("a"), tree.path("target/a")})})},
+                            {"failed_codes", Json::array()}}));
     EXPECT_FALSE(state.cancel_flag->load());
     EXPECT_TRUE(tree.exists("target/a"));
     EXPECT_EQ(sink.events().size(), 2U);
@@ -412,7 +413,7 @@ TEST(CommandRegistry, InTheApplicationARestoreTakesOnlyWhatTheActionsPutAwaySinc
         refused(a));
 
     const Json restored = invoke("restore_files", {{"items", moved}});
-    EXPECT_EQ(restored, (Json{{"successful", {b}}, {"failed", Json::array()}}));
+    EXPECT_EQ(restored, (Json{{"successful", {b}}, {"failed", Json::array()}, {"failed_codes", Json::array()}}));
     EXPECT_EQ(tree.read("d/b.txt"), "same");
     EXPECT_EQ(invoke("restore_files", {{"items", moved}})["failed"], refused(b));
     // Back in the list as it is now, so an action takes it again.

@@ -46,7 +46,8 @@ TEST(ScanCli, JsonIsTheResultAndNothingElse) {
     ASSERT_EQ(result.size(), 3U);
     EXPECT_EQ(result["skipped_files"], Json::array({tree.path("link.jpg")}));
     EXPECT_EQ(result["skipped_items"],
-              Json::array({Json{{"path", tree.path("link.jpg")}, {"reason", "symbolic link"}}}));
+              Json::array({Json{
+                  {"path", tree.path("link.jpg")}, {"reason", "symbolic link"}, {"reason_code", "symbolic_link"}}}));
     ASSERT_EQ(result["groups"].size(), 1U);
     EXPECT_EQ(result["groups"][0]["comparison_method"], "Byte-by-Byte (SHA-256)");
     ASSERT_EQ(result["groups"][0]["files"].size(), 2U);

@@ -45,8 +45,7 @@ TEST(DeepScan, ContentDecidesAfterTheHead) {
     const DuplicateGroup& big = result.groups[0];
     EXPECT_EQ(big.total_size, 10000U);
     EXPECT_EQ(big.formatted_total_size, "9.77 KB");
-    EXPECT_EQ(big.match_percentage, "100%");
-    EXPECT_EQ(big.comparison_method, "Byte-by-Byte (SHA-256)");
+    EXPECT_EQ(big.kind, GroupKind::content);
     EXPECT_EQ(big.size_matches, "2 ITEMS");
     EXPECT_EQ(big.group_name, "a.bin");
     EXPECT_EQ(big.files[0].size, 10000U);
@@ -71,13 +70,11 @@ TEST(QuickScan, SizeAndNameThenNameOnly) {
     EXPECT_TRUE(result.skipped_items.empty());
     const DuplicateGroup& by_size = result.groups[0];
     EXPECT_EQ(sorted_groups(tree, ScanResult{{by_size}, {}}), (Groups{{"x/report.pdf", "y/report.pdf"}}));
-    EXPECT_EQ(by_size.match_percentage, "Potentially 90%");
-    EXPECT_EQ(by_size.comparison_method, "Size & Name Meta Match");
+    EXPECT_EQ(by_size.kind, GroupKind::size_and_name);
     EXPECT_EQ(by_size.total_size, 5000U);
     const DuplicateGroup& by_name = result.groups[1];
     EXPECT_EQ(sorted_groups(tree, ScanResult{{by_name}, {}}), (Groups{{"x/notes.txt", "y/notes.txt", "z/notes.txt"}}));
-    EXPECT_EQ(by_name.match_percentage, "Potentially 75%");
-    EXPECT_EQ(by_name.comparison_method, "Name-Only Match");
+    EXPECT_EQ(by_name.kind, GroupKind::name_only);
     EXPECT_EQ(by_name.total_size, 300U);  // 600 minus the largest
     EXPECT_EQ(by_name.group_name, "notes.txt");
     EXPECT_EQ(by_name.size_matches, "3 ITEMS");

@@ -57,7 +57,7 @@ TEST(DescribeFile, NameFolderAndExtensionFromThePath) {
 TEST(Records, JsonKeysInTheirFixedOrder) {
     DuplicateGroup group;
     group.files.push_back(scan::describe_file("/d/a.txt", os::FileStatus{}));
-    const Json result = ScanResult{{group}, {{"/x", "permission denied"}, {"/y", "symbolic link"}}};
+    const Json result = ScanResult{{group}, {{"/x", SkipReason::permission_denied}, {"/y", SkipReason::symbolic_link}}};
     const auto keys = [](const Json& object) {
         std::vector<std::string> names;
         for (const auto& item : object.items()) names.push_back(item.key());
@@ -65,12 +65,13 @@ TEST(Records, JsonKeysInTheirFixedOrder) {
     };
     EXPECT_EQ(keys(result), (std::vector<std::string>{"groups", "skipped_files", "skipped_items"}));
     EXPECT_EQ(result["skipped_files"], Json::parse(R"(["/x", "/y"])"));
-    EXPECT_EQ(result["skipped_items"], Json::parse(R"([{"path": "/x", "reason": "permission denied"},
-                                                       {"path": "/y", "reason": "symbolic link"}])"));
-    EXPECT_EQ(keys(result["skipped_items"][0]), (std::vector<std::string>{"path", "reason"}));
+    EXPECT_EQ(result["skipped_items"],
+              Json::parse(R"([{"path": "/x", "reason": "permission denied", "reason_code": "permission_denied"},
+                              {"path": "/y", "reason": "symbolic link", "reason_code": "symbolic_link"}])"));
+    EXPECT_EQ(keys(result["skipped_items"][0]), (std::vector<std::string>{"path", "reason", "reason_code"}));
     EXPECT_EQ(keys(result["groups"][0]),
               (std::vector<std::string>{"id", "group_name", "size_matches", "match_percentage", "comparison_method",
-                                        "total_size", "formatted_total_size", "files"}));
+                                        "total_size", "formatted_total_size", "files", "kind_code"}));
     EXPECT_EQ(keys(result["groups"][0]["files"][0]),
               (std::vector<std::string>{"id", "name", "path", "full_path", "size", "formatted_size", "extension",
                                         "modified", "file_id", "status_changed", "protected"}));
@@ -83,6 +84,66 @@ TEST(Records, JsonKeysInTheirFixedOrder) {
               R"("files_found":3,"bytes_to_hash":4096,"bytes_hashed":1024,)"
               R"("files_to_open":6,"files_opened":2,"seconds_left":null})");
     EXPECT_EQ(Json(ScanProgress{50, "", 3, 4096, 1024, 6, 2, 12.5})["seconds_left"], 12.5);
+}
+
+// The answer as the page has always read it, byte for byte, with the codes
+// after the existing keys.
+TEST(Records, AnswerKeepsItsBytesWithTheCodesLast) {
+    DuplicateGroup group{.id = "7",
+                         .group_name = "a.txt",
+                         .size_matches = "2 ITEMS",
+                         .kind = GroupKind::size_and_name,
+                         .total_size = 3,
+                         .formatted_total_size = "3.00 Bytes",
+                         .files = {}};
+    const Json result = ScanResult{{group}, {{"/x", {SkipReason::read_error, "it changed while it was compared"}}}};
+    EXPECT_EQ(result.dump(),
+              R"({"groups":[{"id":"7","group_name":"a.txt","size_matches":"2 ITEMS",)"
+              R"("match_percentage":"Potentially 90%","comparison_method":"Size & Name Meta Match",)"
+              R"("total_size":3,"formatted_total_size":"3.00 Bytes","files":[],"kind_code":"size_and_name"}],)"
+              R"("skipped_files":["/x"],"skipped_items":[{"path":"/x",)"
+              R"("reason":"read error: it changed while it was compared","reason_code":"read_error"}]})");
+}
+
+// Each code beside the words the page has always shown for it.
+TEST(Records, EveryKindAndReasonCarriesItsCodeBesideItsWords) {
+    const struct {
+        GroupKind kind;
+        const char* code;
+        const char* method;
+        const char* percentage;
+    } kinds[] = {
+        {GroupKind::content, "content", "Byte-by-Byte (SHA-256)", "100%"},
+        {GroupKind::size_and_name, "size_and_name", "Size & Name Meta Match", "Potentially 90%"},
+        {GroupKind::name_only, "name_only", "Name-Only Match", "Potentially 75%"},
+    };
+    for (const auto& c : kinds) {
+        DuplicateGroup group;
+        group.kind = c.kind;
+        const Json json = group;
+        EXPECT_EQ(json["comparison_method"], c.method);
+        EXPECT_EQ(json["match_percentage"], c.percentage);
+        EXPECT_EQ(json.items().begin().key(), "id");
+        EXPECT_EQ(std::prev(json.end()).key(), "kind_code");
+        EXPECT_EQ(std::prev(json.end()).value(), c.code);
+    }
+    const struct {
+        SkipReason reason;
+        const char* code;
+        const char* words;
+    } reasons[] = {
+        {SkipReason::permission_denied, "permission_denied", "permission denied"},
+        {SkipReason::invalid_name, "invalid_name", "name is not valid UTF-8"},
+        {SkipReason::vanished, "vanished", "vanished during the scan"},
+        {SkipReason::read_error, "read_error", "read error"},
+        {SkipReason::trash_folder, "trash_folder", "trash folder"},
+        {SkipReason::symbolic_link, "symbolic_link", "symbolic link"},
+    };
+    for (const auto& c : reasons) {
+        EXPECT_EQ(Json(SkippedItem{"/p", c.reason}).dump(),
+                  std::string(R"({"path":"/p","reason":")") + c.words + R"(","reason_code":")" + c.code + R"("})");
+        EXPECT_EQ(Json(SkippedItem{"/p", {c.reason, "detail"}})["reason"], std::string(c.words) + ": detail");
+    }
 }
 
 TEST(ParseScanRequest, ReadsAllFourKeys) {

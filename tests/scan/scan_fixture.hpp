@@ -62,7 +62,7 @@ inline std::vector<std::vector<std::string>> sorted_groups(const TempTree& tree,
 // The skipped items as "relative path: reason", in order.
 inline std::vector<std::string> skipped_with_reasons(const TempTree& tree, const std::vector<SkippedItem>& items) {
     std::vector<std::string> lines;
-    for (const auto& item : items) lines.push_back(relative(tree, item.path) + ": " + item.reason);
+    for (const auto& item : items) lines.push_back(relative(tree, item.path) + ": " + item.reason());
     return lines;
 }
 

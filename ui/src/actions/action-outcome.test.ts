@@ -81,6 +81,7 @@ describe('actionOutcome', () => {
     const context: OutcomeContext = { mode, sent, binName: 'Trash', destinationName: 'Duplicate Files' };
     const outcome = actionOutcome(result, context);
     expect(outcome.text).toBe(text);
-    expect(outcome.failures).toEqual(result.failed.map(([path, reason]) => ({ path, reason })));
+    // An answer without codes (these) counts each failure as the system's.
+    expect(outcome.failures).toEqual(result.failed.map(([path, reason]) => ({ path, reason, code: 'failed' })));
   });
 });

@@ -1,12 +1,12 @@
 import { formatCount } from '../shared/format-count';
 import { formatFileSize } from '../shared/format-file-size';
-import type { ActionResult, PathWithReason } from '../shared/scan-records';
+import { failuresOf, type ActionFailure, type ActionResult } from '../shared/scan-records';
 import type { ActionMode } from './file-actions';
 
 // What one file action did, as the results screen reports it until the next.
 export interface ActionOutcome {
   text: string;
-  failures: PathWithReason[];
+  failures: ActionFailure[];
 }
 
 export interface OutcomeContext {
@@ -46,7 +46,7 @@ export function notUndoable(result: ActionResult): number {
 // checks for a cancel before each file and leaves the rest untouched.
 export function actionOutcome(result: ActionResult, context: OutcomeContext): ActionOutcome {
   const done = result.successful?.length ?? 0;
-  const failures = (result.failed ?? []).map(([path, reason]) => ({ path, reason }));
+  const failures = failuresOf(result);
   const { mode, sent } = context;
   // An entry without a path is the action's own failure (its destination
   // folder vanished): nothing was tried.

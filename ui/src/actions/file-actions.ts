@@ -1,10 +1,10 @@
 import {
-  CONTENT_MATCH,
+  type ActionFailure,
   type DuplicateFile,
   type DuplicateGroup,
   type FileActionRequest,
   type FileReference,
-  type PathWithReason,
+  type RefusalCode,
 } from '../shared/scan-records';
 import type { CommandName } from '../shared/backend';
 import { isMarked } from '../shared/selection';
@@ -66,7 +66,7 @@ export function buildActionRequest(
     const kept = group.files.filter((file) => !isMarked(selection, file));
     if (kept.length === 0) losesWholeGroup = true;
     const keptCopies = namesKept && kept.length > 0 ? kept.map(fileReference) : null;
-    const compareContent = group.comparison_method !== CONTENT_MATCH;
+    const compareContent = group.kind_code !== 'content';
     for (const file of marked) {
       files.push(keptCopies ? { ...fileReference(file), keptCopies, compareContent } : fileReference(file));
       idByPath.set(file.full_path, file.id);
@@ -153,30 +153,31 @@ export function lostGroupsWarning(groupCount: number): string {
   return `${groupCount} ${groupCount === 1 ? 'group' : 'groups'} would lose every copy`;
 }
 
-// A file the action left where it was, with the backend's reason.
-export type ActionFailure = PathWithReason;
+export type { ActionFailure } from '../shared/scan-records';
 
-// Reasons for which the backend leaves a file alone on purpose.
-const SAFETY_REFUSALS = [
-  'changed since the scan',
-  'changed during the move',
-  'not removed: the copy you keep is gone or changed',
-  'not removed: no copy of it would be kept',
-  'not a regular file',
-  'its content differs from the copy you keep',
-  'already in the destination folder',
-  'not linked: ',
-  'on another file system than the copy you keep',
-  'this file system cannot make',
-  'too many links to the copy you keep',
-];
-
-function isSafetyRefusal(reason: string): boolean {
-  return SAFETY_REFUSALS.some((text) => reason.includes(text));
-}
+// The checks for which the backend leaves a file alone on purpose, as
+// opposed to failures of the system (a file in use, say).
+const SAFETY_REFUSALS: ReadonlySet<RefusalCode> = new Set<RefusalCode>([
+  'changed_since_scan',
+  'changed_during_move',
+  'kept_copy_gone',
+  'no_kept_copy',
+  'not_a_file',
+  'content_differs',
+  'link_content_differs',
+  'already_there',
+  'no_copy_to_link',
+  'link_target_gone',
+  'link_target_protected',
+  'link_content_unreadable',
+  'other_file_system',
+  'no_clones',
+  'no_hard_links',
+  'too_many_links',
+]);
 
 export function failureMessage(failures: readonly ActionFailure[]): string {
-  if (failures.some((failure) => isSafetyRefusal(failure.reason))) {
+  if (failures.some((failure) => SAFETY_REFUSALS.has(failure.code))) {
     return `Failed to process ${failures.length} file(s): see Details above for why.`;
   }
   return `Failed to process ${failures.length} file(s). They might be in use by another program.`;

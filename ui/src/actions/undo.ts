@@ -1,5 +1,5 @@
 import { formatCount } from '../shared/format-count';
-import type { ActionResult, DuplicateGroup, PutAwayFile } from '../shared/scan-records';
+import { failuresOf, type ActionResult, type DuplicateGroup, type PutAwayFile } from '../shared/scan-records';
 import type { MarksOf } from '../shared/selection';
 import { cancelledText, files, type ActionOutcome } from './action-outcome';
 
@@ -90,7 +90,7 @@ export function marksAfterRestore(
 // answer for `sent` files.
 export function restoreOutcome(result: ActionResult, sent: number): ActionOutcome {
   const done = result.successful?.length ?? 0;
-  const failures = (result.failed ?? []).map(([path, reason]) => ({ path, reason }));
+  const failures = failuresOf(result);
   let text = `Restored ${files(done)}`;
   if (failures.length > 0) text += `; ${formatCount(failures.length)} could not be restored`;
   text += cancelledText(done + failures.length, sent);

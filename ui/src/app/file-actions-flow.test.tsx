@@ -4,7 +4,7 @@ import { useLayoutEffect, useState, useSyncExternalStore } from 'react';
 import { describe, expect, it, vi } from 'vitest';
 import type { CommandName } from '../shared/backend';
 import { formatFileSize } from '../shared/format-file-size';
-import type { DuplicateGroup } from '../shared/scan-records';
+import type { DuplicateGroup, RefusalCode } from '../shared/scan-records';
 import { MarkStore, markedBytes } from '../shared/selection';
 import { ITEMS_PER_CLOCK_CHECK } from '../shared/sliced-work';
 import { FIRST_LISTED, smartMarks } from '../selection/smart-select';
@@ -245,6 +245,7 @@ describe('file actions', () => {
       successful: [p('1', 'B')],
       failed: [[p('1', 'C'), 'not linked: its content differs from the copy you keep']],
       freed: 4096,
+      failed_codes: ['link_content_differs'],
     }));
     await runAction([groupOf('1', 'A', 'B', 'C'), groupOf('2', 'D', 'E')], [p('1', 'B'), p('1', 'C')], entry);
     await waitFor(() => expect(text('groups')).toBe('1:A,C 2:D,E'));
@@ -453,23 +454,37 @@ describe('file actions', () => {
     expect(fakeShell.callsOf('cancel_action')).toHaveLength(1);
   });
 
-  it.each<{ reason: string; message: string }>([
-    ...[
-      'changed since the scan',
-      'changed since the scan; left as /data/1/.twinsweep-C',
-      'changed during the move',
-      'not removed: the copy you keep is gone or changed',
-      'not removed: no copy of it would be kept',
-      'not a regular file',
-      'not removed: its content differs from the copy you keep',
-    ].map((reason) => ({ reason, message: 'Failed to process 1 file(s): see Details above for why.' })),
-    {
-      reason: 'Failed to move to trash: busy',
+  // The message follows the code, whatever the words say.
+  it.each<{ reason: string; code: RefusalCode; message: string }>([
+    ...(
+      [
+        ['changed since the scan', 'changed_since_scan'],
+        ['changed since the scan; left as /data/1/.twinsweep-C', 'changed_since_scan'],
+        ['changed during the move', 'changed_during_move'],
+        ['not removed: the copy you keep is gone or changed', 'kept_copy_gone'],
+        ['not removed: no copy of it would be kept', 'no_kept_copy'],
+        ['not a regular file', 'not_a_file'],
+        ['not removed: its content differs from the copy you keep', 'content_differs'],
+        ['worded some other way', 'changed_since_scan'],
+      ] as const
+    ).map(([reason, code]) => ({ reason, code, message: 'Failed to process 1 file(s): see Details above for why.' })),
+    ...(
+      [
+        ['Failed to move to trash: busy', 'failed'],
+        ['changed since the scan', 'failed'],
+      ] as const
+    ).map(([reason, code]) => ({
+      reason,
+      code,
       message: 'Failed to process 1 file(s). They might be in use by another program.',
-    },
-  ])('keeps a file failed with "$reason" listed, marked and reported', async ({ reason, message }) => {
+    })),
+  ])('keeps a file failed with "$reason" ($code) listed, marked and reported', async ({ reason, code, message }) => {
     const group = quickGroupOf('1', 'quick', 'A', 'B', 'C');
-    fakeShell.respond('delete_files', () => ({ successful: [p('1', 'B')], failed: [[p('1', 'C'), reason]] }));
+    fakeShell.respond('delete_files', () => ({
+      successful: [p('1', 'B')],
+      failed: [[p('1', 'C'), reason]],
+      failed_codes: [code],
+    }));
     await runAction([group], [p('1', 'B'), p('1', 'C')], 'Move to Trash');
     await waitFor(() => expect(text('groups')).toBe('1:A,C'));
     expect(text('marks')).toBe(p('1', 'C'));

@@ -145,7 +145,7 @@ it('leaves name-only groups unmarked, has quick copies checked against the kept 
     scan.resolve({
       groups: [quick, nameOnly],
       skipped_files: [`${photos}/.Trash-0`],
-      skipped_items: [{ path: `${photos}/.Trash-0`, reason: 'trash folder' }],
+      skipped_items: [{ path: `${photos}/.Trash-0`, reason: 'trash folder', reason_code: 'trash_folder' }],
     }),
   );
   expect(screen.getByText('1 Items Marked')).toBeInTheDocument();
@@ -156,7 +156,11 @@ it('leaves name-only groups unmarked, has quick copies checked against the kept 
   expect(screen.getByRole('note', { name: 'Files Skipped' })).toHaveTextContent(`${photos}/.Trash-0 — trash folder`);
 
   const differs = 'not removed: its content differs from the copy you keep';
-  fakeShell.respond('delete_files', () => ({ successful: [], failed: [[`${photos}/copy/a.jpg`, differs]] }));
+  fakeShell.respond('delete_files', () => ({
+    successful: [],
+    failed: [[`${photos}/copy/a.jpg`, differs]],
+    failed_codes: ['content_differs'],
+  }));
   await user.click(screen.getByRole('button', { name: /Remove Selected/ }));
   await user.click(screen.getByRole('menuitem', { name: 'Move to Trash' }));
   await user.click(screen.getByRole('button', { name: 'Yes, Move' }));

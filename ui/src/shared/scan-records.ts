@@ -43,9 +43,11 @@ export function protectionWords(file: DuplicateFile): string | null {
   return PROTECTION_WORDS[file.protected as ProtectionReason] ?? 'Protected';
 }
 
-// The backend's `comparison_method` texts.
-export const CONTENT_MATCH = 'Byte-by-Byte (SHA-256)';
-export const NAME_ONLY_MATCH = 'Name-Only Match';
+// How the scan found a group's files alike: equal by content, by their sizes
+// and names, or by their names only. The page acts on this code;
+// `comparison_method` and `match_percentage` say the same in words, for
+// showing only.
+export type GroupKindCode = 'content' | 'size_and_name' | 'name_only';
 
 export interface DuplicateGroup {
   id: string; // unique within one scan only
@@ -56,6 +58,7 @@ export interface DuplicateGroup {
   total_size: number;
   formatted_total_size: string;
   files: DuplicateFile[];
+  kind_code: GroupKindCode;
 }
 
 // A path and why it is shown apart from the groups.
@@ -64,8 +67,15 @@ export interface PathWithReason {
   reason: string;
 }
 
-// A path the scan left out, and why ("permission denied", "trash folder"...).
-export type SkippedItem = PathWithReason;
+// Why the scan left a path out; `reason` says it in words, with detail at times.
+export type SkipReasonCode =
+  'permission_denied' | 'invalid_name' | 'vanished' | 'read_error' | 'trash_folder' | 'symbolic_link';
+
+// A path the scan left out, and why ("permission denied", "trash folder"...);
+// no code in answers of older backends.
+export interface SkippedItem extends PathWithReason {
+  reason_code?: SkipReasonCode;
+}
 
 export interface ScanResult {
   groups?: DuplicateGroup[];
@@ -121,6 +131,36 @@ export interface TrashEntry {
 // them back exactly as the action answered it.
 export type PutAwayFile = [string, string] | [string, TrashEntry];
 
+// Why an action left a file where it was: `failed` for a failure of the
+// system or of the action as a whole, else the check that refused it.
+export type RefusalCode =
+  | 'failed'
+  | 'changed_since_scan'
+  | 'changed_during_move'
+  | 'not_a_file'
+  | 'already_there'
+  | 'kept_copy_gone'
+  | 'no_kept_copy'
+  | 'content_differs'
+  | 'content_unreadable'
+  | 'no_copy_to_link'
+  | 'link_target_gone'
+  | 'link_target_protected'
+  | 'link_content_differs'
+  | 'link_content_unreadable'
+  | 'other_file_system'
+  | 'too_many_links'
+  | 'no_clones'
+  | 'no_hard_links'
+  | 'protected_system'
+  | 'protected_repository'
+  | 'protected_chosen'
+  | 'restore_taken'
+  | 'restore_missing'
+  | 'restore_replaced'
+  | 'not_in_results'
+  | 'not_put_away';
+
 export interface ActionResult {
   successful: string[];
   failed: [string, string][];
@@ -134,6 +174,22 @@ export interface ActionResult {
   // The trash only, and only when any: each file whose trash entry the
   // system tells (a file missing here cannot be restored from the window).
   trashed?: [string, TrashEntry][];
+  // The code of each entry of `failed`, in its order.
+  failed_codes?: RefusalCode[];
+}
+
+// A file an action left where it was, with the backend's reason and its code.
+export interface ActionFailure extends PathWithReason {
+  code: RefusalCode;
+}
+
+// The failed files of an answer; one without its code counts as `failed`.
+export function failuresOf(result: ActionResult): ActionFailure[] {
+  return (result.failed ?? []).map(([path, reason], index) => ({
+    path,
+    reason,
+    code: result.failed_codes?.[index] ?? 'failed',
+  }));
 }
 
 // What the file actions send for one file: the state the list showed, so the

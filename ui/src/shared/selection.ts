@@ -1,5 +1,5 @@
 import type { SetStateAction } from 'react';
-import { isProtected, NAME_ONLY_MATCH, type DuplicateFile, type DuplicateGroup } from './scan-records';
+import { isProtected, type DuplicateFile, type DuplicateGroup } from './scan-records';
 
 // The selection is a set of file ids.
 export type Selection = ReadonlySet<string>;
@@ -7,7 +7,7 @@ export type Selection = ReadonlySet<string>;
 // Whether the files of a group can hold one content: files of a name-only
 // group, or of differing sizes, cannot, so they are only shown for review.
 export function mayHoldCopies(group: DuplicateGroup): boolean {
-  if (group.comparison_method === NAME_ONLY_MATCH) return false;
+  if (group.kind_code === 'name_only') return false;
   const size = group.files[0]?.size;
   return group.files.every((file) => file.size === size);
 }

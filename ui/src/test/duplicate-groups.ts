@@ -18,9 +18,9 @@ export function dupFile(fullPath: string, size = 1024, formattedSize = `${size} 
 }
 
 const KINDS = {
-  deep: ['100%', 'Byte-by-Byte (SHA-256)'],
-  quick: ['Potentially 90%', 'Size & Name Meta Match'],
-  'name-only': ['Potentially 75%', 'Name-Only Match'],
+  deep: ['100%', 'Byte-by-Byte (SHA-256)', 'content'],
+  quick: ['Potentially 90%', 'Size & Name Meta Match', 'size_and_name'],
+  'name-only': ['Potentially 75%', 'Name-Only Match', 'name_only'],
 } as const;
 
 export type GroupKind = keyof typeof KINDS;
@@ -37,6 +37,7 @@ export function dupGroup(id: string, files: DuplicateFile[], kind: GroupKind = '
     total_size: copies,
     formatted_total_size: `${copies} B`,
     files,
+    kind_code: KINDS[kind][2],
   };
 }
 

@@ -1,6 +1,7 @@
 import { fireEvent, render, screen, within } from '@testing-library/react';
 import { VirtuosoMockContext } from 'react-virtuoso';
 import { beforeEach, describe, expect, it, vi } from 'vitest';
+import type { SkipReasonCode } from '../../shared/scan-records';
 import { dupFile, dupGroup, groupOf } from '../../test/duplicate-groups';
 import { AnalysisScreen, type AnalysisScreenProps } from './analysis-screen';
 
@@ -129,36 +130,31 @@ describe('AnalysisScreen', () => {
   });
 
   // The test environment's user agent names no system, as on Linux.
-  it.each([
+  it.each<{ what: string; codes: (SkipReasonCode | null)[]; text: string }>([
     {
       what: "counts each reason and names this system's protected folders when reading was refused",
-      reasons: ['permission denied', 'read error: Input/output error (os error 5)', 'permission denied', 'read error'],
+      codes: ['permission_denied', 'read_error', 'permission_denied', 'read_error'],
       text:
         '4 files could not be scanned: 2 with permission denied, 2 read errors. ' +
         'Reading is often refused in protected system folders (like /root or /lost+found). The list says why for each.',
     },
     {
       what: 'says one of each in the singular',
-      reasons: ['read error: Input/output error (os error 5)', 'trash folder'],
+      codes: ['read_error', 'trash_folder'],
       text:
         '1 file could not be scanned: 1 read error. ' +
         '1 item was left out on purpose: trash folders and links are never scanned. The list says why for each.',
     },
     {
       what: 'names no folders when nothing was refused',
-      reasons: [
-        'vanished during the scan',
-        'name is not valid UTF-8',
-        'vanished during the scan',
-        'name is not valid UTF-8',
-      ],
+      codes: ['vanished', 'invalid_name', 'vanished', 'invalid_name'],
       text:
         '4 files could not be scanned: 2 vanished during the scan, 2 with names that are not valid UTF-8. ' +
         'The list says why for each.',
     },
     {
       what: 'tells trash folders and links apart from files that could not be read',
-      reasons: ['trash folder', 'permission denied', 'symbolic link', 'name is not valid UTF-8'],
+      codes: ['trash_folder', 'permission_denied', 'symbolic_link', 'invalid_name'],
       text:
         '2 files could not be scanned: 1 with permission denied, 1 with a name that is not valid UTF-8. ' +
         '2 items were left out on purpose: trash folders and links are never scanned. ' +
@@ -166,11 +162,18 @@ describe('AnalysisScreen', () => {
     },
     {
       what: 'gives no breakdown for entries without a reason',
-      reasons: ['', ''],
+      codes: [null, null],
       text: '2 files could not be scanned. The list says why for each.',
     },
-  ])('$what', ({ reasons, text }) => {
-    renderScreen({ skippedItems: reasons.map((reason, index) => ({ path: `/s/${index}`, reason })) });
+  ])('$what', ({ codes, text }) => {
+    // The notice goes by the codes alone: the words here are none of the backend's.
+    renderScreen({
+      skippedItems: codes.map((code, index) =>
+        code === null
+          ? { path: `/s/${index}`, reason: '' }
+          : { path: `/s/${index}`, reason: `why ${index}`, reason_code: code },
+      ),
+    });
     const notice = screen.getByRole('note', { name: 'Files Skipped' });
     expect(notice.querySelector('.skipped-text')).toHaveTextContent(text);
     expect(notice).not.toHaveTextContent('C:\\Windows');

@@ -21,6 +21,7 @@ import {
   type DuplicateGroup,
   type PathWithReason,
   type SkippedItem,
+  type SkipReasonCode,
 } from '../../shared/scan-records';
 import { protectedFoldersExample } from '../../shared/settings';
 import { usePulseStyle, useSpinStyle } from '../../shared/stepped-motion';
@@ -309,18 +310,15 @@ const ResultsList = memo(function ResultsList({
 
 // Trash folders and links are left out on purpose; everything else is
 // skipped because it could not be read.
-const LEFT_OUT_ON_PURPOSE = ['trash folder', 'symbolic link'];
-const PERMISSION_DENIED = 'permission denied';
+const LEFT_OUT_ON_PURPOSE: ReadonlySet<SkipReasonCode> = new Set<SkipReasonCode>(['trash_folder', 'symbolic_link']);
 
-// The kind of a reason: the text before any detail after ": ".
-const reasonKind = (reason: string) => reason.split(': ')[0]!;
-
-// How the notice counts the backend's kinds of reason, for one and for more;
-// a kind not named here is counted as it reads.
-const COUNTED_KINDS: Record<string, [string, string]> = {
-  'read error': ['read error', 'read errors'],
-  'permission denied': ['with permission denied', 'with permission denied'],
-  'name is not valid UTF-8': ['with a name that is not valid UTF-8', 'with names that are not valid UTF-8'],
+// How the notice counts each code of the skipped files it could not read,
+// for one and for more.
+const COUNTED_KINDS: Record<Exclude<SkipReasonCode, 'trash_folder' | 'symbolic_link'>, [string, string]> = {
+  read_error: ['read error', 'read errors'],
+  permission_denied: ['with permission denied', 'with permission denied'],
+  invalid_name: ['with a name that is not valid UTF-8', 'with names that are not valid UTF-8'],
+  vanished: ['vanished during the scan', 'vanished during the scan'],
 };
 
 function counted(count: number, [one, more]: [string, string]): string {
@@ -328,24 +326,24 @@ function counted(count: number, [one, more]: [string, string]): string {
 }
 
 function skippedText(items: readonly SkippedItem[], systemFolders = protectedFoldersExample()): string {
-  const onPurpose = items.filter((item) => LEFT_OUT_ON_PURPOSE.includes(reasonKind(item.reason))).length;
-  const counts = new Map<string, number>();
+  const onPurpose = items.filter((item) => item.reason_code && LEFT_OUT_ON_PURPOSE.has(item.reason_code)).length;
+  const counts = new Map<keyof typeof COUNTED_KINDS, number>();
   for (const item of items) {
-    const kind = reasonKind(item.reason);
-    if (kind === '' || LEFT_OUT_ON_PURPOSE.includes(kind)) continue;
-    counts.set(kind, (counts.get(kind) ?? 0) + 1);
+    const code = item.reason_code;
+    if (code === undefined || code === 'trash_folder' || code === 'symbolic_link') continue;
+    counts.set(code, (counts.get(code) ?? 0) + 1);
   }
   const unread = items.length - onPurpose;
   const sentences: string[] = [];
   if (unread > 0) {
-    const kinds = [...counts].map(([kind, count]) => counted(count, COUNTED_KINDS[kind] ?? [kind, kind])).join(', ');
+    const kinds = [...counts].map(([code, count]) => counted(count, COUNTED_KINDS[code])).join(', ');
     sentences.push(`${counted(unread, ['file', 'files'])} could not be scanned${kinds === '' ? '' : `: ${kinds}`}.`);
   }
   if (onPurpose > 0) {
     const left = counted(onPurpose, ['item was', 'items were']);
     sentences.push(`${left} left out on purpose: trash folders and links are never scanned.`);
   }
-  if (counts.has(PERMISSION_DENIED)) {
+  if (counts.has('permission_denied')) {
     sentences.push(`Reading is often refused in protected system folders (like ${systemFolders}).`);
   }
   sentences.push('The list says why for each.');
