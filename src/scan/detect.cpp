@@ -33,6 +33,7 @@ DuplicateFile describe_file(std::string_view path, const os::FileStatus& status)
 namespace {
 
 constexpr std::size_t batch_size = 10;
+constexpr std::size_t cache_line = 64;
 
 struct GroupKind {
     const char* match_percentage;
@@ -250,7 +251,8 @@ public:
     }
 
 private:
-    struct Worker {
+    // On cache lines of its own: each thread writes to its own all the time.
+    struct alignas(cache_line) Worker {
         os::SiblingStatus status_reader;
         std::string path;  // where a path is assembled
         std::size_t checked_folder = std::numeric_limits<std::size_t>::max();
@@ -561,8 +563,9 @@ private:
 };
 
 // What each thread of the deep scan's reading keeps for itself: its hashing
-// context and buffer, and what it found wrong.
-struct ReadingWorker {
+// context and buffer, and what it found wrong. On cache lines of its own:
+// each thread writes to its own all the time.
+struct alignas(cache_line) ReadingWorker {
     std::optional<FileHasher> hasher;  // made on first use: a thread may open no file
     std::string path;                  // where a path is assembled
     std::string second_path;           // the other of two files compared
