@@ -609,6 +609,18 @@ struct WorkLeft {
     }
 };
 
+// What planning a stretch's whole files found, for the counters and the
+// estimate: the files longer than their heads that need no more reading,
+// those the stretch holds, and the whole files planned.
+struct WholesPlanned {
+    std::uint64_t not_needed_bytes = 0;
+    std::uint64_t not_needed_opens = 0;
+    double bound = 0;
+    double bound_bytes = 0;
+    double planned = 0;
+    double planned_bytes = 0;
+};
+
 // What the deep scan's reading has cost and what is left of it, for the
 // progress counters and the estimate of the time left.
 struct ReadingAccount {
@@ -642,6 +654,20 @@ struct ReadingAccount {
         }
         progress.estimate_left(seconds_left(so_far, {std::max(0.0, left.heads), left.wholes_left(),
                                                      left.whole_bytes_left(), std::max(0.0, left.to_form)}));
+    }
+
+    // The whole files of a stretch are now known.
+    void planned(const WholesPlanned& found, Progress& progress) {
+        progress.add_bytes_hashed(found.not_needed_bytes);
+        progress.add_files_opened(found.not_needed_opens);
+        left.unplanned -= found.bound;
+        left.unplanned_bytes -= found.bound_bytes;
+        left.planned_bound += found.bound;
+        left.planned_bound_bytes += found.bound_bytes;
+        left.planned += found.planned;
+        left.planned_bytes += found.planned_bytes;
+        left.wholes += found.planned;
+        left.whole_bytes += found.planned_bytes;
     }
 };
 
@@ -717,6 +743,49 @@ std::vector<Hashed> hashed_heads(const Stretch& stretch, const std::pair<std::si
 
 bool same_digest(const Hashed& a, const Hashed& b) { return a.digest == b.digest; }
 
+// The whole files to read, run by run of equal heads: where a run is two
+// files longer than their heads, the two are compared side by side.
+WholesPlanned plan_wholes(const SizedFiles& sized, const SizeGroups& size_groups, Stretch& stretch) {
+    const auto& sizes = sized.sizes;
+    const auto& by_size = size_groups.by_size;
+    WholesPlanned found;
+    for (std::size_t g = stretch.first_group; g < stretch.end_group; ++g) {
+        const auto heads = hashed_heads(stretch, size_groups.ranges[g]);
+        std::vector<bool> in_run(heads.size(), false);
+        for_each_run(heads, same_digest, [&](std::size_t begin, std::size_t end) {
+            std::vector<std::size_t> to_read;
+            for (std::size_t i = begin; i < end; ++i) {
+                in_run[i] = true;
+                if (!heads[i].whole_file) to_read.push_back(heads[i].place);
+            }
+            if (to_read.size() == 2 && end - begin == 2) {
+                stretch.wholes.push_back(WholeRead{to_read[0], to_read[1], {}, {}});
+            } else {
+                for (const std::size_t place : to_read) stretch.wholes.push_back(WholeRead{place, place, {}, {}});
+            }
+        });
+        for (std::size_t i = 0; i < heads.size(); ++i) {
+            if (!in_run[i] && !heads[i].whole_file) {
+                const std::size_t index = by_size[heads[i].place];
+                found.not_needed_bytes = saturating_add(found.not_needed_bytes, sizes[index] - sized.head_part(index));
+                ++found.not_needed_opens;
+            }
+        }
+    }
+    for (std::size_t place = stretch.begin; place < stretch.end; ++place) {
+        if (sized.opens_of(by_size[place]) == 2) {
+            found.bound += 1;
+            found.bound_bytes += static_cast<double>(sizes[by_size[place]]);
+        }
+    }
+    for (const WholeRead& whole : stretch.wholes) {
+        const double files = whole.pair() ? 2 : 1;
+        found.planned += files;
+        found.planned_bytes += files * static_cast<double>(sizes[by_size[whole.first]]);
+    }
+    return found;
+}
+
 // The deep scan's comparison: the heads of the files of each size group,
 // then the whole files whose heads agree, read by the pool's threads a
 // stretch at a time; the groups of a stretch are formed on the scan's own
@@ -762,7 +831,7 @@ public:
                 form_stretch(*read_heads);
             }
             if (next) {
-                plan_wholes(*next);
+                m_account.planned(plan_wholes(m_sized, m_size_groups, *next), m_progress);
             }
             m_account.cost.form_seconds += seconds_since(forming_began);
             m_account.count(m_workers, m_progress);
@@ -887,63 +956,6 @@ private:
     [[nodiscard]] os::FileStatus stamp(std::size_t index) const { return m_sized.stamp(index); }
     [[nodiscard]] std::uint64_t head_part(std::size_t index) const { return m_sized.head_part(index); }
     [[nodiscard]] std::uint64_t opens_of(std::size_t index) const { return m_sized.opens_of(index); }
-
-    // The whole files to read, run by run of equal heads: where a run is two
-    // files longer than their heads, the two are compared side by side.
-    void plan_wholes(Stretch& stretch) {
-        std::uint64_t not_needed_bytes = 0;
-        std::uint64_t not_needed_opens = 0;
-        for (std::size_t g = stretch.first_group; g < stretch.end_group; ++g) {
-            const auto heads = hashed_heads(stretch, m_size_groups.ranges[g]);
-            std::vector<bool> in_run(heads.size(), false);
-            for_each_run(heads, same_digest, [&](std::size_t begin, std::size_t end) {
-                std::vector<std::size_t> to_read;
-                for (std::size_t i = begin; i < end; ++i) {
-                    in_run[i] = true;
-                    if (!heads[i].whole_file) to_read.push_back(heads[i].place);
-                }
-                if (to_read.size() == 2 && end - begin == 2) {
-                    stretch.wholes.push_back(WholeRead{to_read[0], to_read[1], {}, {}});
-                } else {
-                    for (const std::size_t place : to_read) stretch.wholes.push_back(WholeRead{place, place, {}, {}});
-                }
-            });
-            for (std::size_t i = 0; i < heads.size(); ++i) {
-                if (!in_run[i] && !heads[i].whole_file) {
-                    const std::size_t index = m_by_size[heads[i].place];
-                    not_needed_bytes = saturating_add(not_needed_bytes, m_sizes[index] - head_part(index));
-                    ++not_needed_opens;
-                }
-            }
-        }
-        m_progress.add_bytes_hashed(not_needed_bytes);
-        m_progress.add_files_opened(not_needed_opens);
-        // The whole files of this stretch are now known.
-        double bound = 0;
-        double bound_bytes = 0;
-        for (std::size_t place = stretch.begin; place < stretch.end; ++place) {
-            if (opens_of(m_by_size[place]) == 2) {
-                bound += 1;
-                bound_bytes += static_cast<double>(m_sizes[m_by_size[place]]);
-            }
-        }
-        double planned = 0;
-        double planned_bytes = 0;
-        for (const WholeRead& whole : stretch.wholes) {
-            const double files = whole.pair() ? 2 : 1;
-            planned += files;
-            planned_bytes += files * static_cast<double>(m_sizes[m_by_size[whole.first]]);
-        }
-        WorkLeft& left = m_account.left;
-        left.unplanned -= bound;
-        left.unplanned_bytes -= bound_bytes;
-        left.planned_bound += bound;
-        left.planned_bound_bytes += bound_bytes;
-        left.planned += planned;
-        left.planned_bytes += planned_bytes;
-        left.wholes += planned;
-        left.whole_bytes += planned_bytes;
-    }
 
     // The groups of a stretch whose whole files are read, in the order of
     // forming; a failure is noted for the skipped list.
