@@ -179,7 +179,7 @@ public:
             }
         }
         if (m_progress.due()) {
-            m_progress.send(5, "Collecting files... " + std::to_string(m_files.size()) + " found");
+            m_progress.send(Phase::collecting, 1, "Collecting files... " + std::to_string(m_files.size()) + " found");
             m_progress.restart_timer();
         }
     }
@@ -233,7 +233,7 @@ Collection collect_files(const ScanRequest& request, Progress& progress, const S
     Collection collection = collector.finish();
     // The end of the phase is a fixed point: the window learns how many
     // files were found even when the walk took less than a throttled interval.
-    progress.send(5, "Collecting files... " + std::to_string(collection.files.size()) + " found");
+    progress.send(Phase::collecting, 1, "Collecting files... " + std::to_string(collection.files.size()) + " found");
     progress.restart_timer();
     return collection;
 }

@@ -32,12 +32,18 @@ Progress::Progress(EventSink& events, Clock clock)
       m_clock(std::move(clock)),
       m_started(m_clock()) {}
 
-void Progress::send(double progress, std::string message) {
+void Progress::send(Phase phase, double part, std::string message) {
     if (!m_listening) {
         return;
     }
-    m_events.emit("scan-progress", Json(ScanProgress{progress, std::move(message), m_files_found, m_bytes_to_hash,
-                                                     m_bytes_hashed, m_files_to_open, m_files_opened, estimate()}));
+    m_events.emit("scan-progress",
+                  Json(ScanProgress{progress_in(phase, part), std::move(message), m_files_found, m_bytes_to_hash,
+                                    m_bytes_hashed, m_files_to_open, m_files_opened, estimate()}));
+}
+
+void Progress::begin(Phase phase, std::string message) {
+    send(phase, 0, std::move(message));
+    restart_timer();
 }
 
 bool Progress::due() const {

@@ -8,6 +8,7 @@
 #include "scan/records.hpp"
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -18,6 +19,44 @@
 namespace tws::scan {
 
 using Clock = std::function<std::chrono::steady_clock::time_point()>;
+
+// The phases of a scan in the order they run, each with the span of the
+// progress bar it fills; every progress value a scan sends is a point of one
+// of these spans. The heads and the whole files of a deep scan share the
+// comparing span: one job reads the whole files of a stretch and the heads
+// of the next, and the part done is that of the reading as a whole.
+enum class Phase : unsigned char { collecting, sizing, comparing, grouping };
+
+struct PhaseSpan {
+    Phase phase;
+    double begin;
+    double end;
+};
+
+inline constexpr std::array<PhaseSpan, 4> phase_spans{{
+    {Phase::collecting, 1, 5},   // the walk knows no total: its points stand at the end
+    {Phase::sizing, 10, 40},     // by the files sized
+    {Phase::comparing, 40, 90},  // by the size groups compared, or by the reading done
+    {Phase::grouping, 90, 100},  // the name-only pass and the sort; done at the end
+}};
+
+// In the order of the phases, each span after the one before.
+static_assert([] {
+    for (std::size_t i = 0; i < phase_spans.size(); ++i) {
+        const PhaseSpan& span = phase_spans[i];
+        if (static_cast<std::size_t>(span.phase) != i || span.begin > span.end ||
+            (i > 0 && phase_spans[i - 1].end > span.begin)) {
+            return false;
+        }
+    }
+    return true;
+}());
+
+// The point `part` (0 to 1) of the way through a phase.
+constexpr double progress_in(Phase phase, double part) {
+    const PhaseSpan& span = phase_spans[static_cast<std::size_t>(phase)];
+    return span.begin + (span.end - span.begin) * part;
+}
 
 // Sizes can be stated by sparse files far beyond any disk; never wrap.
 inline std::uint64_t saturating_add(std::uint64_t a, std::uint64_t b) {
@@ -58,7 +97,12 @@ class Progress {
 public:
     Progress(EventSink& events, Clock clock);
 
-    void send(double progress, std::string message);
+    // A point `part` (0 to 1) of the way through a phase.
+    void send(Phase phase, double part, std::string message);
+    // The fixed point where a phase begins: the figures of the phase before
+    // reach the window even when it took less than a throttled interval.
+    // The throttle starts again from it.
+    void begin(Phase phase, std::string message);
     [[nodiscard]] bool due() const;
     void restart_timer();
 

@@ -77,8 +77,7 @@ ScanResult run_scan(const ScanRequest& request, EventSink& events) { return run_
 ScanResult run_scan(const ScanRequest& request, EventSink& events, const ScanSeams& seams) {
     const auto comparison = request.scan_type == ScanType::deep ? scan::Comparison::deep : scan::Comparison::quick;
     scan::Progress progress(events, seams.clock ? seams.clock : scan::Clock(&std::chrono::steady_clock::now));
-    progress.send(1, "Collecting files...");
-    progress.restart_timer();
+    progress.begin(scan::Phase::collecting, "Collecting files...");
     // The system's locations are read while the folders are walked.
     std::optional<scan::ProtectionStage> protection;
     if (!seams.without_protection) {
