@@ -16,12 +16,12 @@ Result<CallMessage> parse_call_message(std::string_view text, std::vector<SideTe
     // Copying or walking a parsed value recurses once per level: a message
     // nested deep enough would overflow the stack, so it is refused before
     // anything is built.
-    switch (json_shape(text, max_message_depth)) {
-        case JsonShape::fits:
+    switch (tws::json_shape(text, max_message_depth)) {
+        case tws::JsonShape::fits:
             break;
-        case JsonShape::too_deep:
+        case tws::JsonShape::too_deep:
             return refused("message nested too deeply");
-        case JsonShape::invalid:
+        case tws::JsonShape::invalid:
             return refused("not a JSON object");
     }
     const Json message = Json::parse(text, nullptr, false);

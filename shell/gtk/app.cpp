@@ -33,7 +33,7 @@ GtkWidget* on_automation_create_view(WebKitAutomationSession* /*session*/, gpoin
 
 void on_automation_started(WebKitWebContext* /*context*/, WebKitAutomationSession* session, gpointer data) {
     auto& app = *static_cast<App::Impl*>(data);
-    const glib::OwnedPtr<WebKitApplicationInfo, webkit_application_info_unref> info(webkit_application_info_new());
+    const tws::glib::OwnedPtr<WebKitApplicationInfo, webkit_application_info_unref> info(webkit_application_info_new());
     webkit_application_info_set_name(info.get(), app.config.title.c_str());
     webkit_automation_session_set_application_info(session, info.get());
     g_signal_connect(session, "create-web-view", G_CALLBACK(on_automation_create_view), data);
@@ -111,7 +111,7 @@ Result<App*> App::create(AppConfig config, std::vector<std::string> open) {
     gtk::add_window_operations(impl->operations);
 
     // Nothing is stored between runs: no cache, no cookies, no local storage on disk.
-    impl->context = glib::adopt(webkit_web_context_new_ephemeral());
+    impl->context = tws::glib::adopt(webkit_web_context_new_ephemeral());
     webkit_web_context_set_cache_model(impl->context.get(), WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
     gtk::register_scheme(*impl);
     if (impl->config.automation) {

@@ -35,7 +35,7 @@ std::set<std::string> entries_below(const std::string& folder) {
     return names;
 }
 
-std::string os_error(int code, const std::string& path) { return shell::os_error_text(code) + ": " + path; }
+std::string os_error(int code, const std::string& path) { return tws::os_error_text(code) + ": " + path; }
 
 TEST(FileScope, WritesOnlyWhereTheScopeReachesAsTheWalkFindsIt) {
     TempTree tree(R"(

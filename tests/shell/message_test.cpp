@@ -2,7 +2,7 @@
 // is refused, and a service call's arguments may hold only known keys.
 
 #include "shell/message.hpp"
-#include "shell/json.hpp"
+#include "base/json.hpp"
 
 #include <gtest/gtest.h>
 
@@ -182,7 +182,7 @@ TEST(JsStringLiteral, EscapesWhatWouldEndOrBendTheLiteral) {
     };
     for (const auto& [text, literal] : cases) {
         std::string out = "x=";
-        shell::append_js_string_literal(out, text);
+        tws::append_js_string_literal(out, text);
         EXPECT_EQ(out, "x=" + literal) << text;
     }
 }

@@ -12,8 +12,8 @@
 // pool threads, pending replies and scheduled tasks may use it at any moment,
 // and the process ends without waiting for them. There is one per process.
 
+#include "base/json.hpp"
 #include "shell/assets.hpp"
-#include "shell/json.hpp"
 #include "shell/permissions.hpp"
 #include "shell/policy.hpp"
 #include "shell/result.hpp"

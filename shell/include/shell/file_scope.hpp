@@ -31,9 +31,6 @@ inline constexpr std::string_view nul_in_path_text = "path contains a NUL byte";
 // Inline: the message reader uses it too, and builds on its own for fuzzing.
 [[nodiscard]] inline bool has_nul_byte(std::string_view text) { return text.find('\0') != std::string_view::npos; }
 
-// "<system message> (os error N)"
-std::string os_error_text(int errno_value);
-
 // "path not allowed: <path>"
 std::string scope_error_text(std::string_view path);
 

@@ -5,7 +5,7 @@
 // Unknown, missing or mistyped keys are refused, so a page cannot smuggle
 // fields past the dispatcher.
 
-#include "shell/json.hpp"
+#include "base/json.hpp"
 #include "shell/result.hpp"
 
 #include <cstddef>

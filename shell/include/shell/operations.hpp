@@ -4,7 +4,7 @@
 // handler. The permission check and the answer to an unknown operation live
 // here and nowhere else.
 
-#include "shell/json.hpp"
+#include "base/json.hpp"
 #include "shell/permissions.hpp"
 #include "shell/result.hpp"
 

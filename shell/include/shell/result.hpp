@@ -3,7 +3,7 @@
 // a code (for the code that handles it) and a message (for the person, and
 // the text a page's promise rejects with).
 
-#include "shell/json.hpp"
+#include "base/json.hpp"
 
 #include <cassert>
 #include <functional>
@@ -13,6 +13,9 @@
 #include <variant>
 
 namespace shell {
+
+// The page's values: base's JSON, key order kept.
+using tws::Json;
 
 enum class ErrorCode {
     invalid_message,    // the page's message is not a well-formed call

@@ -1,5 +1,6 @@
 #include "os/thumbnails.hpp"
-#include "shell/glib_ptr.hpp"
+#include "base/descriptor.hpp"
+#include "base/glib_ptr.hpp"
 
 #include <fcntl.h>
 #include <gdk-pixbuf/gdk-pixbuf.h>
@@ -12,24 +13,10 @@
 
 namespace tws::os {
 
-using shell::glib::adopt;
-using shell::glib::GErrorSlot;
+using tws::glib::adopt;
+using tws::glib::GErrorSlot;
 
 namespace {
-
-class OpenFile {
-public:
-    explicit OpenFile(int fd) : m_fd(fd) {}
-    ~OpenFile() {
-        if (m_fd >= 0) ::close(m_fd);
-    }
-    OpenFile(const OpenFile&) = delete;
-    OpenFile& operator=(const OpenFile&) = delete;
-    [[nodiscard]] int get() const { return m_fd; }
-
-private:
-    int m_fd;
-};
 
 // Formats decoded at the size asked for; the others are decoded whole
 // before they are scaled, so their size is bounded.
@@ -42,8 +29,8 @@ constexpr std::uint64_t max_whole_pixels = std::uint64_t{64} * 1024 * 1024;
 
 Expected<std::optional<Thumbnail>> image_thumbnail(const std::string& path, int max_side) {
     // The last component is never followed; a FIFO must not block the open.
-    const OpenFile file(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
-    if (file.get() < 0) {
+    const Descriptor file(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+    if (!file.valid()) {
         if (errno == ELOOP) return std::optional<Thumbnail>();
         return os_error(errno);
     }
@@ -57,7 +44,7 @@ Expected<std::optional<Thumbnail>> image_thumbnail(const std::string& path, int 
     int height = 0;
     GdkPixbufFormat* format = gdk_pixbuf_get_file_info(opened.c_str(), &width, &height);
     if (format == nullptr || width <= 0 || height <= 0) return std::optional<Thumbnail>();
-    const shell::glib::GCharPtr format_name(gdk_pixbuf_format_get_name(format));
+    const tws::glib::GCharPtr format_name(gdk_pixbuf_format_get_name(format));
     if (!decodes_at_scale(format_name.get()) &&
         static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height) > max_whole_pixels) {
         return std::optional<Thumbnail>();
@@ -72,7 +59,7 @@ Expected<std::optional<Thumbnail>> image_thumbnail(const std::string& path, int 
     if (!gdk_pixbuf_save_to_buffer(pixbuf.get(), &buffer, &size, "png", error.out(), nullptr)) {
         return Error{"the thumbnail cannot be written: " + error.message()};
     }
-    const shell::glib::GCharPtr owned(buffer);
+    const tws::glib::GCharPtr owned(buffer);
     Thumbnail thumbnail;
     thumbnail.width = static_cast<std::uint32_t>(gdk_pixbuf_get_width(pixbuf.get()));
     thumbnail.height = static_cast<std::uint32_t>(gdk_pixbuf_get_height(pixbuf.get()));
