@@ -333,10 +333,10 @@ namespace {
 template <typename Act>
 Status in_scope(const std::vector<const FileScope::Root*>& roots, std::string_view path, Purpose purpose, Act&& act) {
     if (has_nul_byte(path)) {
-        return Error{ErrorCode::invalid_arguments, std::string(nul_in_path_text)};
+        return Error{std::string(nul_in_path_text), ErrorCondition::invalid_arguments};
     }
     if (path.empty() || path.front() != '/') {
-        return Error{ErrorCode::not_allowed, scope_error_text(path)};
+        return Error{scope_error_text(path), ErrorCondition::not_allowed};
     }
     const std::vector<std::string> components = split_components(path);
     for (const FileScope::Root* root : roots) {
@@ -350,13 +350,13 @@ Status in_scope(const std::vector<const FileScope::Root*>& roots, std::string_vi
             failure = act(walk);
         }
         if (!failure) {
-            return {};
+            return Ok{};
         }
         if (!failure->refused) {
-            return Error{ErrorCode::system, tws::os_error_text(failure->error) + ": " + std::string(path)};
+            return tws::os_error(failure->error, std::string(path));
         }
     }
-    return Error{ErrorCode::not_allowed, scope_error_text(path)};
+    return Error{scope_error_text(path), ErrorCondition::not_allowed};
 }
 
 using WriteAt = int (*)(int folder, const std::string& name, std::string_view bytes);

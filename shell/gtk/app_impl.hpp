@@ -109,7 +109,7 @@ void deliver_event(WindowState& window, const std::string& event, const Json& pa
 
 // One instance per user: registers the application on the session bus. True
 // when another instance runs and `open` went to it (this one then ends).
-Result<bool> claim_instance(App::Impl& app, const std::vector<std::string>& open);
+Expected<bool> claim_instance(App::Impl& app, const std::vector<std::string>& open);
 // Once the loop runs: hands the start's own targets to the open handler.
 void open_start_targets(App::Impl& app);
 // Delivers the payloads held for the event to a page that has just listened

@@ -14,7 +14,7 @@ struct DialogFilter {
     std::vector<std::string> extensions;
 };
 
-Result<std::vector<DialogFilter>> read_filters(ArgumentReader& reader) {
+Expected<std::vector<DialogFilter>> read_filters(ArgumentReader& reader) {
     std::vector<DialogFilter> filters;
     const Json* list = nullptr;
     if (!reader.array("filters", list, false) || list == nullptr) {

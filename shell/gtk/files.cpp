@@ -110,7 +110,7 @@ void add_path_operations(Operations& table) {
         }
         const char* desktop = g_get_user_special_dir(G_USER_DIRECTORY_DESKTOP);
         if (desktop == nullptr) {
-            return Error{ErrorCode::unavailable, "the desktop folder is not known"};
+            return Error{"the desktop folder is not known", ErrorCondition::unavailable};
         }
         return Json(desktop);
     });

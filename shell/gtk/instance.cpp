@@ -72,9 +72,9 @@ std::vector<GFile*> borrowed(const std::vector<tws::glib::GObjectPtr<GFile>>& ow
 
 }  // namespace
 
-Result<bool> claim_instance(App::Impl& app, const std::vector<std::string>& open) {
+Expected<bool> claim_instance(App::Impl& app, const std::vector<std::string>& open) {
     if (g_application_id_is_valid(app.config.identifier.c_str()) == FALSE) {
-        return Error{ErrorCode::failed, "not an application identifier: " + app.config.identifier};
+        return Error{"not an application identifier: " + app.config.identifier, ErrorCondition::other};
     }
     auto instance = tws::glib::adopt(gtk_application_new(app.config.identifier.c_str(), G_APPLICATION_HANDLES_OPEN));
     g_signal_connect(instance.get(), "open", G_CALLBACK(on_open), &app);

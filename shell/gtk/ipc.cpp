@@ -28,7 +28,7 @@ void return_text(WebKitScriptMessageReply* reply, JSCContext* context, const std
 
 std::string reply_envelope(const Reply& reply) {
     Json envelope;
-    envelope["ok"] = reply.ok();
+    envelope["ok"] = reply.has_value();
     if (reply) {
         envelope["value"] = *reply;
     } else {
@@ -104,8 +104,8 @@ std::vector<std::string> property_names(JSCValue* object) {
     return names;
 }
 
-Result<PageMessage> read_page_message(JSCValue* message) {
-    const Error refused{ErrorCode::invalid_message, "invalid message: not a string or {message, texts}"};
+Expected<PageMessage> read_page_message(JSCValue* message) {
+    const Error refused{"invalid message: not a string or {message, texts}", ErrorCondition::invalid_message};
     if (jsc_value_is_string(message)) {
         return PageMessage{string_value(message), {}};
     }
@@ -136,7 +136,7 @@ gboolean on_script_message(WebKitUserContentManager* /*manager*/, JSCValue* mess
     const Responder respond = make_responder(reply, message, window.outbox);
     // Only the application's own pages may call in.
     if (!app.is_own_page(webkit_web_view_get_uri(window.view))) {
-        respond(Error{ErrorCode::not_allowed, "calls are accepted only from the application's own pages"});
+        respond(Error{"calls are accepted only from the application's own pages", ErrorCondition::not_allowed});
         return TRUE;
     }
     auto read = read_page_message(message);
@@ -155,7 +155,7 @@ gboolean on_script_message(WebKitUserContentManager* /*manager*/, JSCValue* mess
         return TRUE;
     }
     if (!app.command_handler) {
-        respond(Error{ErrorCode::not_found, "command " + call->name + " not found"});
+        respond(Error{"command " + call->name + " not found", ErrorCondition::not_found});
         return TRUE;
     }
     app.command_handler(
@@ -172,9 +172,9 @@ Status connect_calls(WindowState& window) {
     g_signal_connect(content, signal.c_str(), G_CALLBACK(on_script_message), &window);
     if (!webkit_user_content_manager_register_script_message_handler_with_reply(
             content, std::string(message_handler_name).c_str(), nullptr)) {
-        return Error{ErrorCode::failed, "cannot register the message handler of window " + window.config.label};
+        return Error{"cannot register the message handler of window " + window.config.label, ErrorCondition::other};
     }
-    return {};
+    return Ok{};
 }
 
 }  // namespace shell::gtk

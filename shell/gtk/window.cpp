@@ -272,7 +272,7 @@ Status create_window(App::Impl& app, const WindowConfig& config) {
     if (config.visible) {
         gtk_widget_show(window.window);
     }
-    return {};
+    return Ok{};
 }
 
 }  // namespace shell::gtk
@@ -284,34 +284,34 @@ bool App::has_window(std::string_view label) const { return m_impl->windows.cont
 Status App::show_window(std::string_view label) {
     const auto it = m_impl->windows.find(label);
     if (it == m_impl->windows.end()) {
-        return Error{ErrorCode::not_found, "no window " + std::string(label)};
+        return Error{"no window " + std::string(label), ErrorCondition::not_found};
     }
     reveal(*it->second);
-    return {};
+    return Ok{};
 }
 
 Status App::draw_unseen(std::string_view label) {
     const auto it = m_impl->windows.find(label);
     if (it == m_impl->windows.end()) {
-        return Error{ErrorCode::not_found, "no window " + std::string(label)};
+        return Error{"no window " + std::string(label), ErrorCondition::not_found};
     }
     gtk::WindowState& window = *it->second;
     if (gtk_widget_get_visible(window.window) != FALSE ||
         gdk_screen_is_composited(gtk_widget_get_screen(window.window)) == FALSE) {
-        return {};
+        return Ok{};
     }
     gtk::set_unseen(window, true);
     gtk_widget_show(window.window);
-    return {};
+    return Ok{};
 }
 
 Status App::close_window(std::string_view label) {
     const auto it = m_impl->windows.find(label);
     if (it == m_impl->windows.end()) {
-        return Error{ErrorCode::not_found, "no window " + std::string(label)};
+        return Error{"no window " + std::string(label), ErrorCondition::not_found};
     }
     gtk_widget_destroy(it->second->window);
-    return {};
+    return Ok{};
 }
 
 }  // namespace shell

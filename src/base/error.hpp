@@ -24,6 +24,12 @@ enum class ErrorCondition : unsigned char {
     is_link,            // a link met where none is followed
     too_many_links,     // the file has as many names as its file system allows
     not_supported,      // the file system cannot do this at all
+    // The shell's refusals of what a page asks.
+    invalid_message,    // the page's message is not a well-formed call
+    invalid_arguments,  // an operation's arguments are missing, unknown or mistyped
+    unknown_operation,  // no service offers the operation
+    not_allowed,        // outside what the page may write, or not from an own page
+    unavailable,        // no display, no desktop folder, ...
 };
 
 struct Error {
@@ -36,6 +42,7 @@ struct Error {
     std::string path{};
 
     [[nodiscard]] bool is(ErrorCondition expected) const { return condition == expected; }
+    friend bool operator==(const Error&, const Error&) = default;
 };
 
 // The system's message for one of its codes, as it words it.

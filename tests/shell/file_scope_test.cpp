@@ -23,7 +23,7 @@ using tws::test::TempTree;
 namespace fs = std::filesystem;
 
 // nullopt when done, else the message.
-std::optional<std::string> error_text(const shell::Status& status) {
+std::optional<std::string> error_text(const tws::Status& status) {
     return status ? std::nullopt : std::optional<std::string>(status.error().message);
 }
 

@@ -46,7 +46,7 @@ TEST(CallMessage, RefusesAnythingElse) {
     for (const auto& [text, reason] : cases) {
         auto parsed = shell::parse_call_message(text);
         ASSERT_FALSE(parsed) << text;
-        EXPECT_EQ(parsed.error().code, shell::ErrorCode::invalid_message) << text;
+        EXPECT_EQ(parsed.error().condition, tws::ErrorCondition::invalid_message) << text;
         EXPECT_TRUE(parsed.error().message.starts_with("invalid message: ")) << parsed.error().message;
         EXPECT_NE(parsed.error().message.find(reason), std::string::npos) << text << " -> " << parsed.error().message;
     }
@@ -127,7 +127,7 @@ TEST(ArgumentReader, AcceptsKnownKeysAndLeavesAbsentOptionalOnes) {
     EXPECT_TRUE(reader.boolean("recursive", recursive));
     EXPECT_TRUE(reader.string("title", title, false));
     EXPECT_TRUE(reader.string_list("parts", parts, false));
-    const shell::Status read = reader.finish();
+    const tws::Status read = reader.finish();
     EXPECT_TRUE(read) << read.error().message;
     EXPECT_EQ(path, "/a");
     EXPECT_TRUE(recursive);
@@ -154,15 +154,15 @@ TEST(ArgumentReader, RefusesUnknownMissingAndMistypedKeys) {
         bool recursive = false;
         reader.string("path", path);
         reader.boolean("recursive", recursive, false);
-        const shell::Status read = reader.finish();
+        const tws::Status read = reader.finish();
         ASSERT_FALSE(read) << c.args;
-        EXPECT_EQ(read.error(), (shell::Error{shell::ErrorCode::invalid_arguments, c.error})) << c.args;
+        EXPECT_EQ(read.error(), (tws::Error{c.error, tws::ErrorCondition::invalid_arguments})) << c.args;
     }
     const auto list = shell::Json::parse(R"({"parts":["a",1]})");
     shell::ArgumentReader list_reader(list, "path:join");
     std::vector<std::string> parts;
     EXPECT_FALSE(list_reader.string_list("parts", parts));
-    const shell::Status read = list_reader.finish();
+    const tws::Status read = list_reader.finish();
     ASSERT_FALSE(read);
     EXPECT_EQ(read.error().message, "invalid args for `path:join`: `parts` must be an array of strings");
 }

@@ -63,17 +63,17 @@ TEST(OperationTable, RefusesBeforeRunningAndAnswersUnknownOperationsOnce) {
         // A window not in the set may call nothing.
         {"splash",
          "path:join",
-         {shell::ErrorCode::permission_denied, "permission denied: `path:join` is not allowed in window `splash`"}},
+         {"permission denied: `path:join` is not allowed in window `splash`", tws::ErrorCondition::permission_denied}},
         // The permission is the operation's, not its name.
         {"main",
          "window:close",
-         {shell::ErrorCode::permission_denied, "permission denied: `window:close` is not allowed in window `main`"}},
+         {"permission denied: `window:close` is not allowed in window `main`", tws::ErrorCondition::permission_denied}},
         // Unknown and not permitted: refused like any other call, so a page
         // cannot probe what exists.
         {"main",
          "fs:remove",
-         {shell::ErrorCode::permission_denied, "permission denied: `fs:remove` is not allowed in window `main`"}},
-        {"main", "path:nothing", {shell::ErrorCode::unknown_operation, "unknown operation `path:nothing`"}},
+         {"permission denied: `fs:remove` is not allowed in window `main`", tws::ErrorCondition::permission_denied}},
+        {"main", "path:nothing", {"unknown operation `path:nothing`", tws::ErrorCondition::unknown_operation}},
     };
     for (const Case& c : cases) {
         Window window;

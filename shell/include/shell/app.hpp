@@ -16,7 +16,7 @@
 #include "shell/assets.hpp"
 #include "shell/permissions.hpp"
 #include "shell/policy.hpp"
-#include "shell/result.hpp"
+#include "shell/reply.hpp"
 #include "shell/thread_pool.hpp"
 
 #include <atomic>
@@ -96,7 +96,7 @@ public:
     // this user, hands them to it (or, without any, brings it forward) and
     // answers nullptr: the caller then ends. Under automation the start
     // runs on its own instead.
-    static Result<App*> create(AppConfig config, std::vector<std::string> open = {});
+    static Expected<App*> create(AppConfig config, std::vector<std::string> open = {});
     ~App() = delete;
     App(const App&) = delete;
     App& operator=(const App&) = delete;
