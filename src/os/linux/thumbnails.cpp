@@ -1,6 +1,7 @@
 #include "os/thumbnails.hpp"
 #include "base/descriptor.hpp"
 #include "base/glib_ptr.hpp"
+#include "os/linux/png.hpp"
 
 #include <fcntl.h>
 #include <gdk-pixbuf/gdk-pixbuf.h>
@@ -54,17 +55,12 @@ Expected<std::optional<Thumbnail>> image_thumbnail(const std::string& path, int 
     const auto pixbuf = adopt(gdk_pixbuf_new_from_file_at_scale(opened.c_str(), fits ? -1 : max_side,
                                                                 fits ? -1 : max_side, TRUE, error.out()));
     if (!pixbuf) return Error{"the image cannot be read: " + error.message()};
-    gchar* buffer = nullptr;
-    gsize size = 0;
-    if (!gdk_pixbuf_save_to_buffer(pixbuf.get(), &buffer, &size, "png", error.out(), nullptr)) {
-        return Error{"the thumbnail cannot be written: " + error.message()};
-    }
-    const tws::glib::GCharPtr owned(buffer);
+    auto png = png_of_pixbuf(pixbuf.get(), "the thumbnail cannot be written");
+    if (!png) return png.error();
     Thumbnail thumbnail;
     thumbnail.width = static_cast<std::uint32_t>(gdk_pixbuf_get_width(pixbuf.get()));
     thumbnail.height = static_cast<std::uint32_t>(gdk_pixbuf_get_height(pixbuf.get()));
-    const auto* bytes = reinterpret_cast<const std::uint8_t*>(buffer);
-    thumbnail.png.assign(bytes, bytes + size);
+    thumbnail.png = std::move(*png);
     return std::optional<Thumbnail>(std::move(thumbnail));
 }
 
