@@ -22,9 +22,9 @@ Expected<std::vector<std::uint8_t>> encode_png(std::uint32_t width, std::uint32_
     if (!fits_png(width, height, rgba.size())) return Error{"the pixels do not fill the picture's size"};
     // The pixbuf only borrows the pixels: nothing frees them, and the saver
     // only reads them.
-    const auto pixbuf = glib::adopt(gdk_pixbuf_new_from_data(rgba.data(), GDK_COLORSPACE_RGB, TRUE, 8,
-                                                             static_cast<int>(width), static_cast<int>(height),
-                                                             static_cast<int>(width * 4), nullptr, nullptr));
+    const auto pixbuf =
+        glib::adopt(gdk_pixbuf_new_from_data(rgba.data(), GDK_COLORSPACE_RGB, TRUE, 8, static_cast<int>(width),
+                                             static_cast<int>(height), static_cast<int>(width * 4), nullptr, nullptr));
     if (!pixbuf) return Error{"the picture cannot be made"};
     return png_of_pixbuf(pixbuf.get(), "the picture cannot be written as PNG");
 }
