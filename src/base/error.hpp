@@ -64,7 +64,7 @@ Error error_at(Error error, std::string_view path);
 
 // A value or an Error. Small on purpose: C++20 has no std::expected.
 template <typename T>
-class Expected {
+class [[nodiscard]] Expected {
 public:
     Expected(T value) : m_state(std::in_place_index<0>, std::move(value)) {}      // NOLINT(google-explicit-constructor)
     Expected(Error error) : m_state(std::in_place_index<1>, std::move(error)) {}  // NOLINT(google-explicit-constructor)
