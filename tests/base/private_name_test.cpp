@@ -24,11 +24,10 @@ TEST(PrivateName, OnlyThePrefixAndExactlyThatManyOfItsCharactersAreOne) {
         const char* name;
         bool expected;
     } cases[] = {
-        {".x-Ab3dE9", true},
-        {".x-Ab3dE", false},    // too short
-        {".x-Ab3dE9Z", false},  // too long
-        {".x-Ab3d.9", false},   // a character the random part never has
-        {".y-Ab3dE9", false},   // another prefix
+        {".x-Ab3dE9", true},   {".x-Ab3dE", false},  // too short
+        {".x-Ab3dE9Z", false},                       // too long
+        {".x-Ab3d.9", false},                        // a character the random part never has
+        {".y-Ab3dE9", false},                        // another prefix
         {"Ab3dE9", false},
     };
     for (const auto& c : cases) EXPECT_EQ(is_private_name(c.name, ".x-", 6), c.expected) << c.name;

@@ -80,7 +80,7 @@ TEST(CallMessage, RefusesDeepNestingBeforeBuildingIt) {
 TEST(CallMessage, CountsNoBracketInsideAString) {
     // A report's text may hold any number of brackets, quotes and backslashes.
     const std::string text = std::string(100'000, '[') + "\"]{\\" + std::string(100'000, '{') + "\\\"";
-    shell::Json message{{"kind", "service"}, {"id", 1}, {"name", "fs:write_text_file"}, {"args", {{"contents", text}}}};
+    tws::Json message{{"kind", "service"}, {"id", 1}, {"name", "fs:write_text_file"}, {"args", {{"contents", text}}}};
     auto parsed = shell::parse_call_message(message.dump());
     ASSERT_TRUE(parsed) << parsed.error().message;
     EXPECT_EQ(parsed->args["contents"], text);
@@ -117,7 +117,7 @@ TEST(CallMessage, TakesSideTextsOnlyIntoNullArguments) {
 }
 
 TEST(ArgumentReader, AcceptsKnownKeysAndLeavesAbsentOptionalOnes) {
-    const auto args = shell::Json::parse(R"({"path":"/a","recursive":true,"title":null})");
+    const auto args = tws::Json::parse(R"({"path":"/a","recursive":true,"title":null})");
     shell::ArgumentReader reader(args, "fs:mkdir");
     std::string path;
     bool recursive = false;
@@ -148,7 +148,7 @@ TEST(ArgumentReader, RefusesUnknownMissingAndMistypedKeys) {
         {R"([])", "invalid args for `fs:mkdir`: the arguments are not a JSON object"},
     };
     for (const Case& c : cases) {
-        const auto args = shell::Json::parse(c.args);
+        const auto args = tws::Json::parse(c.args);
         shell::ArgumentReader reader(args, "fs:mkdir");
         std::string path;
         bool recursive = false;
@@ -158,7 +158,7 @@ TEST(ArgumentReader, RefusesUnknownMissingAndMistypedKeys) {
         ASSERT_FALSE(read) << c.args;
         EXPECT_EQ(read.error(), (tws::Error{c.error, tws::ErrorCondition::invalid_arguments})) << c.args;
     }
-    const auto list = shell::Json::parse(R"({"parts":["a",1]})");
+    const auto list = tws::Json::parse(R"({"parts":["a",1]})");
     shell::ArgumentReader list_reader(list, "path:join");
     std::vector<std::string> parts;
     EXPECT_FALSE(list_reader.string_list("parts", parts));
