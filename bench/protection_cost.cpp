@@ -8,6 +8,7 @@
 //
 // usage: twinsweep-bench-protection ROOT ROUNDS [EXCLUDED_FOLDER]...
 
+#include "base/json.hpp"
 #include "scan/protection.hpp"
 #include "scan/scan.hpp"
 
@@ -113,6 +114,6 @@ int main(int argc, char** argv) {
     out["groups"] = with.back().groups;
     out["files_in_groups"] = with.back().files;
     out["protected_files"] = with.back().protected_files;
-    std::cout << out.dump() << "\n";
+    std::cout << tws::to_json_text(out) << "\n";
     return 0;
 }

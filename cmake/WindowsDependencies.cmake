@@ -1,5 +1,5 @@
 # What the Windows build takes from the build machine: the mingw-w64 runtime,
-# the JSON library's headers (header-only, the same for every target), zlib and
+# the JSON library's headers (header-only, the same for every target) and
 # GoogleTest compiled from Debian's source package for the target. GLib,
 # OpenSSL, GTK and WebKit are not used there: src/os/windows/ calls the
 # system's own services instead.
@@ -13,14 +13,6 @@ file(MAKE_DIRECTORY "${json_headers}")
 file(CREATE_LINK "${TWINSWEEP_JSON_INCLUDE}/nlohmann" "${json_headers}/nlohmann" SYMBOLIC)
 add_library(nlohmann_json::nlohmann_json INTERFACE IMPORTED)
 target_include_directories(nlohmann_json::nlohmann_json SYSTEM INTERFACE "${json_headers}")
-
-# zlib for the target (Debian's libz-mingw-w64-dev), linked statically like
-# the runtime; the same target name as on Linux.
-find_library(TWINSWEEP_WINDOWS_ZLIB NAMES libz.a REQUIRED)
-find_path(TWINSWEEP_WINDOWS_ZLIB_INCLUDE zlib.h REQUIRED)
-add_library(PkgConfig::ZLIB INTERFACE IMPORTED)
-target_link_libraries(PkgConfig::ZLIB INTERFACE "${TWINSWEEP_WINDOWS_ZLIB}")
-target_include_directories(PkgConfig::ZLIB SYSTEM INTERFACE "${TWINSWEEP_WINDOWS_ZLIB_INCLUDE}")
 
 if(TWINSWEEP_BUILD_TESTS)
   set(TWINSWEEP_GTEST_SOURCE /usr/src/googletest CACHE PATH "GoogleTest sources (Debian's googletest package)")

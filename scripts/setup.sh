@@ -8,7 +8,7 @@ cd "$(dirname "$0")/.."
 apt_packages=(
   build-essential cmake pkg-config git
   clang libclang-rt-14-dev clang-format clang-tidy
-  libssl-dev nlohmann-json3-dev libgtest-dev libgmock-dev libbrotli-dev brotli zlib1g-dev
+  libssl-dev nlohmann-json3-dev libgtest-dev libgmock-dev libbrotli-dev brotli
   libglib2.0-dev libgtk-3-dev libwebkit2gtk-4.1-dev
   adwaita-icon-theme hicolor-icon-theme shared-mime-info
   nodejs npm
@@ -16,7 +16,7 @@ apt_packages=(
   jdupes rdfind fdupes rmlint dupeguru time python3 python3-gi
   libfuse3-dev fuse3 xfsprogs
   debootstrap lintian desktop-file-utils appstream
-  g++-mingw-w64-x86-64-posix wine64 googletest libz-mingw-w64-dev
+  g++-mingw-w64-x86-64-posix wine64 googletest
 )
 
 # One dpkg-query for the whole list: a package it does not know is missing too.

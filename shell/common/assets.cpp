@@ -17,7 +17,7 @@ const Asset* AssetTable::find(std::string_view path) const {
     return &*it;
 }
 
-Result<std::string> decompress(const Asset& asset) {
+Expected<std::string> decompress(const Asset& asset) {
     std::string bytes(asset.size, '\0');
     std::size_t decoded_size = bytes.size();
     // The size is known, so one call into a buffer of exactly that size is enough;
@@ -25,7 +25,7 @@ Result<std::string> decompress(const Asset& asset) {
     const BrotliDecoderResult result = BrotliDecoderDecompress(
         asset.compressed.size(), asset.compressed.data(), &decoded_size, reinterpret_cast<std::uint8_t*>(bytes.data()));
     if (result != BROTLI_DECODER_RESULT_SUCCESS || decoded_size != asset.size) {
-        return Error{ErrorCode::failed, "damaged asset " + std::string(asset.path)};
+        return Error{"damaged asset " + std::string(asset.path), ErrorCondition::other};
     }
     return bytes;
 }

@@ -1,51 +1,25 @@
 #include "shell/file_scope.hpp"
 
+#include "base/descriptor.hpp"
+#include "base/private_name.hpp"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <algorithm>
 #include <array>
 #include <cerrno>
-#include <cstring>
 #include <deque>
-#include <random>
 #include <utility>
 
 namespace shell {
 
 namespace {
 
+using tws::Descriptor;
+
 // Links followed in one walk before it gives up, as the kernel does.
 constexpr int max_links = 40;
-
-class Descriptor {
-public:
-    Descriptor() = default;
-    explicit Descriptor(int fd) : m_fd(fd) {}
-    Descriptor(Descriptor&& other) noexcept : m_fd(std::exchange(other.m_fd, -1)) {}
-    Descriptor& operator=(Descriptor&& other) noexcept {
-        if (this != &other) {
-            reset();
-            m_fd = std::exchange(other.m_fd, -1);
-        }
-        return *this;
-    }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    ~Descriptor() { reset(); }
-
-    [[nodiscard]] int get() const { return m_fd; }
-    [[nodiscard]] bool valid() const { return m_fd >= 0; }
-
-private:
-    void reset() {
-        if (m_fd >= 0) {
-            ::close(m_fd);
-            m_fd = -1;
-        }
-    }
-    int m_fd = -1;
-};
 
 // Components of a path as written: empty ones and "." dropped, ".." kept
 // (what it means depends on where the walk is).
@@ -236,31 +210,6 @@ private:
     bool m_created_last = false;
 };
 
-std::string random_suffix() {
-    static constexpr std::string_view letters = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-    thread_local std::mt19937 generator{std::random_device{}()};
-    std::uniform_int_distribution<std::size_t> pick(0, letters.size() - 1);
-    std::string suffix(8, 'x');
-    for (char& c : suffix) {
-        c = letters[pick(generator)];
-    }
-    return suffix;
-}
-
-bool write_all(int fd, std::string_view bytes) {
-    while (!bytes.empty()) {
-        const ssize_t written = ::write(fd, bytes.data(), bytes.size());
-        if (written < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            return false;
-        }
-        bytes.remove_prefix(static_cast<std::size_t>(written));
-    }
-    return true;
-}
-
 // Written under a temporary name in the same folder, then renamed over the
 // target: the target is either the old file or the whole new one.
 int replace_file(int folder, const std::string& name, std::string_view bytes) {
@@ -270,12 +219,12 @@ int replace_file(int folder, const std::string& name, std::string_view bytes) {
         // Short enough for any name: the target's own name may be at the limit.
         // Built in reserved room: GCC 12 warns falsely (-Wrestrict) on short
         // strings put together with + or append.
-        temporary.clear();
-        temporary.reserve(name.size() + 16);
-        temporary += '.';
-        temporary += std::string_view(name).substr(0, 200);
-        temporary += '.';
-        temporary += random_suffix();
+        std::string prefix;
+        prefix.reserve(name.size() + 2);
+        prefix += '.';
+        prefix += std::string_view(name).substr(0, 200);
+        prefix += '.';
+        temporary = tws::private_name(prefix, 8);
         file =
             Descriptor(::openat(folder, temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
         if (!file.valid() && errno != EEXIST) {
@@ -290,7 +239,7 @@ int replace_file(int folder, const std::string& name, std::string_view bytes) {
     struct stat existing {};
     const bool replaces = ::fstatat(folder, name.c_str(), &existing, AT_SYMLINK_NOFOLLOW) == 0;
     int error = 0;
-    if (!write_all(file.get(), bytes) || (replaces && ::fsync(file.get()) != 0)) {
+    if (!tws::write_all(file.get(), bytes) || (replaces && ::fsync(file.get()) != 0)) {
         error = errno;
     }
     file = Descriptor();
@@ -316,7 +265,7 @@ int append_to(int folder, const std::string& name, std::string_view bytes) {
     if (!S_ISREG(info.st_mode)) {
         return EINVAL;
     }
-    return write_all(file.get(), bytes) ? 0 : errno;
+    return tws::write_all(file.get(), bytes) ? 0 : errno;
 }
 
 FileScope::Root root_of(std::string_view folder) {
@@ -331,10 +280,6 @@ bool usable_root_text(std::string_view path) {
 }
 
 }  // namespace
-
-std::string os_error_text(int errno_value) {
-    return std::string(std::strerror(errno_value)) + " (os error " + std::to_string(errno_value) + ")";
-}
 
 std::string scope_error_text(std::string_view path) { return "path not allowed: " + std::string(path); }
 
@@ -388,10 +333,10 @@ namespace {
 template <typename Act>
 Status in_scope(const std::vector<const FileScope::Root*>& roots, std::string_view path, Purpose purpose, Act&& act) {
     if (has_nul_byte(path)) {
-        return Error{ErrorCode::invalid_arguments, std::string(nul_in_path_text)};
+        return Error{std::string(nul_in_path_text), ErrorCondition::invalid_arguments};
     }
     if (path.empty() || path.front() != '/') {
-        return Error{ErrorCode::not_allowed, scope_error_text(path)};
+        return Error{scope_error_text(path), ErrorCondition::not_allowed};
     }
     const std::vector<std::string> components = split_components(path);
     for (const FileScope::Root* root : roots) {
@@ -405,13 +350,13 @@ Status in_scope(const std::vector<const FileScope::Root*>& roots, std::string_vi
             failure = act(walk);
         }
         if (!failure) {
-            return {};
+            return Ok{};
         }
         if (!failure->refused) {
-            return Error{ErrorCode::system, os_error_text(failure->error) + ": " + std::string(path)};
+            return tws::os_error(failure->error, std::string(path));
         }
     }
-    return Error{ErrorCode::not_allowed, scope_error_text(path)};
+    return Error{scope_error_text(path), ErrorCondition::not_allowed};
 }
 
 using WriteAt = int (*)(int folder, const std::string& name, std::string_view bytes);

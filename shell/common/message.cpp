@@ -9,19 +9,19 @@
 namespace shell {
 
 namespace {
-Error refused(const std::string& text) { return Error{ErrorCode::invalid_message, "invalid message: " + text}; }
+Error refused(const std::string& text) { return Error{"invalid message: " + text, ErrorCondition::invalid_message}; }
 }  // namespace
 
-Result<CallMessage> parse_call_message(std::string_view text, std::vector<SideText> side_texts) {
+Expected<CallMessage> parse_call_message(std::string_view text, std::vector<SideText> side_texts) {
     // Copying or walking a parsed value recurses once per level: a message
     // nested deep enough would overflow the stack, so it is refused before
     // anything is built.
-    switch (json_shape(text, max_message_depth)) {
-        case JsonShape::fits:
+    switch (tws::json_shape(text, max_message_depth)) {
+        case tws::JsonShape::fits:
             break;
-        case JsonShape::too_deep:
+        case tws::JsonShape::too_deep:
             return refused("message nested too deeply");
-        case JsonShape::invalid:
+        case tws::JsonShape::invalid:
             return refused("not a JSON object");
     }
     const Json message = Json::parse(text, nullptr, false);
@@ -229,9 +229,9 @@ Status ArgumentReader::finish() {
         }
     }
     if (!m_error.empty()) {
-        return Error{ErrorCode::invalid_arguments, m_error};
+        return Error{m_error, ErrorCondition::invalid_arguments};
     }
-    return {};
+    return Ok{};
 }
 
 }  // namespace shell

@@ -1,6 +1,6 @@
 #include "shell/policy.hpp"
 
-#include "shell/glib_ptr.hpp"
+#include "base/glib_ptr.hpp"
 
 #include <glib.h>
 
@@ -52,7 +52,7 @@ std::string script_hash_source(std::string_view script_text) {
     g_checksum_update(checksum.get(), reinterpret_cast<const guchar*>(script_text.data()),
                       static_cast<gssize>(script_text.size()));
     g_checksum_get_digest(checksum.get(), digest.data(), &digest_size);
-    const glib::GCharPtr base64(g_base64_encode(digest.data(), digest_size));
+    const tws::glib::GCharPtr base64(g_base64_encode(digest.data(), digest_size));
     return "'sha256-" + std::string(base64.get()) + "'";
 }
 

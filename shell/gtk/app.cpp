@@ -33,7 +33,7 @@ GtkWidget* on_automation_create_view(WebKitAutomationSession* /*session*/, gpoin
 
 void on_automation_started(WebKitWebContext* /*context*/, WebKitAutomationSession* session, gpointer data) {
     auto& app = *static_cast<App::Impl*>(data);
-    const glib::OwnedPtr<WebKitApplicationInfo, webkit_application_info_unref> info(webkit_application_info_new());
+    const tws::glib::OwnedPtr<WebKitApplicationInfo, webkit_application_info_unref> info(webkit_application_info_new());
     webkit_application_info_set_name(info.get(), app.config.title.c_str());
     webkit_automation_session_set_application_info(session, info.get());
     g_signal_connect(session, "create-web-view", G_CALLBACK(on_automation_create_view), data);
@@ -71,17 +71,17 @@ bool App::Impl::is_own_page(const char* uri) const { return uri != nullptr && sh
 
 App::App(std::unique_ptr<Impl> impl) : m_impl(std::move(impl)) { m_impl->owner = this; }
 
-Result<App*> App::create(AppConfig config, std::vector<std::string> open) {
+Expected<App*> App::create(AppConfig config, std::vector<std::string> open) {
     // GTK, the default main context and the pages' callbacks are the process's.
     static std::atomic<bool> created{false};
     if (created.exchange(true)) {
-        return Error{ErrorCode::failed, "the application exists already"};
+        return Error{"the application exists already", ErrorCondition::other};
     }
     // The window class that desktop files match (StartupWMClass).
     g_set_prgname(config.identifier.c_str());
     if (gtk_init_check(nullptr, nullptr) == FALSE) {
         created = false;
-        return Error{ErrorCode::unavailable, "cannot open a display (is DISPLAY or WAYLAND_DISPLAY set?)"};
+        return Error{"cannot open a display (is DISPLAY or WAYLAND_DISPLAY set?)", ErrorCondition::unavailable};
     }
     auto impl = std::make_unique<Impl>();
     impl->config = std::move(config);
@@ -111,7 +111,7 @@ Result<App*> App::create(AppConfig config, std::vector<std::string> open) {
     gtk::add_window_operations(impl->operations);
 
     // Nothing is stored between runs: no cache, no cookies, no local storage on disk.
-    impl->context = glib::adopt(webkit_web_context_new_ephemeral());
+    impl->context = tws::glib::adopt(webkit_web_context_new_ephemeral());
     webkit_web_context_set_cache_model(impl->context.get(), WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
     gtk::register_scheme(*impl);
     if (impl->config.automation) {
@@ -159,13 +159,13 @@ Status App::run() {
         }
     }
     if (m_impl->windows.empty()) {
-        return {};
+        return Ok{};
     }
     gtk::open_start_targets(*m_impl);
     m_impl->running = true;
     gtk_main();
     m_impl->running = false;
-    return {};
+    return Ok{};
 }
 
 void App::post(std::function<void()> task) { gtk::post_to_main_loop(std::move(task)); }

@@ -1,9 +1,9 @@
 #pragma once
 // The GTK + WebKitGTK side of shell::App, shared by its source files.
 
+#include "base/glib_ptr.hpp"
 #include "shell/app.hpp"
 #include "shell/file_scope.hpp"
-#include "shell/glib_ptr.hpp"
 #include "shell/operations.hpp"
 
 #include <gtk/gtk.h>
@@ -30,7 +30,7 @@ struct DropState {
 // resizes the window.
 struct EdgeState {
     bool in_band = false;
-    glib::GObjectPtr<GdkCursor> page_cursor;  // the page's cursor, set back on leaving the band
+    tws::glib::GObjectPtr<GdkCursor> page_cursor;  // the page's cursor, set back on leaving the band
 };
 
 // Scripts for a page go one at a time, the next once the page has run the
@@ -109,7 +109,7 @@ void deliver_event(WindowState& window, const std::string& event, const Json& pa
 
 // One instance per user: registers the application on the session bus. True
 // when another instance runs and `open` went to it (this one then ends).
-Result<bool> claim_instance(App::Impl& app, const std::vector<std::string>& open);
+Expected<bool> claim_instance(App::Impl& app, const std::vector<std::string>& open);
 // Once the loop runs: hands the start's own targets to the open handler.
 void open_start_targets(App::Impl& app);
 // Delivers the payloads held for the event to a page that has just listened
@@ -126,7 +126,7 @@ namespace shell {
 struct App::Impl {
     AppConfig config;
     App* owner = nullptr;
-    glib::GObjectPtr<WebKitWebContext> context;
+    tws::glib::GObjectPtr<WebKitWebContext> context;
     std::map<std::string, std::unique_ptr<gtk::WindowState>, std::less<>> windows;
     gtk::Operations operations;
     std::map<std::type_index, std::shared_ptr<void>> states;
@@ -147,7 +147,7 @@ struct App::Impl {
     std::string origin;  // "SCHEME://localhost"
     bool running = false;
     // The registered instance (single_instance), null when running alone.
-    glib::GObjectPtr<GtkApplication> instance;
+    tws::glib::GObjectPtr<GtkApplication> instance;
     std::vector<std::string> start_targets;
     std::function<void(OpenedTargets)> open_handler;
     // emit_held payloads no page listened to yet, by event (main loop only).

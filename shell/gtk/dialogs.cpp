@@ -14,7 +14,7 @@ struct DialogFilter {
     std::vector<std::string> extensions;
 };
 
-Result<std::vector<DialogFilter>> read_filters(ArgumentReader& reader) {
+Expected<std::vector<DialogFilter>> read_filters(ArgumentReader& reader) {
     std::vector<DialogFilter> filters;
     const Json* list = nullptr;
     if (!reader.array("filters", list, false) || list == nullptr) {
@@ -83,7 +83,7 @@ void on_chooser_response(GtkDialog* dialog, gint response, gpointer data) {
     std::unique_ptr<ChooserRequest> request(static_cast<ChooserRequest*>(data));
     Json answer = nullptr;
     if (response == GTK_RESPONSE_ACCEPT) {
-        const glib::GStringListPtr files(gtk_file_chooser_get_filenames(GTK_FILE_CHOOSER(dialog)));
+        const tws::glib::GStringListPtr files(gtk_file_chooser_get_filenames(GTK_FILE_CHOOSER(dialog)));
         Json chosen = Json::array();
         for (GSList* item = files.get(); item != nullptr; item = item->next) {
             const auto* path = static_cast<const gchar*>(item->data);
@@ -163,8 +163,8 @@ void open_chooser(CallContext& call, const std::string& operation, const Json& a
         gtk_file_chooser_set_do_overwrite_confirmation(chooser, TRUE);
     }
     if (!default_path.empty()) {
-        const glib::GCharPtr folder(g_path_get_dirname(default_path.c_str()));
-        const glib::GCharPtr name(g_path_get_basename(default_path.c_str()));
+        const tws::glib::GCharPtr folder(g_path_get_dirname(default_path.c_str()));
+        const tws::glib::GCharPtr name(g_path_get_basename(default_path.c_str()));
         const bool has_folder = default_path.find('/') != std::string::npos;
         if (has_folder) {
             gtk_file_chooser_set_current_folder(chooser, folder.get());
@@ -228,7 +228,8 @@ void open_message(CallContext& call, const std::string& operation, const Json& a
 
 void on_script_dialog_response(GtkDialog* dialog, gint response, gpointer data) {
     // The reference taken when the dialog opened.
-    const glib::OwnedPtr<WebKitScriptDialog, webkit_script_dialog_unref> owned(static_cast<WebKitScriptDialog*>(data));
+    const tws::glib::OwnedPtr<WebKitScriptDialog, webkit_script_dialog_unref> owned(
+        static_cast<WebKitScriptDialog*>(data));
     WebKitScriptDialog* script_dialog = owned.get();
     if (webkit_script_dialog_get_dialog_type(script_dialog) == WEBKIT_SCRIPT_DIALOG_CONFIRM) {
         webkit_script_dialog_confirm_set_confirmed(script_dialog, response == GTK_RESPONSE_OK ? TRUE : FALSE);

@@ -91,9 +91,9 @@ void on_drag_data_received(GtkWidget* widget, GdkDragContext* context, gint /*x*
     }
     g_signal_stop_emission_by_name(widget, "drag-data-received");
     Json paths = Json::array();
-    const glib::GStrvPtr uris(gtk_selection_data_get_uris(selection));
+    const tws::glib::GStrvPtr uris(gtk_selection_data_get_uris(selection));
     for (gchar** uri = uris.get(); uri != nullptr && *uri != nullptr; ++uri) {
-        const glib::GCharPtr path(g_filename_from_uri(*uri, nullptr, nullptr));
+        const tws::glib::GCharPtr path(g_filename_from_uri(*uri, nullptr, nullptr));
         if (path) {
             paths.push_back(path.get());
         }

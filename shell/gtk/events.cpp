@@ -3,7 +3,7 @@
 
 #include "app_impl.hpp"
 
-#include "shell/json.hpp"
+#include "base/json.hpp"
 #include "shell/message.hpp"
 
 #include <memory>
@@ -22,7 +22,7 @@ constexpr std::size_t script_budget = std::size_t{256} * 1024;
 // of ten groups is not copied into a new tree first.
 std::string envelope_text(const std::string& event, const Json& payload, std::optional<std::uint64_t> call_id) {
     std::string text = R"({"event":)";
-    text.append(to_json_text(Json(event))).append(R"(,"payload":)").append(to_json_text(payload));
+    text.append(tws::to_json_text(Json(event))).append(R"(,"payload":)").append(tws::to_json_text(payload));
     text.append(R"(,"callId":)").append(call_id ? std::to_string(*call_id) : "null").append("}");
     return text;
 }
@@ -50,7 +50,7 @@ void on_script_done(GObject* view, GAsyncResult* result, gpointer data) {
 // text rather than compiling it as code.
 std::string dispatch_script(std::string_view envelopes) {
     std::string script = "window.__shell && JSON.parse(";
-    shell::append_js_string_literal(script, envelopes);
+    tws::append_js_string_literal(script, envelopes);
     script.append(").forEach((e) => window.__shell.dispatch(e));");
     return script;
 }

@@ -42,7 +42,7 @@ Reply write_file(App::Impl& app, const std::string& operation, const Json& args)
         bytes = std::move(contents);  // JSON text is UTF-8 already
     } else {
         gsize size = 0;
-        const glib::GCharPtr decoded(reinterpret_cast<gchar*>(g_base64_decode(contents.c_str(), &size)));
+        const tws::glib::GCharPtr decoded(reinterpret_cast<gchar*>(g_base64_decode(contents.c_str(), &size)));
         bytes.assign(decoded.get(), size);
     }
     // A large file comes in pieces: the first replaces the file, the rest
@@ -110,7 +110,7 @@ void add_path_operations(Operations& table) {
         }
         const char* desktop = g_get_user_special_dir(G_USER_DIRECTORY_DESKTOP);
         if (desktop == nullptr) {
-            return Error{ErrorCode::unavailable, "the desktop folder is not known"};
+            return Error{"the desktop folder is not known", ErrorCondition::unavailable};
         }
         return Json(desktop);
     });

@@ -16,11 +16,11 @@ namespace {
 OpenedTargets targets_of(GFile** files, gint count) {
     OpenedTargets targets;
     for (gint i = 0; i < count; ++i) {
-        const glib::GCharPtr path(g_file_get_path(files[i]));
+        const tws::glib::GCharPtr path(g_file_get_path(files[i]));
         if (path) {
             targets.paths.emplace_back(path.get());
         } else {
-            const glib::GCharPtr name(g_file_get_parse_name(files[i]));
+            const tws::glib::GCharPtr name(g_file_get_parse_name(files[i]));
             targets.others.emplace_back(name.get());
         }
     }
@@ -49,19 +49,19 @@ void on_activate(GApplication* /*application*/, gpointer data) {
 
 // The start's arguments as GIO files: paths relative to this process's
 // working folder, URIs as they are. An empty argument names nothing.
-std::vector<glib::GObjectPtr<GFile>> files_of(const std::vector<std::string>& arguments, OpenedTargets& unnamed) {
-    std::vector<glib::GObjectPtr<GFile>> files;
+std::vector<tws::glib::GObjectPtr<GFile>> files_of(const std::vector<std::string>& arguments, OpenedTargets& unnamed) {
+    std::vector<tws::glib::GObjectPtr<GFile>> files;
     for (const std::string& argument : arguments) {
         if (argument.empty()) {
             unnamed.others.emplace_back();
         } else {
-            files.push_back(glib::adopt(g_file_new_for_commandline_arg(argument.c_str())));
+            files.push_back(tws::glib::adopt(g_file_new_for_commandline_arg(argument.c_str())));
         }
     }
     return files;
 }
 
-std::vector<GFile*> borrowed(const std::vector<glib::GObjectPtr<GFile>>& owned) {
+std::vector<GFile*> borrowed(const std::vector<tws::glib::GObjectPtr<GFile>>& owned) {
     std::vector<GFile*> files;
     files.reserve(owned.size());
     for (const auto& file : owned) {
@@ -72,14 +72,14 @@ std::vector<GFile*> borrowed(const std::vector<glib::GObjectPtr<GFile>>& owned) 
 
 }  // namespace
 
-Result<bool> claim_instance(App::Impl& app, const std::vector<std::string>& open) {
+Expected<bool> claim_instance(App::Impl& app, const std::vector<std::string>& open) {
     if (g_application_id_is_valid(app.config.identifier.c_str()) == FALSE) {
-        return Error{ErrorCode::failed, "not an application identifier: " + app.config.identifier};
+        return Error{"not an application identifier: " + app.config.identifier, ErrorCondition::other};
     }
-    auto instance = glib::adopt(gtk_application_new(app.config.identifier.c_str(), G_APPLICATION_HANDLES_OPEN));
+    auto instance = tws::glib::adopt(gtk_application_new(app.config.identifier.c_str(), G_APPLICATION_HANDLES_OPEN));
     g_signal_connect(instance.get(), "open", G_CALLBACK(on_open), &app);
     g_signal_connect(instance.get(), "activate", G_CALLBACK(on_activate), &app);
-    glib::GErrorSlot error;
+    tws::glib::GErrorSlot error;
     if (g_application_register(G_APPLICATION(instance.get()), nullptr, error.out()) == FALSE) {
         return false;  // no session bus: this start runs on its own
     }
@@ -91,7 +91,7 @@ Result<bool> claim_instance(App::Impl& app, const std::vector<std::string>& open
         return false;  // a driven start must get a window of its own
     }
     OpenedTargets unnamed;
-    const std::vector<glib::GObjectPtr<GFile>> owned = files_of(open, unnamed);
+    const std::vector<tws::glib::GObjectPtr<GFile>> owned = files_of(open, unnamed);
     std::vector<GFile*> files = borrowed(owned);
     if (files.empty()) {
         g_application_activate(G_APPLICATION(instance.get()));
@@ -112,7 +112,8 @@ void open_start_targets(App::Impl& app) {
     post_to_main_loop(
         [&app] {
             OpenedTargets unnamed;
-            const std::vector<glib::GObjectPtr<GFile>> owned = files_of(std::exchange(app.start_targets, {}), unnamed);
+            const std::vector<tws::glib::GObjectPtr<GFile>> owned =
+                files_of(std::exchange(app.start_targets, {}), unnamed);
             std::vector<GFile*> files = borrowed(owned);
             OpenedTargets named = targets_of(files.data(), static_cast<gint>(files.size()));
             named.others.insert(named.others.end(), unnamed.others.begin(), unnamed.others.end());

@@ -18,23 +18,23 @@ namespace shell::gtk {
 
 namespace {
 
-using ReplyPtr = glib::OwnedPtr<WebKitScriptMessageReply, webkit_script_message_reply_unref>;
-using ContextPtr = glib::GObjectPtr<JSCContext>;
+using ReplyPtr = tws::glib::OwnedPtr<WebKitScriptMessageReply, webkit_script_message_reply_unref>;
+using ContextPtr = tws::glib::GObjectPtr<JSCContext>;
 
 void return_text(WebKitScriptMessageReply* reply, JSCContext* context, const std::string& text) {
-    const auto value = glib::adopt(jsc_value_new_string(context, text.c_str()));
+    const auto value = tws::glib::adopt(jsc_value_new_string(context, text.c_str()));
     webkit_script_message_reply_return_value(reply, value.get());
 }
 
 std::string reply_envelope(const Reply& reply) {
     Json envelope;
-    envelope["ok"] = reply.ok();
+    envelope["ok"] = reply.has_value();
     if (reply) {
         envelope["value"] = *reply;
     } else {
         envelope["error"] = reply.error().message;
     }
-    return to_json_text(envelope);
+    return tws::to_json_text(envelope);
 }
 
 // The page's pending promise. Answered once, on the main loop, where its
@@ -63,7 +63,7 @@ Responder make_responder(WebKitScriptMessageReply* reply, JSCValue* message,
                          const std::shared_ptr<ScriptOutbox>& outbox) {
     auto pending = std::make_shared<PendingReply>();
     pending->reply.reset(webkit_script_message_reply_ref(reply));
-    pending->context = glib::retain(jsc_value_get_context(message));
+    pending->context = tws::glib::retain(jsc_value_get_context(message));
     return [pending, outbox](const Reply& answer) {
         if (pending->answered.exchange(true)) {
             return;
@@ -88,7 +88,7 @@ struct PageMessage {
 
 std::string string_value(JSCValue* value) {
     // As bytes: a text may hold NUL characters.
-    const glib::GBytesPtr bytes(jsc_value_to_string_as_bytes(value));
+    const tws::glib::GBytesPtr bytes(jsc_value_to_string_as_bytes(value));
     gsize size = 0;
     const auto* data = static_cast<const char*>(g_bytes_get_data(bytes.get(), &size));
     return {data, size};
@@ -96,7 +96,7 @@ std::string string_value(JSCValue* value) {
 
 std::vector<std::string> property_names(JSCValue* object) {
     std::vector<std::string> names;
-    const glib::GStrvPtr found(jsc_value_object_enumerate_properties(object));
+    const tws::glib::GStrvPtr found(jsc_value_object_enumerate_properties(object));
     for (gchar** name = found.get(); name != nullptr && *name != nullptr; ++name) {
         names.emplace_back(*name);
     }
@@ -104,8 +104,8 @@ std::vector<std::string> property_names(JSCValue* object) {
     return names;
 }
 
-Result<PageMessage> read_page_message(JSCValue* message) {
-    const Error refused{ErrorCode::invalid_message, "invalid message: not a string or {message, texts}"};
+Expected<PageMessage> read_page_message(JSCValue* message) {
+    const Error refused{"invalid message: not a string or {message, texts}", ErrorCondition::invalid_message};
     if (jsc_value_is_string(message)) {
         return PageMessage{string_value(message), {}};
     }
@@ -113,14 +113,14 @@ Result<PageMessage> read_page_message(JSCValue* message) {
         property_names(message) != std::vector<std::string>{"message", "texts"}) {
         return refused;
     }
-    const auto text = glib::adopt(jsc_value_object_get_property(message, "message"));
-    const auto texts = glib::adopt(jsc_value_object_get_property(message, "texts"));
+    const auto text = tws::glib::adopt(jsc_value_object_get_property(message, "message"));
+    const auto texts = tws::glib::adopt(jsc_value_object_get_property(message, "texts"));
     if (!jsc_value_is_string(text.get()) || !jsc_value_is_object(texts.get()) || jsc_value_is_array(texts.get())) {
         return refused;
     }
     PageMessage read{string_value(text.get()), {}};
     for (std::string& key : property_names(texts.get())) {
-        const auto side = glib::adopt(jsc_value_object_get_property(texts.get(), key.c_str()));
+        const auto side = tws::glib::adopt(jsc_value_object_get_property(texts.get(), key.c_str()));
         if (!jsc_value_is_string(side.get())) {
             return refused;
         }
@@ -136,7 +136,7 @@ gboolean on_script_message(WebKitUserContentManager* /*manager*/, JSCValue* mess
     const Responder respond = make_responder(reply, message, window.outbox);
     // Only the application's own pages may call in.
     if (!app.is_own_page(webkit_web_view_get_uri(window.view))) {
-        respond(Error{ErrorCode::not_allowed, "calls are accepted only from the application's own pages"});
+        respond(Error{"calls are accepted only from the application's own pages", ErrorCondition::not_allowed});
         return TRUE;
     }
     auto read = read_page_message(message);
@@ -155,7 +155,7 @@ gboolean on_script_message(WebKitUserContentManager* /*manager*/, JSCValue* mess
         return TRUE;
     }
     if (!app.command_handler) {
-        respond(Error{ErrorCode::not_found, "command " + call->name + " not found"});
+        respond(Error{"command " + call->name + " not found", ErrorCondition::not_found});
         return TRUE;
     }
     app.command_handler(
@@ -172,9 +172,9 @@ Status connect_calls(WindowState& window) {
     g_signal_connect(content, signal.c_str(), G_CALLBACK(on_script_message), &window);
     if (!webkit_user_content_manager_register_script_message_handler_with_reply(
             content, std::string(message_handler_name).c_str(), nullptr)) {
-        return Error{ErrorCode::failed, "cannot register the message handler of window " + window.config.label};
+        return Error{"cannot register the message handler of window " + window.config.label, ErrorCondition::other};
     }
-    return {};
+    return Ok{};
 }
 
 }  // namespace shell::gtk

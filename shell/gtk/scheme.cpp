@@ -12,10 +12,10 @@ namespace shell::gtk {
 namespace {
 
 void finish_with(WebKitURISchemeRequest* request, const SchemeResponse& answer) {
-    const glib::GBytesPtr bytes(g_bytes_new(answer.body.data(), answer.body.size()));
-    const auto stream = glib::adopt(g_memory_input_stream_new_from_bytes(bytes.get()));
+    const tws::glib::GBytesPtr bytes(g_bytes_new(answer.body.data(), answer.body.size()));
+    const auto stream = tws::glib::adopt(g_memory_input_stream_new_from_bytes(bytes.get()));
     const auto response =
-        glib::adopt(webkit_uri_scheme_response_new(stream.get(), static_cast<gint64>(answer.body.size())));
+        tws::glib::adopt(webkit_uri_scheme_response_new(stream.get(), static_cast<gint64>(answer.body.size())));
     webkit_uri_scheme_response_set_status(response.get(), static_cast<guint>(answer.status), nullptr);
     webkit_uri_scheme_response_set_content_type(response.get(), answer.content_type.c_str());
     SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);

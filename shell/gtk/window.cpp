@@ -34,10 +34,10 @@ void on_window_destroyed(GtkWidget* /*widget*/, gpointer data) {
     }
 }
 
-glib::GObjectPtr<WebKitUserContentManager> content_manager(const WindowConfig& config) {
-    auto content = glib::adopt(webkit_user_content_manager_new());
+tws::glib::GObjectPtr<WebKitUserContentManager> content_manager(const WindowConfig& config) {
+    auto content = tws::glib::adopt(webkit_user_content_manager_new());
     for (const std::string& script : {std::string(bootstrap_script), label_script(config.label)}) {
-        const glib::OwnedPtr<WebKitUserScript, webkit_user_script_unref> user_script(
+        const tws::glib::OwnedPtr<WebKitUserScript, webkit_user_script_unref> user_script(
             webkit_user_script_new(script.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
                                    WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr));
         webkit_user_content_manager_add_script(content.get(), user_script.get());
@@ -47,7 +47,7 @@ glib::GObjectPtr<WebKitUserContentManager> content_manager(const WindowConfig& c
 
 WebKitWebView* make_view(const App::Impl& app, const WindowConfig& config) {
     const auto content = content_manager(config);
-    const auto settings = glib::adopt(webkit_settings_new());
+    const auto settings = tws::glib::adopt(webkit_settings_new());
     webkit_settings_set_enable_developer_extras(settings.get(), app.config.developer_tools ? TRUE : FALSE);
     webkit_settings_set_javascript_can_open_windows_automatically(settings.get(), FALSE);
     webkit_settings_set_enable_back_forward_navigation_gestures(settings.get(), FALSE);
@@ -190,10 +190,10 @@ gboolean on_edge_motion(GtkWidget* view, GdkEventMotion* event, gpointer data) {
         return FALSE;
     }
     if (!band.in_band) {
-        band.page_cursor = glib::retain(gdk_window_get_cursor(surface));
+        band.page_cursor = tws::glib::retain(gdk_window_get_cursor(surface));
         band.in_band = true;
     }
-    const auto cursor = glib::adopt(gdk_cursor_new_from_name(gdk_window_get_display(surface), cursor_name(*edge)));
+    const auto cursor = tws::glib::adopt(gdk_cursor_new_from_name(gdk_window_get_display(surface), cursor_name(*edge)));
     gdk_window_set_cursor(surface, cursor.get());
     return TRUE;
 }
@@ -219,7 +219,7 @@ void set_unseen(WindowState& window, bool unseen) {
     gtk_window_set_skip_pager_hint(toplevel, unseen ? TRUE : FALSE);
     gtk_window_set_accept_focus(toplevel, unseen ? FALSE : TRUE);
     if (unseen) {
-        const glib::OwnedPtr<cairo_region_t, cairo_region_destroy> nowhere(cairo_region_create());
+        const tws::glib::OwnedPtr<cairo_region_t, cairo_region_destroy> nowhere(cairo_region_create());
         gtk_widget_input_shape_combine_region(window.window, nowhere.get());
     } else {
         gtk_widget_input_shape_combine_region(window.window, nullptr);
@@ -238,7 +238,7 @@ void reveal(WindowState& window) {
 }
 
 std::string label_script(const std::string& label) {
-    return "Object.defineProperty(window, '__shellWindow', { value: " + to_json_text(Json(label)) + " });";
+    return "Object.defineProperty(window, '__shellWindow', { value: " + tws::to_json_text(Json(label)) + " });";
 }
 
 Status create_window(App::Impl& app, const WindowConfig& config) {
@@ -272,7 +272,7 @@ Status create_window(App::Impl& app, const WindowConfig& config) {
     if (config.visible) {
         gtk_widget_show(window.window);
     }
-    return {};
+    return Ok{};
 }
 
 }  // namespace shell::gtk
@@ -284,34 +284,34 @@ bool App::has_window(std::string_view label) const { return m_impl->windows.cont
 Status App::show_window(std::string_view label) {
     const auto it = m_impl->windows.find(label);
     if (it == m_impl->windows.end()) {
-        return Error{ErrorCode::not_found, "no window " + std::string(label)};
+        return Error{"no window " + std::string(label), ErrorCondition::not_found};
     }
     reveal(*it->second);
-    return {};
+    return Ok{};
 }
 
 Status App::draw_unseen(std::string_view label) {
     const auto it = m_impl->windows.find(label);
     if (it == m_impl->windows.end()) {
-        return Error{ErrorCode::not_found, "no window " + std::string(label)};
+        return Error{"no window " + std::string(label), ErrorCondition::not_found};
     }
     gtk::WindowState& window = *it->second;
     if (gtk_widget_get_visible(window.window) != FALSE ||
         gdk_screen_is_composited(gtk_widget_get_screen(window.window)) == FALSE) {
-        return {};
+        return Ok{};
     }
     gtk::set_unseen(window, true);
     gtk_widget_show(window.window);
-    return {};
+    return Ok{};
 }
 
 Status App::close_window(std::string_view label) {
     const auto it = m_impl->windows.find(label);
     if (it == m_impl->windows.end()) {
-        return Error{ErrorCode::not_found, "no window " + std::string(label)};
+        return Error{"no window " + std::string(label), ErrorCondition::not_found};
     }
     gtk_widget_destroy(it->second->window);
-    return {};
+    return Ok{};
 }
 
 }  // namespace shell

@@ -78,9 +78,9 @@ Status read_size(ArgumentReader& reader, int& width, int& height) {
     width = static_cast<int>(std::lround(w));
     height = static_cast<int>(std::lround(h));
     if (width <= 0 || height <= 0) {
-        return Error{ErrorCode::invalid_arguments, "invalid size"};
+        return Error{"invalid size", ErrorCondition::invalid_arguments};
     }
-    return {};
+    return Ok{};
 }
 
 // The window's size limits, kept on the widget for its lifetime; -1 is none.

@@ -1,8 +1,10 @@
 #pragma once
-// An owned POSIX file descriptor, closed when its owner goes.
+// An owned POSIX file descriptor, closed when its owner goes, and writing
+// to one.
 
 #include <unistd.h>
 
+#include <string_view>
 #include <utility>
 
 namespace tws {
@@ -35,5 +37,9 @@ public:
 private:
     int m_fd = -1;
 };
+
+// Writes all of bytes, retrying short and interrupted writes. False on a
+// failure, with errno set by the write that failed.
+[[nodiscard]] bool write_all(int fd, std::string_view bytes);
 
 }  // namespace tws

@@ -24,6 +24,12 @@ enum class ErrorCondition : unsigned char {
     is_link,            // a link met where none is followed
     too_many_links,     // the file has as many names as its file system allows
     not_supported,      // the file system cannot do this at all
+    // The shell's refusals of what a page asks.
+    invalid_message,    // the page's message is not a well-formed call
+    invalid_arguments,  // an operation's arguments are missing, unknown or mistyped
+    unknown_operation,  // no service offers the operation
+    not_allowed,        // outside what the page may write, or not from an own page
+    unavailable,        // no display, no desktop folder, ...
 };
 
 struct Error {
@@ -40,6 +46,7 @@ struct Error {
     std::string_view reason{};
 
     [[nodiscard]] bool is(ErrorCondition expected) const { return condition == expected; }
+    friend bool operator==(const Error&, const Error&) = default;
 };
 
 // The system's message for one of its codes, as it words it.
@@ -61,7 +68,7 @@ Error error_at(Error error, std::string_view path);
 
 // A value or an Error. Small on purpose: C++20 has no std::expected.
 template <typename T>
-class Expected {
+class [[nodiscard]] Expected {
 public:
     Expected(T value) : m_state(std::in_place_index<0>, std::move(value)) {}      // NOLINT(google-explicit-constructor)
     Expected(Error error) : m_state(std::in_place_index<1>, std::move(error)) {}  // NOLINT(google-explicit-constructor)

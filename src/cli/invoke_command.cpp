@@ -8,9 +8,9 @@
 // list is empty and open_path and reveal_path are refused, as the
 // application refuses a path that its list does not hold.
 
+#include "base/json.hpp"
 #include "cli/cli.hpp"
 #include "cli/json_lines_sink.hpp"
-#include "cli/json_text.hpp"
 #include "host/app_state.hpp"
 #include "host/command_registry.hpp"
 

@@ -1,7 +1,7 @@
 #pragma once
 // Prints every event as one JSON line {"event": NAME, "payload": PAYLOAD}.
 
-#include "cli/json_text.hpp"
+#include "base/json.hpp"
 #include "core/event_sink.hpp"
 
 #include <mutex>

@@ -1,8 +1,8 @@
 // twinsweep-cli scan: the application's scan engine on the command line.
 
+#include "base/json.hpp"
 #include "cli/cli.hpp"
 #include "cli/json_lines_sink.hpp"
-#include "cli/json_text.hpp"
 #include "core/path_text.hpp"
 #include "os/terminal.hpp"
 #include "scan/scan.hpp"

@@ -3,13 +3,11 @@
 // page, the command line prints them. A sink never reports a failed delivery
 // back: an event that cannot be delivered is dropped and the work goes on.
 
-#include <nlohmann/json.hpp>
+#include "base/json.hpp"
 
 #include <string_view>
 
 namespace tws {
-
-using Json = nlohmann::ordered_json;
 
 class EventSink {
 public:

@@ -2,8 +2,8 @@
 // The few facts of the platform that the layers above the operating-system
 // code need as plain values: the path separator and where a path's root ends,
 // and Unicode text helpers (what a system error code means is base/error.hpp's).
-// Declared here, at the bottom of the engine; each platform folder of src/os/
-// implements them.
+// Declared here, at the bottom of the engine; core/linux/ and core/windows/
+// implement them.
 
 #include <cstddef>
 #include <string>

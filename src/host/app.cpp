@@ -4,7 +4,6 @@
 #include "host/command_registry.hpp"
 #include "host/opened_paths.hpp"
 
-#include <exception>
 #include <iostream>
 #include <optional>
 #include <string>
@@ -27,19 +26,12 @@ private:
     std::uint64_t m_call_id;
 };
 
+// The registry's command answers as it is, its error with its condition: a
+// command that ends abnormally is caught there, once.
 shell::Reply run_command(const Command& command, const Json& args, EventSink& events, AppState& state,
                          CancelFlag call_cancelled) {
     CommandContext context{events, state, std::move(call_cancelled)};
-    try {
-        Expected<Json> result = command.run(args, context);
-        if (!result) {
-            return shell::Error{shell::ErrorCode::failed, result.error().message};
-        }
-        return std::move(*result);
-    } catch (const std::exception& error) {
-        // A command that ends abnormally still answers its caller.
-        return shell::Error{shell::ErrorCode::failed, "command " + command.name + " failed: " + error.what()};
-    }
+    return command.run(args, context);
 }
 
 constexpr std::chrono::seconds splash_duration{3};
@@ -52,10 +44,10 @@ void draw_main_while_splash_shows(shell::App& app) {
     }
 }
 
-shell::Status hand_over_after_splash(shell::App& app) {
+tws::Status hand_over_after_splash(shell::App& app) {
     for (const char* label : {"splash", "main"}) {
         if (!app.has_window(label)) {
-            return shell::Error{shell::ErrorCode::not_found, "window " + std::string(label) + " does not exist"};
+            return Error{"window " + std::string(label) + " does not exist", ErrorCondition::not_found};
         }
     }
     draw_main_while_splash_shows(app);
@@ -68,7 +60,7 @@ shell::Status hand_over_after_splash(shell::App& app) {
             std::cerr << "twinsweep: cannot show the main window\n";
         }
     });
-    return {};
+    return Ok{};
 }
 
 int fail(const std::string& cause) {
@@ -111,13 +103,12 @@ void hand_to_page(shell::App& app, const shell::OpenedTargets& targets) {
 
 void dispatch_command(shell::App& app, shell::Invocation call, shell::Responder respond) {
     if (call.window != command_window) {
-        respond(
-            shell::Error{shell::ErrorCode::permission_denied, shell::permission_error_text(call.window, call.name)});
+        respond(Error{shell::permission_error_text(call.window, call.name), ErrorCondition::permission_denied});
         return;
     }
     const Command* command = find_command(call.name);
     if (command == nullptr) {
-        respond(shell::Error{shell::ErrorCode::not_found, command_not_found_text(call.name)});
+        respond(Error{command_not_found_text(call.name), ErrorCondition::not_found});
         return;
     }
     std::shared_ptr<AppState> state = app.state<AppState>();

@@ -5,9 +5,9 @@
 
 namespace tws {
 
-shell::Json open_paths_payload(const shell::OpenedTargets& targets) {
-    shell::Json paths = shell::Json::array();
-    shell::Json unusable = shell::Json::array();
+Json open_paths_payload(const shell::OpenedTargets& targets) {
+    Json paths = Json::array();
+    Json unusable = Json::array();
     for (const std::string& path : targets.paths) {
         const auto status = os::status_of(path);
         const bool listable = status && (status->kind == os::FileKind::folder || status->kind == os::FileKind::regular);
@@ -16,7 +16,7 @@ shell::Json open_paths_payload(const shell::OpenedTargets& targets) {
     for (const std::string& other : targets.others) {
         unusable.push_back(path_text(other));
     }
-    shell::Json payload;
+    Json payload;
     payload["paths"] = std::move(paths);
     payload["unusable"] = std::move(unusable);
     return payload;

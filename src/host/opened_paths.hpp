@@ -14,6 +14,6 @@ inline constexpr std::string_view open_paths_event = "open-paths";
 // {"paths": [...], "unusable": [...]}, both as path text: `paths` the
 // folders and files (links followed), in their order; `unusable` what is
 // neither (missing, a device, a pipe, a place that is no local path).
-shell::Json open_paths_payload(const shell::OpenedTargets& targets);
+Json open_paths_payload(const shell::OpenedTargets& targets);
 
 }  // namespace tws

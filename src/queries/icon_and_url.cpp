@@ -1,6 +1,7 @@
 #include "os/icons.hpp"
+#include "os/png.hpp"
 #include "os/url_launcher.hpp"
-#include "queries/png.hpp"
+#include "queries/base64.hpp"
 #include "queries/queries.hpp"
 
 #include <algorithm>
@@ -24,11 +25,11 @@ std::optional<IconImage> get_system_icon(const std::string& path) {
     if (!pixels) {
         return std::nullopt;
     }
-    auto png = encode_png(pixels->width, pixels->height, pixels->rgba);
-    if (png.empty()) {
+    auto png = os::encode_png(pixels->width, pixels->height, pixels->rgba);
+    if (!png) {
         return std::nullopt;
     }
-    return IconImage{pixels->width, pixels->height, std::move(png)};
+    return IconImage{pixels->width, pixels->height, std::move(*png)};
 }
 
 namespace {

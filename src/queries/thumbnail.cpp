@@ -2,7 +2,7 @@
 
 #include "core/path_text.hpp"
 #include "os/thumbnails.hpp"
-#include "queries/png.hpp"
+#include "queries/base64.hpp"
 
 #include <algorithm>
 #include <array>

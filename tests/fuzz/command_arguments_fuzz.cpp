@@ -2,7 +2,7 @@
 // twinsweep-cli reads them, then checked by each command's own reading step,
 // which has no way to act on them: nothing on disk is read, changed or opened.
 
-#include "cli/json_text.hpp"
+#include "base/json.hpp"
 #include "host/command_registry.hpp"
 
 #include <cstddef>
@@ -11,7 +11,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view text(reinterpret_cast<const char*>(data), size);
-    const auto args = tws::cli::parse_json_text(text);
+    const auto args = tws::parse_json_text(text);
     if (!args) {
         return 0;
     }

@@ -22,8 +22,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     bool flag = false;
     double number = 0;
     std::vector<std::string> list;
-    const shell::Json* object = nullptr;
-    const shell::Json* array = nullptr;
+    const tws::Json* object = nullptr;
+    const tws::Json* array = nullptr;
     reader.string("path", text_value, false);
     reader.boolean("recursive", flag, false);
     reader.number("width", number, false);

@@ -24,13 +24,13 @@ TEST(OpenedPaths, ListsFoldersAndFilesInOrderAndReportsTheRest) {
                      tree.path("pipe"),      "/dev/null",          tree.path("link-to-photos"),
                      tree.path("dangling"),  tree.path("bad-\xff")};
     targets.others = {"sftp://host/share", ""};
-    const shell::Json payload = tws::open_paths_payload(targets);
+    const tws::Json payload = tws::open_paths_payload(targets);
 
     EXPECT_EQ(payload["paths"],
-              shell::Json::array({tree.path("notes.txt"), tree.path("photos"), tree.path("link-to-photos")}));
+              tws::Json::array({tree.path("notes.txt"), tree.path("photos"), tree.path("link-to-photos")}));
     EXPECT_EQ(payload["unusable"],
-              shell::Json::array({tree.path("missing"), tree.path("pipe"), "/dev/null", tree.path("dangling"),
-                                  tree.path("bad-\xef\xbf\xbd"), "sftp://host/share", ""}));
+              tws::Json::array({tree.path("missing"), tree.path("pipe"), "/dev/null", tree.path("dangling"),
+                                tree.path("bad-\xef\xbf\xbd"), "sftp://host/share", ""}));
     EXPECT_EQ(payload.begin().key(), "paths");  // the keys' order the page reads
 }
 

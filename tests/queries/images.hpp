@@ -4,7 +4,6 @@
 
 #include <cstdint>
 #include <string>
-#include <utility>
 #include <vector>
 
 namespace tws::test {
@@ -12,7 +11,14 @@ namespace tws::test {
 // A width × height picture of one colour, in the format type ("png", "jpeg" or "bmp").
 bool write_image(const std::string& path, int width, int height, const std::string& type);
 
-// The size of the picture a PNG file's bytes decode to; {-1, -1} when they do not decode.
-std::pair<int, int> decoded_png_size(const std::vector<std::uint8_t>& png);
+// A PNG file's picture as the platform's decoder reads it: its size and its
+// pixels as RGBA rows, top to bottom; -1 × -1 and no pixels when the bytes do
+// not decode.
+struct DecodedPng {
+    int width = -1;
+    int height = -1;
+    std::vector<std::uint8_t> rgba;
+};
+DecodedPng decode_png(const std::vector<std::uint8_t>& png);
 
 }  // namespace tws::test

@@ -6,6 +6,7 @@
 #include <wincodec.h>
 
 #include <map>
+#include <utility>
 
 namespace tws::test {
 
@@ -67,12 +68,13 @@ bool write_image(const std::string& path, int width, int height, const std::stri
     return SUCCEEDED(hr);
 }
 
-std::pair<int, int> decoded_png_size(const std::vector<std::uint8_t>& png) {
+DecodedPng decode_png(const std::vector<std::uint8_t>& png) {
     const Com com;
-    if (com.factory.get() == nullptr) return {-1, -1};
+    if (com.factory.get() == nullptr) return {};
     Owned<IWICStream> stream;
     Owned<IWICBitmapDecoder> decoder;
     Owned<IWICBitmapFrameDecode> frame;
+    Owned<IWICFormatConverter> converter;
     std::vector<BYTE> bytes(png.begin(), png.end());
     HRESULT hr = com.factory->CreateStream(stream.out());
     if (SUCCEEDED(hr)) hr = stream->InitializeFromMemory(bytes.data(), static_cast<DWORD>(bytes.size()));
@@ -84,11 +86,17 @@ std::pair<int, int> decoded_png_size(const std::vector<std::uint8_t>& png) {
     UINT width = 0;
     UINT height = 0;
     if (SUCCEEDED(hr)) hr = frame->GetSize(&width, &height);
+    if (SUCCEEDED(hr)) hr = com.factory->CreateFormatConverter(converter.out());
+    if (SUCCEEDED(hr)) {
+        hr = converter->Initialize(frame.get(), GUID_WICPixelFormat32bppBGRA, WICBitmapDitherTypeNone, nullptr, 0.0,
+                                   WICBitmapPaletteTypeCustom);
+    }
     // The pixels too, not only the header.
-    std::vector<BYTE> pixels(static_cast<std::size_t>(width) * height * 8);
-    if (SUCCEEDED(hr)) hr = frame->CopyPixels(nullptr, width * 8, static_cast<UINT>(pixels.size()), pixels.data());
-    if (FAILED(hr)) return {-1, -1};
-    return {static_cast<int>(width), static_cast<int>(height)};
+    std::vector<BYTE> pixels(static_cast<std::size_t>(width) * height * 4);
+    if (SUCCEEDED(hr)) hr = converter->CopyPixels(nullptr, width * 4, static_cast<UINT>(pixels.size()), pixels.data());
+    if (FAILED(hr)) return {};
+    for (std::size_t at = 0; at < pixels.size(); at += 4) std::swap(pixels[at], pixels[at + 2]);
+    return DecodedPng{static_cast<int>(width), static_cast<int>(height), {pixels.begin(), pixels.end()}};
 }
 
 }  // namespace tws::test

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <utility>
 
 namespace tws {
 namespace {
@@ -58,7 +59,8 @@ std::vector<std::uint8_t> from_base64(std::string_view text) {
 
 // The size of the PNG the answer carries, read back from its bytes.
 std::pair<int, int> decoded_size(const std::string& base64_png) {
-    return test::decoded_png_size(from_base64(base64_png));
+    const test::DecodedPng decoded = test::decode_png(from_base64(base64_png));
+    return {decoded.width, decoded.height};
 }
 
 TEST(Thumbnail, FitsTheImageIntoTheSizeKeepingItsShapeAndNeverEnlarging) {

@@ -13,7 +13,7 @@ namespace {
 TEST(AppLifetime, CannotBeDestroyedCopiedOrOwned) {
     static_assert(!std::is_destructible_v<shell::App>);
     static_assert(!std::is_copy_constructible_v<shell::App>);
-    static_assert(std::is_same_v<decltype(shell::App::create(shell::AppConfig{})), shell::Result<shell::App*>>);
+    static_assert(std::is_same_v<decltype(shell::App::create(shell::AppConfig{})), tws::Expected<shell::App*>>);
     SUCCEED();
 }
 

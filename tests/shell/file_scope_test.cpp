@@ -23,7 +23,7 @@ using tws::test::TempTree;
 namespace fs = std::filesystem;
 
 // nullopt when done, else the message.
-std::optional<std::string> error_text(const shell::Status& status) {
+std::optional<std::string> error_text(const tws::Status& status) {
     return status ? std::nullopt : std::optional<std::string>(status.error().message);
 }
 
@@ -35,7 +35,7 @@ std::set<std::string> entries_below(const std::string& folder) {
     return names;
 }
 
-std::string os_error(int code, const std::string& path) { return shell::os_error_text(code) + ": " + path; }
+std::string os_error(int code, const std::string& path) { return tws::os_error_text(code) + ": " + path; }
 
 TEST(FileScope, WritesOnlyWhereTheScopeReachesAsTheWalkFindsIt) {
     TempTree tree(R"(

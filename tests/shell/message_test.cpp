@@ -2,7 +2,7 @@
 // is refused, and a service call's arguments may hold only known keys.
 
 #include "shell/message.hpp"
-#include "shell/json.hpp"
+#include "base/json.hpp"
 
 #include <gtest/gtest.h>
 
@@ -46,7 +46,7 @@ TEST(CallMessage, RefusesAnythingElse) {
     for (const auto& [text, reason] : cases) {
         auto parsed = shell::parse_call_message(text);
         ASSERT_FALSE(parsed) << text;
-        EXPECT_EQ(parsed.error().code, shell::ErrorCode::invalid_message) << text;
+        EXPECT_EQ(parsed.error().condition, tws::ErrorCondition::invalid_message) << text;
         EXPECT_TRUE(parsed.error().message.starts_with("invalid message: ")) << parsed.error().message;
         EXPECT_NE(parsed.error().message.find(reason), std::string::npos) << text << " -> " << parsed.error().message;
     }
@@ -80,7 +80,7 @@ TEST(CallMessage, RefusesDeepNestingBeforeBuildingIt) {
 TEST(CallMessage, CountsNoBracketInsideAString) {
     // A report's text may hold any number of brackets, quotes and backslashes.
     const std::string text = std::string(100'000, '[') + "\"]{\\" + std::string(100'000, '{') + "\\\"";
-    shell::Json message{{"kind", "service"}, {"id", 1}, {"name", "fs:write_text_file"}, {"args", {{"contents", text}}}};
+    tws::Json message{{"kind", "service"}, {"id", 1}, {"name", "fs:write_text_file"}, {"args", {{"contents", text}}}};
     auto parsed = shell::parse_call_message(message.dump());
     ASSERT_TRUE(parsed) << parsed.error().message;
     EXPECT_EQ(parsed->args["contents"], text);
@@ -117,7 +117,7 @@ TEST(CallMessage, TakesSideTextsOnlyIntoNullArguments) {
 }
 
 TEST(ArgumentReader, AcceptsKnownKeysAndLeavesAbsentOptionalOnes) {
-    const auto args = shell::Json::parse(R"({"path":"/a","recursive":true,"title":null})");
+    const auto args = tws::Json::parse(R"({"path":"/a","recursive":true,"title":null})");
     shell::ArgumentReader reader(args, "fs:mkdir");
     std::string path;
     bool recursive = false;
@@ -127,7 +127,7 @@ TEST(ArgumentReader, AcceptsKnownKeysAndLeavesAbsentOptionalOnes) {
     EXPECT_TRUE(reader.boolean("recursive", recursive));
     EXPECT_TRUE(reader.string("title", title, false));
     EXPECT_TRUE(reader.string_list("parts", parts, false));
-    const shell::Status read = reader.finish();
+    const tws::Status read = reader.finish();
     EXPECT_TRUE(read) << read.error().message;
     EXPECT_EQ(path, "/a");
     EXPECT_TRUE(recursive);
@@ -148,21 +148,21 @@ TEST(ArgumentReader, RefusesUnknownMissingAndMistypedKeys) {
         {R"([])", "invalid args for `fs:mkdir`: the arguments are not a JSON object"},
     };
     for (const Case& c : cases) {
-        const auto args = shell::Json::parse(c.args);
+        const auto args = tws::Json::parse(c.args);
         shell::ArgumentReader reader(args, "fs:mkdir");
         std::string path;
         bool recursive = false;
         reader.string("path", path);
         reader.boolean("recursive", recursive, false);
-        const shell::Status read = reader.finish();
+        const tws::Status read = reader.finish();
         ASSERT_FALSE(read) << c.args;
-        EXPECT_EQ(read.error(), (shell::Error{shell::ErrorCode::invalid_arguments, c.error})) << c.args;
+        EXPECT_EQ(read.error(), (tws::Error{c.error, tws::ErrorCondition::invalid_arguments})) << c.args;
     }
-    const auto list = shell::Json::parse(R"({"parts":["a",1]})");
+    const auto list = tws::Json::parse(R"({"parts":["a",1]})");
     shell::ArgumentReader list_reader(list, "path:join");
     std::vector<std::string> parts;
     EXPECT_FALSE(list_reader.string_list("parts", parts));
-    const shell::Status read = list_reader.finish();
+    const tws::Status read = list_reader.finish();
     ASSERT_FALSE(read);
     EXPECT_EQ(read.error().message, "invalid args for `path:join`: `parts` must be an array of strings");
 }
@@ -182,7 +182,7 @@ TEST(JsStringLiteral, EscapesWhatWouldEndOrBendTheLiteral) {
     };
     for (const auto& [text, literal] : cases) {
         std::string out = "x=";
-        shell::append_js_string_literal(out, text);
+        tws::append_js_string_literal(out, text);
         EXPECT_EQ(out, "x=" + literal) << text;
     }
 }

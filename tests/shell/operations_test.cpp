@@ -24,14 +24,14 @@ struct Call {
 
 shell::OperationTable<Window> table_with_services() {
     shell::OperationTable<Window> table;
-    table.add_immediate("path:join", [](Window& window, const shell::Json& args) -> shell::Reply {
+    table.add_immediate("path:join", [](Window& window, const tws::Json& args) -> shell::Reply {
         window.ran.push_back("path:join");
-        return shell::Json(args.at("parts")[0].get<std::string>() + "/" + args.at("parts")[1].get<std::string>());
+        return tws::Json(args.at("parts")[0].get<std::string>() + "/" + args.at("parts")[1].get<std::string>());
     });
     // Needs another permission than its name.
-    table.add("window:close", "window:manage", [](Window& window, const shell::Json&, const shell::Responder& respond) {
+    table.add("window:close", "window:manage", [](Window& window, const tws::Json&, const shell::Responder& respond) {
         window.ran.push_back("window:close");
-        respond(shell::Json(nullptr));
+        respond(tws::Json(nullptr));
     });
     return table;
 }
@@ -43,7 +43,7 @@ TEST(OperationTable, RunsAPermittedOperationWithItsArguments) {
     Window window;
     for (const char* operation : {"path:join", "window:close"}) {
         Call call;
-        table.dispatch(permissions, "main", operation, window, shell::Json{{"parts", {"a", "b"}}}, call.responder());
+        table.dispatch(permissions, "main", operation, window, tws::Json{{"parts", {"a", "b"}}}, call.responder());
         ASSERT_TRUE(call.reply.has_value()) << operation;
         ASSERT_TRUE(*call.reply) << call.reply->error().message;
     }
@@ -57,28 +57,28 @@ TEST(OperationTable, RefusesBeforeRunningAndAnswersUnknownOperationsOnce) {
     struct Case {
         const char* window;
         const char* operation;
-        shell::Error error;
+        tws::Error error;
     };
     const Case cases[] = {
         // A window not in the set may call nothing.
         {"splash",
          "path:join",
-         {shell::ErrorCode::permission_denied, "permission denied: `path:join` is not allowed in window `splash`"}},
+         {"permission denied: `path:join` is not allowed in window `splash`", tws::ErrorCondition::permission_denied}},
         // The permission is the operation's, not its name.
         {"main",
          "window:close",
-         {shell::ErrorCode::permission_denied, "permission denied: `window:close` is not allowed in window `main`"}},
+         {"permission denied: `window:close` is not allowed in window `main`", tws::ErrorCondition::permission_denied}},
         // Unknown and not permitted: refused like any other call, so a page
         // cannot probe what exists.
         {"main",
          "fs:remove",
-         {shell::ErrorCode::permission_denied, "permission denied: `fs:remove` is not allowed in window `main`"}},
-        {"main", "path:nothing", {shell::ErrorCode::unknown_operation, "unknown operation `path:nothing`"}},
+         {"permission denied: `fs:remove` is not allowed in window `main`", tws::ErrorCondition::permission_denied}},
+        {"main", "path:nothing", {"unknown operation `path:nothing`", tws::ErrorCondition::unknown_operation}},
     };
     for (const Case& c : cases) {
         Window window;
         Call call;
-        table.dispatch(permissions, c.window, c.operation, window, shell::Json::object(), call.responder());
+        table.dispatch(permissions, c.window, c.operation, window, tws::Json::object(), call.responder());
         ASSERT_TRUE(call.reply.has_value()) << c.operation;
         ASSERT_FALSE(*call.reply) << c.operation;
         EXPECT_EQ(call.reply->error(), c.error);
@@ -89,15 +89,15 @@ TEST(OperationTable, RefusesBeforeRunningAndAnswersUnknownOperationsOnce) {
 TEST(OperationTable, AHandlerMayAnswerLater) {
     shell::OperationTable<Window> table;
     shell::Responder kept;
-    table.add("dialog:open", [&kept](Window&, const shell::Json&, const shell::Responder& respond) { kept = respond; });
+    table.add("dialog:open", [&kept](Window&, const tws::Json&, const shell::Responder& respond) { kept = respond; });
     shell::PermissionSet permissions;
     permissions.allow("main", {"dialog:open"});
     Window window;
     Call call;
-    table.dispatch(permissions, "main", "dialog:open", window, shell::Json::object(), call.responder());
+    table.dispatch(permissions, "main", "dialog:open", window, tws::Json::object(), call.responder());
     EXPECT_FALSE(call.reply.has_value());
     ASSERT_TRUE(kept);
-    kept(shell::Json("/chosen"));
+    kept(tws::Json("/chosen"));
     ASSERT_TRUE(call.reply.has_value());
     EXPECT_EQ(call.reply->value(), "/chosen");
 }

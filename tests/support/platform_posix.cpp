@@ -1,7 +1,9 @@
 #include "support/platform.hpp"
 #include "support/temp_tree.hpp"
 
+#include "base/descriptor.hpp"
 #include "base/error.hpp"
+#include "base/json.hpp"
 #include "core/path_text.hpp"
 
 #include <fcntl.h>
@@ -153,14 +155,6 @@ ProgramRun run_program(const std::string& program, const std::vector<std::string
 
 namespace {
 
-void write_all(int fd, std::string_view text) {
-    while (!text.empty()) {
-        const ssize_t written = ::write(fd, text.data(), text.size());
-        if (written <= 0) return;
-        text.remove_prefix(static_cast<std::size_t>(written));
-    }
-}
-
 Json child_failed(const std::string& reason) { return Json{{"child failed", reason}}; }
 
 }  // namespace
@@ -192,7 +186,7 @@ Json run_unprivileged(const std::function<Json()>& body) {
                 seen = child_failed(std::string("exception: ") + failure.what());
             }
         }
-        write_all(channel[1], seen.dump(-1, ' ', false, Json::error_handler_t::replace));
+        static_cast<void>(tws::write_all(channel[1], tws::to_json_text(seen)));
         ::_exit(0);
     }
     ::close(channel[1]);

@@ -2,6 +2,7 @@
 #include "support/temp_tree.hpp"
 
 #include "base/error.hpp"
+#include "base/windows/utf16.hpp"
 #include "os/windows/wide.hpp"
 
 #include <windows.h>
@@ -18,8 +19,8 @@ namespace platform {
 
 namespace {
 
-using os::windows::narrow;
-using os::windows::widen;
+using windows::narrow;
+using windows::widen;
 
 // An argument as the C runtime's parser reads it back (quotes and the
 // backslashes before them escaped).
@@ -224,8 +225,8 @@ std::string missing_file_text() { return os_error_text(ERROR_FILE_NOT_FOUND); }
 
 Json run_with_file_unreadable(const std::string& path, const std::function<Json()>& body) {
     // No sharing at all: every other open of the file fails while this handle lives.
-    const os::windows::Handle held(::CreateFileW(os::windows::widen(path).c_str(), GENERIC_READ, 0, nullptr,
-                                                 OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    const os::windows::Handle held(::CreateFileW(windows::widen(path).c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+                                                 FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!held.valid()) return Json{{"child failed", "the file cannot be held open"}};
     return body();
 }

@@ -12,11 +12,11 @@
 // pool threads, pending replies and scheduled tasks may use it at any moment,
 // and the process ends without waiting for them. There is one per process.
 
+#include "base/json.hpp"
 #include "shell/assets.hpp"
-#include "shell/json.hpp"
 #include "shell/permissions.hpp"
 #include "shell/policy.hpp"
-#include "shell/result.hpp"
+#include "shell/reply.hpp"
 #include "shell/thread_pool.hpp"
 
 #include <atomic>
@@ -96,7 +96,7 @@ public:
     // this user, hands them to it (or, without any, brings it forward) and
     // answers nullptr: the caller then ends. Under automation the start
     // runs on its own instead.
-    static Result<App*> create(AppConfig config, std::vector<std::string> open = {});
+    static Expected<App*> create(AppConfig config, std::vector<std::string> open = {});
     ~App() = delete;
     App(const App&) = delete;
     App& operator=(const App&) = delete;

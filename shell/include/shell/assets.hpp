@@ -2,7 +2,7 @@
 // The front-end files compiled into the executable: a read-only table of
 // Brotli-compressed bytes, sorted by path for binary search.
 
-#include "shell/result.hpp"
+#include "shell/reply.hpp"
 
 #include <cstddef>
 #include <span>
@@ -34,7 +34,7 @@ private:
 };
 
 // The file's bytes; an error when the stored data is damaged or of the wrong size.
-Result<std::string> decompress(const Asset& asset);
+Expected<std::string> decompress(const Asset& asset);
 
 // MIME type from the path's extension; "application/octet-stream" when unknown.
 std::string_view content_type(std::string_view path);

@@ -15,7 +15,7 @@
 // walk ends on is the one written to, by descriptor. So a folder swapped for
 // a link between the check and the write cannot lead the write elsewhere.
 
-#include "shell/result.hpp"
+#include "shell/reply.hpp"
 
 #include <optional>
 #include <string>
@@ -31,9 +31,6 @@ inline constexpr std::string_view nul_in_path_text = "path contains a NUL byte";
 // Inline: the message reader uses it too, and builds on its own for fuzzing.
 [[nodiscard]] inline bool has_nul_byte(std::string_view text) { return text.find('\0') != std::string_view::npos; }
 
-// "<system message> (os error N)"
-std::string os_error_text(int errno_value);
-
 // "path not allowed: <path>"
 std::string scope_error_text(std::string_view path);
 
@@ -46,7 +43,7 @@ public:
 
     // Each fails with "path contains a NUL byte" (invalid_arguments), "path
     // not allowed: <path>" (not_allowed), or the system's error followed by
-    // ": <path>" (system).
+    // ": <path>" (os_error: its code, condition and path).
 
     // Missing parent folders are created only when `recursive`. A missing
     // folder followed later by ".." is refused: nothing is made for it.

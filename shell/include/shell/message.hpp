@@ -5,8 +5,8 @@
 // Unknown, missing or mistyped keys are refused, so a page cannot smuggle
 // fields past the dispatcher.
 
-#include "shell/json.hpp"
-#include "shell/result.hpp"
+#include "base/json.hpp"
+#include "shell/reply.hpp"
 
 #include <cstddef>
 #include <cstdint>
@@ -37,9 +37,9 @@ struct SideText {
     std::string text;
 };
 
-// The message, or why it was refused (ErrorCode::invalid_message). Each side
+// The message, or why it was refused (ErrorCondition::invalid_message). Each side
 // text must fill an argument that is null in the JSON, once.
-Result<CallMessage> parse_call_message(std::string_view text, std::vector<SideText> side_texts = {});
+Expected<CallMessage> parse_call_message(std::string_view text, std::vector<SideText> side_texts = {});
 
 // Strict reading of a service call's argument object: every key must be one
 // the operation knows, and of the right type.
@@ -62,7 +62,7 @@ public:
     bool array(std::string_view key, const Json*& out, bool required = true);
 
     // Call after reading every known key: the first error met while
-    // reading (ErrorCode::invalid_arguments), or a key nobody read.
+    // reading (ErrorCondition::invalid_arguments), or a key nobody read.
     [[nodiscard]] Status finish();
 
 private:

@@ -4,9 +4,9 @@
 // handler. The permission check and the answer to an unknown operation live
 // here and nowhere else.
 
-#include "shell/json.hpp"
+#include "base/json.hpp"
 #include "shell/permissions.hpp"
-#include "shell/result.hpp"
+#include "shell/reply.hpp"
 
 #include <functional>
 #include <map>
@@ -54,11 +54,11 @@ public:
         const auto it = m_entries.find(operation);
         const std::string_view permission = it != m_entries.end() ? std::string_view(it->second.permission) : operation;
         if (!permissions.allows(window, permission)) {
-            respond(Error{ErrorCode::permission_denied, permission_error_text(window, operation)});
+            respond(Error{permission_error_text(window, operation), ErrorCondition::permission_denied});
             return;
         }
         if (it == m_entries.end()) {
-            respond(Error{ErrorCode::unknown_operation, unknown_operation_text(operation)});
+            respond(Error{unknown_operation_text(operation), ErrorCondition::unknown_operation});
             return;
         }
         it->second.handler(context, args, respond);

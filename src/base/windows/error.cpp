@@ -1,5 +1,7 @@
 #include "base/error.hpp"
 
+#include "base/windows/utf16.hpp"
+
 #include <windows.h>
 
 namespace tws {
@@ -21,14 +23,7 @@ std::string system_message(int code) {
     while (!message.empty() && (message.back() == L'\n' || message.back() == L'\r' || message.back() == L' ')) {
         message.pop_back();
     }
-    const int size = ::WideCharToMultiByte(CP_UTF8, 0, message.data(), static_cast<int>(message.size()), nullptr, 0,
-                                           nullptr, nullptr);
-    std::string utf8(static_cast<std::size_t>(size > 0 ? size : 0), '\0');
-    if (size > 0) {
-        ::WideCharToMultiByte(CP_UTF8, 0, message.data(), static_cast<int>(message.size()), utf8.data(), size, nullptr,
-                              nullptr);
-    }
-    return utf8;
+    return windows::narrow(message);
 }
 
 ErrorCondition condition_of(int code) {

@@ -1,11 +1,11 @@
 #include "os/desktop.hpp"
-#include "shell/glib_ptr.hpp"
+#include "base/glib_ptr.hpp"
 
 namespace tws::os {
 
-using shell::glib::adopt;
-using shell::glib::GCharPtr;
-using shell::glib::GErrorSlot;
+using tws::glib::adopt;
+using tws::glib::GCharPtr;
+using tws::glib::GErrorSlot;
 
 namespace {
 

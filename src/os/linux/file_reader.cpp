@@ -1,6 +1,8 @@
 #include "os/file_reader.hpp"
 #include "os/linux/status_conversion.hpp"
 
+#include "base/descriptor.hpp"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -32,17 +34,11 @@ Expected<FileReader> FileReader::adopt_regular(int fd, std::string_view path) {
     if (fd < 0) {
         return os_error(errno, std::string(path));
     }
+    Descriptor file(fd);
     struct stat st {};
-    if (::fstat(fd, &st) != 0) {
-        const int error = errno;
-        ::close(fd);
-        return os_error(error, std::string(path));
-    }
-    if (!S_ISREG(st.st_mode)) {
-        ::close(fd);
-        return os_error(S_ISDIR(st.st_mode) ? EISDIR : EINVAL, std::string(path));
-    }
-    return FileReader(fd);
+    if (::fstat(file.get(), &st) != 0) return os_error(errno, std::string(path));
+    if (!S_ISREG(st.st_mode)) return os_error(S_ISDIR(st.st_mode) ? EISDIR : EINVAL, std::string(path));
+    return FileReader(file.release());
 }
 
 Expected<FileReader> FileReader::open_regular(const std::string& path) {

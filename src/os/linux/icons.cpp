@@ -1,6 +1,6 @@
 #include "os/icons.hpp"
 
-#include "shell/glib_ptr.hpp"
+#include "base/glib_ptr.hpp"
 
 #include <dlfcn.h>
 #include <gtk/gtk.h>
@@ -13,10 +13,10 @@ namespace tws::os {
 
 namespace {
 
-using shell::glib::GMainContextPtr;
-using shell::glib::GMainLoopPtr;
-using shell::glib::GObjectPtr;
-using shell::glib::GSourcePtr;
+using tws::glib::GMainContextPtr;
+using tws::glib::GMainLoopPtr;
+using tws::glib::GObjectPtr;
+using tws::glib::GSourcePtr;
 
 // Without a display there is no screen theme, so the theme is made by hand
 // with a fixed name (its hicolor fallback comes with it).

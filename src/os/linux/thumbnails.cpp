@@ -1,5 +1,7 @@
 #include "os/thumbnails.hpp"
-#include "shell/glib_ptr.hpp"
+#include "base/descriptor.hpp"
+#include "base/glib_ptr.hpp"
+#include "os/linux/png.hpp"
 
 #include <fcntl.h>
 #include <gdk-pixbuf/gdk-pixbuf.h>
@@ -12,24 +14,10 @@
 
 namespace tws::os {
 
-using shell::glib::adopt;
-using shell::glib::GErrorSlot;
+using tws::glib::adopt;
+using tws::glib::GErrorSlot;
 
 namespace {
-
-class OpenFile {
-public:
-    explicit OpenFile(int fd) : m_fd(fd) {}
-    ~OpenFile() {
-        if (m_fd >= 0) ::close(m_fd);
-    }
-    OpenFile(const OpenFile&) = delete;
-    OpenFile& operator=(const OpenFile&) = delete;
-    [[nodiscard]] int get() const { return m_fd; }
-
-private:
-    int m_fd;
-};
 
 // Formats decoded at the size asked for; the others are decoded whole
 // before they are scaled, so their size is bounded.
@@ -50,8 +38,8 @@ Error failure_on(int code, const std::string& path) {
 
 Expected<std::optional<Thumbnail>> image_thumbnail(const std::string& path, int max_side) {
     // The last component is never followed; a FIFO must not block the open.
-    const OpenFile file(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
-    if (file.get() < 0) {
+    const Descriptor file(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+    if (!file.valid()) {
         if (errno == ELOOP) return std::optional<Thumbnail>();
         return failure_on(errno, path);
     }
@@ -65,7 +53,7 @@ Expected<std::optional<Thumbnail>> image_thumbnail(const std::string& path, int 
     int height = 0;
     GdkPixbufFormat* format = gdk_pixbuf_get_file_info(opened.c_str(), &width, &height);
     if (format == nullptr || width <= 0 || height <= 0) return std::optional<Thumbnail>();
-    const shell::glib::GCharPtr format_name(gdk_pixbuf_format_get_name(format));
+    const tws::glib::GCharPtr format_name(gdk_pixbuf_format_get_name(format));
     if (!decodes_at_scale(format_name.get()) &&
         static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height) > max_whole_pixels) {
         return std::optional<Thumbnail>();
@@ -75,17 +63,12 @@ Expected<std::optional<Thumbnail>> image_thumbnail(const std::string& path, int 
     const auto pixbuf = adopt(gdk_pixbuf_new_from_file_at_scale(opened.c_str(), fits ? -1 : max_side,
                                                                 fits ? -1 : max_side, TRUE, error.out()));
     if (!pixbuf) return Error{"the image cannot be read: " + error.message()};
-    gchar* buffer = nullptr;
-    gsize size = 0;
-    if (!gdk_pixbuf_save_to_buffer(pixbuf.get(), &buffer, &size, "png", error.out(), nullptr)) {
-        return Error{"the thumbnail cannot be written: " + error.message()};
-    }
-    const shell::glib::GCharPtr owned(buffer);
+    auto png = png_of_pixbuf(pixbuf.get(), "the thumbnail cannot be written");
+    if (!png) return png.error();
     Thumbnail thumbnail;
     thumbnail.width = static_cast<std::uint32_t>(gdk_pixbuf_get_width(pixbuf.get()));
     thumbnail.height = static_cast<std::uint32_t>(gdk_pixbuf_get_height(pixbuf.get()));
-    const auto* bytes = reinterpret_cast<const std::uint8_t*>(buffer);
-    thumbnail.png.assign(bytes, bytes + size);
+    thumbnail.png = std::move(*png);
     return std::optional<Thumbnail>(std::move(thumbnail));
 }
 

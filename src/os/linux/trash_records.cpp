@@ -34,18 +34,6 @@ constexpr std::string_view hidden_prefix = ".twinsweep-record-";
 // percent-encoded); a longer file is not one of ours.
 constexpr std::size_t longest_record = std::size_t{16} * 1024;
 
-bool write_all(int fd, std::string_view text) {
-    while (!text.empty()) {
-        const ssize_t put = ::write(fd, text.data(), text.size());
-        if (put < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        text.remove_prefix(static_cast<std::size_t>(put));
-    }
-    return true;
-}
-
 std::optional<pid_t> parse_pid(std::string_view digits) {
     pid_t pid = 0;
     const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), pid);

@@ -1,10 +1,10 @@
 #include "os/url_launcher.hpp"
-#include "shell/glib_ptr.hpp"
+#include "base/glib_ptr.hpp"
 
 namespace tws::os {
 
-using shell::glib::GErrorSlot;
-using shell::glib::GObjectPtr;
+using tws::glib::GErrorSlot;
+using tws::glib::GObjectPtr;
 
 Status launch_default_handler(const std::string& uri) {
     GErrorSlot error;

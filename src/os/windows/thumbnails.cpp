@@ -1,12 +1,12 @@
 #include "os/thumbnails.hpp"
 
 #include "os/windows/com_apartment.hpp"
+#include "os/windows/png.hpp"
 #include "os/windows/wide.hpp"
 
 #include <wincodec.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <utility>
 
 namespace tws::os {
@@ -14,6 +14,7 @@ namespace tws::os {
 namespace {
 
 using windows::Handle;
+using windows::imaging_error;
 template <typename T>
 using Com = windows::ComPtr<T>;
 
@@ -21,44 +22,9 @@ using Com = windows::ComPtr<T>;
 // are scaled, so their size is bounded.
 constexpr std::uint64_t max_whole_pixels = std::uint64_t{64} * 1024 * 1024;
 
-Error imaging_error(const char* what, HRESULT code) {
-    char text[16];
-    std::snprintf(text, sizeof text, "0x%08lX", static_cast<unsigned long>(code));
-    return Error{std::string(what) + " (HRESULT " + text + ")"};
-}
-
 std::uint32_t scaled(std::uint32_t side, std::uint32_t other, std::uint32_t other_target) {
     const auto value = (static_cast<std::uint64_t>(side) * other_target + other / 2) / other;
     return static_cast<std::uint32_t>(std::max<std::uint64_t>(value, 1));
-}
-
-// The scaled picture as a PNG file, written by the imaging component's own encoder.
-Expected<std::vector<std::uint8_t>> encode(IWICImagingFactory* factory, IWICBitmapSource* source) {
-    Com<IStream> stream;
-    HRESULT hr = ::CreateStreamOnHGlobal(nullptr, TRUE, stream.out());
-    Com<IWICBitmapEncoder> encoder;
-    Com<IWICBitmapFrameEncode> frame;
-    if (SUCCEEDED(hr)) hr = factory->CreateEncoder(GUID_ContainerFormatPng, nullptr, encoder.out());
-    if (SUCCEEDED(hr)) hr = encoder->Initialize(stream.get(), WICBitmapEncoderNoCache);
-    if (SUCCEEDED(hr)) hr = encoder->CreateNewFrame(frame.out(), nullptr);
-    if (SUCCEEDED(hr)) hr = frame->Initialize(nullptr);
-    UINT width = 0;
-    UINT height = 0;
-    if (SUCCEEDED(hr)) hr = source->GetSize(&width, &height);
-    if (SUCCEEDED(hr)) hr = frame->SetSize(width, height);
-    WICPixelFormatGUID format = GUID_WICPixelFormat32bppBGRA;
-    if (SUCCEEDED(hr)) hr = frame->SetPixelFormat(&format);
-    if (SUCCEEDED(hr)) hr = frame->WriteSource(source, nullptr);
-    if (SUCCEEDED(hr)) hr = frame->Commit();
-    if (SUCCEEDED(hr)) hr = encoder->Commit();
-    ULARGE_INTEGER size{};
-    if (SUCCEEDED(hr)) hr = stream->Seek(LARGE_INTEGER{}, STREAM_SEEK_END, &size);
-    if (SUCCEEDED(hr)) hr = stream->Seek(LARGE_INTEGER{}, STREAM_SEEK_SET, nullptr);
-    std::vector<std::uint8_t> png(static_cast<std::size_t>(size.QuadPart));
-    ULONG got = 0;
-    if (SUCCEEDED(hr)) hr = stream->Read(png.data(), static_cast<ULONG>(png.size()), &got);
-    if (FAILED(hr) || got != png.size()) return imaging_error("the thumbnail cannot be written", hr);
-    return png;
 }
 
 // The answer's text is the system's alone, as the page shows it; the path
@@ -127,9 +93,10 @@ Expected<std::optional<Thumbnail>> image_thumbnail(const std::string& path, int 
     Com<IWICBitmap> pixels;
     if (SUCCEEDED(hr)) hr = factory->CreateBitmapFromSource(converter.get(), WICBitmapCacheOnLoad, pixels.out());
     if (FAILED(hr)) return imaging_error("the image cannot be read", hr);
-    auto png = encode(factory.get(), pixels.get());
-    if (!png) return png.error();
-    return std::optional<Thumbnail>(Thumbnail{target_width, target_height, std::move(*png)});
+    std::vector<std::uint8_t> png;
+    hr = windows::write_png(factory.get(), pixels.get(), png);
+    if (FAILED(hr)) return windows::imaging_error("the thumbnail cannot be written", hr);
+    return std::optional<Thumbnail>(Thumbnail{target_width, target_height, std::move(png)});
 }
 
 }  // namespace tws::os

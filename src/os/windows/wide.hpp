@@ -3,6 +3,7 @@
 // UTF-16 towards the system, long paths, handles and system error codes.
 
 #include "base/error.hpp"
+#include "base/windows/utf16.hpp"
 #include "os/file_status.hpp"
 
 #include <windows.h>
@@ -21,10 +22,9 @@ inline constexpr DWORD error_stopped_on_link = 681;
 // ERROR_DIRECTORY_NOT_SUPPORTED, likewise: an operation on a file met a folder.
 inline constexpr DWORD error_folder_not_supported = 336;
 
-// UTF-8 to UTF-16; invalid sequences become U+FFFD.
-std::wstring widen(std::string_view utf8);
-// UTF-16 to UTF-8; unpaired surrogates become U+FFFD.
-std::string narrow(std::wstring_view utf16);
+// base's conversions, under the names this folder's sources use.
+using tws::windows::narrow;
+using tws::windows::widen;
 
 // The path for the system's wide calls: absolute, with the \\?\ prefix that
 // lifts the MAX_PATH limit (\\?\UNC\ for a network path). A relative path is

@@ -1,6 +1,8 @@
 #include "core/system.hpp"
 
-#include "os/windows/wide.hpp"
+#include "base/windows/utf16.hpp"
+
+#include <windows.h>
 
 #include <string>
 
@@ -8,8 +10,8 @@ namespace tws::system {
 
 namespace {
 
-using os::windows::narrow;
-using os::windows::widen;
+using windows::narrow;
+using windows::widen;
 
 bool is_letter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 

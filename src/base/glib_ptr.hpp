@@ -1,5 +1,5 @@
 #pragma once
-// GLib ownership for the shell and the application: every owned GLib
+// GLib ownership for the shell and the engine's Linux services: every owned GLib
 // reference lives in one of these handles, released with its type's own
 // function. GObjects go through g_object_unref; boxed and other non-GObject
 // types (WebKitScriptMessageReply, GBytes, GMainContext, ...) name their
@@ -11,7 +11,7 @@
 #include <memory>
 #include <string>
 
-namespace shell::glib {
+namespace tws::glib {
 
 // A reference released with `Release`.
 template <typename T, auto Release>
@@ -76,4 +76,4 @@ private:
     GError* m_error = nullptr;
 };
 
-}  // namespace shell::glib
+}  // namespace tws::glib

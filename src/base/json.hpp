@@ -1,5 +1,8 @@
 #pragma once
-// The shell speaks JSON with the page. Key order is kept as written.
+// JSON text, as the shell speaks it with the page and the command line
+// reads and writes it. Key order is kept as written.
+
+#include "base/error.hpp"
 
 #include <nlohmann/json.hpp>
 
@@ -10,7 +13,7 @@
 #include <string_view>
 #include <utility>
 
-namespace shell {
+namespace tws {
 
 using Json = nlohmann::ordered_json;
 
@@ -107,4 +110,11 @@ inline JsonShape json_shape(std::string_view text, std::size_t max_depth) {
     return depth == 0 ? JsonShape::fits : JsonShape::invalid;
 }
 
-}  // namespace shell
+// How deep untrusted JSON text may nest by default.
+inline constexpr std::size_t max_json_depth = 64;
+
+// The value, or "not valid JSON" / "JSON nested too deeply (more than N
+// levels)": the depth is measured before anything is built.
+Expected<Json> parse_json_text(std::string_view text, std::size_t max_depth = max_json_depth);
+
+}  // namespace tws

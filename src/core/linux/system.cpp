@@ -1,8 +1,6 @@
 #include "core/system.hpp"
 
-#include <glib.h>
-
-#include <memory>
+#include "base/glib_ptr.hpp"
 
 namespace tws::system {
 
@@ -12,24 +10,17 @@ bool is_separator(char c) { return c == '/'; }
 
 std::size_t root_length(std::string_view path) { return !path.empty() && path.front() == '/' ? 1 : 0; }
 
-namespace {
-struct GFreeDeleter {
-    void operator()(gchar* p) const noexcept { g_free(p); }
-};
-using GCharPtr = std::unique_ptr<gchar, GFreeDeleter>;
-}  // namespace
-
 bool is_valid_utf8(std::string_view bytes) {
     return g_utf8_validate_len(bytes.data(), static_cast<gsize>(bytes.size()), nullptr) != 0;
 }
 
 std::string valid_utf8(std::string_view bytes) {
-    GCharPtr valid(g_utf8_make_valid(bytes.data(), static_cast<gssize>(bytes.size())));
+    const glib::GCharPtr valid(g_utf8_make_valid(bytes.data(), static_cast<gssize>(bytes.size())));
     return std::string(valid.get());
 }
 
 std::string to_upper(std::string_view utf8_text) {
-    GCharPtr upper(g_utf8_strup(utf8_text.data(), static_cast<gssize>(utf8_text.size())));
+    const glib::GCharPtr upper(g_utf8_strup(utf8_text.data(), static_cast<gssize>(utf8_text.size())));
     return std::string(upper.get());
 }
 
