@@ -25,6 +25,7 @@ struct Frame {
     std::vector<BufferedEntry> buffered;
     std::size_t next_buffered = 0;
     std::size_t path_length = 0;  // this folder's path is m_path[0, path_length)
+    bool needs_separator = true;  // false when the folder's path ends in one (a root such as "/")
     std::size_t depth = 0;
     std::uint64_t device = 0;
     std::uint64_t inode = 0;
@@ -50,6 +51,7 @@ private:
     void drain_oldest_open();
     void pop();
     void report(Error error) { m_visitor.on_error(WalkError{m_path, std::move(error)}); }
+    void push(FolderListing listing, std::size_t depth, const FileStatus& folder);
 
     const WalkOptions& m_options;
     WalkVisitor& m_visitor;
@@ -57,6 +59,7 @@ private:
     std::vector<Frame> m_frames;
     std::size_t m_open = 0;
     std::uint64_t m_root_device = 0;
+    const char m_separator = system::preferred_separator();
 };
 
 void Walker::run(const std::string& root) {
@@ -82,8 +85,7 @@ void Walker::run(const std::string& root) {
         report(listing.error());
         return;
     }
-    ++m_open;
-    m_frames.push_back(Frame{std::move(*listing), {}, 0, m_path.size(), 0, m_root_device, root_status->inode});
+    push(std::move(*listing), 0, *root_status);
 
     std::string name;
     ListedKind kind = ListedKind::unknown;
@@ -95,8 +97,8 @@ void Walker::run(const std::string& root) {
         }
         const std::size_t depth = frame.depth + 1;
         m_path.resize(frame.path_length);
-        if (m_path.empty() || !system::is_separator(m_path.back())) {
-            m_path += system::preferred_separator();
+        if (frame.needs_separator) {
+            m_path += m_separator;
         }
         m_path += name;
 
@@ -152,8 +154,15 @@ void Walker::enter(std::size_t depth, const std::string& name, const std::option
         }
         own = *read;
     }
+    push(std::move(*listing), depth, own);
+}
+
+// Lists the open folder at m_path next.
+void Walker::push(FolderListing listing, std::size_t depth, const FileStatus& folder) {
     ++m_open;
-    m_frames.push_back(Frame{std::move(*listing), {}, 0, m_path.size(), depth, own.device, own.inode});
+    const bool needs_separator = m_path.empty() || !system::is_separator(m_path.back());
+    m_frames.push_back(
+        Frame{std::move(listing), {}, 0, m_path.size(), needs_separator, depth, folder.device, folder.inode});
 }
 
 // A folder on another file system, when the walk keeps to the root's, and a

@@ -22,7 +22,8 @@ struct FolderListing::State {
     static constexpr std::size_t buffer_size = std::size_t{32} * 1024;
 
     // The buffer is left as it is: it is read only where getdents64 wrote it.
-    explicit State(int fd) : folder(fd) {}  // NOLINT(cppcoreguidelines-pro-type-member-init)
+    // NOLINTNEXTLINE(cppcoreguidelines-pro-type-member-init)
+    explicit State(int fd) : folder(fd) {}
 
     Descriptor folder;
     // Without search rights names can be listed but not looked at; then the
@@ -53,7 +54,8 @@ ListedKind kind_of(unsigned char type, bool searchable) {
 }
 
 Expected<FileStatus> status_at(int at_fd, const char* path, bool follow, const std::string& whole_path) {
-    struct stat st {};
+    // Not cleared first: once for every entry, and fstatat fills it before it is read.
+    struct stat st;  // NOLINT(cppcoreguidelines-pro-type-member-init)
     if (::fstatat(at_fd, path, &st, follow ? 0 : AT_SYMLINK_NOFOLLOW) != 0) {
         return os_error(errno, whole_path);
     }
@@ -64,23 +66,24 @@ Expected<FolderListing> opened(int fd, const std::string& path) {
     if (fd < 0) {
         return os_error(errno, path);
     }
-    FolderListing::StatePointer state(new FolderListing::State(fd));  // NOLINT(cppcoreguidelines-owning-memory)
+    // NOLINTNEXTLINE(cppcoreguidelines-owning-memory): StatePointer owns it from here
+    FolderListing::StatePointer state(new FolderListing::State(fd));
     state->searchable = ::faccessat(fd, ".", X_OK, AT_EACCESS) == 0;
     return FolderListing(std::move(state));
 }
 
 }  // namespace
 
-void FolderListing::StateDeleter::operator()(State* state) const noexcept { delete state; }  // NOLINT(cppcoreguidelines-owning-memory)
-
+// NOLINTNEXTLINE(cppcoreguidelines-owning-memory): the one owner of State lets it go
+void FolderListing::StateDeleter::operator()(State* state) const noexcept { delete state; }
 
 Expected<FolderListing> FolderListing::open_root(const std::string& path) {
     return opened(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC), path);
 }
 
 Expected<FolderListing> FolderListing::open_child(const std::string& name, const std::string& path) const {
-    return opened(m_state ? ::openat(m_state->folder.get(), name.c_str(), child_flags) : ::open(path.c_str(), child_flags),
-                  path);
+    return opened(
+        m_state ? ::openat(m_state->folder.get(), name.c_str(), child_flags) : ::open(path.c_str(), child_flags), path);
 }
 
 Expected<FileStatus> FolderListing::status() const {
@@ -120,8 +123,7 @@ Expected<bool> FolderListing::next(std::string_view& name, ListedKind& kind) {
     }
 }
 
-Expected<FileStatus> FolderListing::entry_status(const std::string& name, const std::string& path,
-                                                 bool follow) const {
+Expected<FileStatus> FolderListing::entry_status(const std::string& name, const std::string& path, bool follow) const {
     if (!m_state) {
         return follow ? status_of(path) : link_status_of(path);
     }

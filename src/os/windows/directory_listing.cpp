@@ -19,7 +19,8 @@ struct FolderListing::State {
     static constexpr std::size_t buffer_size = std::size_t{64} * 1024;
 
     // The buffer is left as it is: it is read only where the system wrote it.
-    explicit State(windows::Handle handle) : folder(std::move(handle)) {}  // NOLINT(cppcoreguidelines-pro-type-member-init)
+    // NOLINTNEXTLINE(cppcoreguidelines-pro-type-member-init)
+    explicit State(windows::Handle handle) : folder(std::move(handle)) {}
 
     windows::Handle folder;
     // The system's own folders at the top of a volume are never listed.
@@ -78,7 +79,8 @@ Expected<FolderListing> listing_of(windows::Handle handle, const std::string& pa
     if ((tag.FileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
         return os_error(ERROR_DIRECTORY, path);
     }
-    FolderListing::StatePointer state(new FolderListing::State(std::move(handle)));  // NOLINT(cppcoreguidelines-owning-memory)
+    // NOLINTNEXTLINE(cppcoreguidelines-owning-memory): StatePointer owns it from here
+    FolderListing::StatePointer state(new FolderListing::State(std::move(handle)));
     state->volume_root = is_volume_root(long_path(path));
     return FolderListing(std::move(state));
 }
@@ -93,7 +95,8 @@ Expected<FolderListing> open_by_path(const std::string& path, bool follow) {
 
 }  // namespace
 
-void FolderListing::StateDeleter::operator()(State* state) const noexcept { delete state; }  // NOLINT(cppcoreguidelines-owning-memory)
+// NOLINTNEXTLINE(cppcoreguidelines-owning-memory): the one owner of State lets it go
+void FolderListing::StateDeleter::operator()(State* state) const noexcept { delete state; }
 
 Expected<FolderListing> FolderListing::open_root(const std::string& path) { return open_by_path(path, true); }
 
@@ -112,7 +115,8 @@ Expected<FolderListing> FolderListing::open_child(const std::string& name, const
     HANDLE opened = INVALID_HANDLE_VALUE;
     const NTSTATUS status = ::NtCreateFile(
         &opened, folder_access, &attributes, &io, nullptr, 0, share_all, FILE_OPEN,
-        FILE_DIRECTORY_FILE | FILE_SYNCHRONOUS_IO_NONALERT | FILE_OPEN_FOR_BACKUP_INTENT | open_reparse_point, nullptr, 0);
+        FILE_DIRECTORY_FILE | FILE_SYNCHRONOUS_IO_NONALERT | FILE_OPEN_FOR_BACKUP_INTENT | open_reparse_point, nullptr,
+        0);
     if (status < 0) return os_error(static_cast<int>(::RtlNtStatusToDosError(status)), path);
     return listing_of(windows::Handle(opened), path, false);
 }
