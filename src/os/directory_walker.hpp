@@ -1,7 +1,9 @@
 #pragma once
 // A depth-first, pre-order walk of a folder: the root itself first, then each
 // entry, a subfolder's entries right after the subfolder's own entry. Entries
-// of one folder come in the order the file system lists them.
+// of one folder come in the order the file system lists them. The walk is
+// the same on every platform (directory_walker.cpp), over each platform's
+// FolderListing (directory_listing.hpp).
 //
 // Rules of the walk:
 //   1. The root is followed if it is a link; links below it are never entered.
@@ -20,6 +22,7 @@
 //      walked by reading an ancestor's remaining entries into memory.
 //   8. The walk ends early once the visitor asks it to stop.
 
+#include "base/error.hpp"
 #include "os/file_status.hpp"
 
 #include <cstddef>
@@ -49,15 +52,15 @@ struct WalkEntry {
     // The listing called it a regular file (not a link) and, as asked, its
     // metadata was not read; status is then empty.
     bool listed_file = false;
-    // The error code (last_error()) of the metadata query when it failed, for an entry that the
-    // listing did not call a folder (a folder that cannot be entered comes
-    // as an error instead); 0 otherwise.
-    int status_error = 0;
+    // Why the metadata query failed, for an entry that the listing did not
+    // call a folder (a folder that cannot be entered comes as an error
+    // instead); empty otherwise.
+    std::optional<Error> status_error;
 };
 
 struct WalkError {
     std::string_view path;
-    int error = 0;  // as last_error()
+    Error error;  // its path is the same as path
 };
 
 class WalkVisitor {

@@ -167,13 +167,13 @@ public:
     void on_entry(const os::WalkEntry& entry) override {
         if (!entry.is_link && entry.depth > 0 && !(m_skip_hidden && is_hidden(file_name(entry.path)))) {
             const bool regular = entry.status ? entry.status->kind == os::FileKind::regular : entry.listed_file;
-            if (regular || (!entry.status && entry.status_error != 0)) {
+            if (regular || (!entry.status && entry.status_error)) {
                 if (m_filter.passes(file_name(entry.path), false)) {
                     if (regular) {
                         m_files.add(entry.path);
                         m_progress.files_found(m_files.size());
                     } else {
-                        skip(entry.path, skip_cause_for_error(entry.status_error));
+                        skip(entry.path, skip_cause_for_error(entry.status_error->code));
                     }
                 }
             }
@@ -199,7 +199,7 @@ public:
         return true;
     }
 
-    void on_error(const os::WalkError& error) override { skip(error.path, skip_cause_for_error(error.error)); }
+    void on_error(const os::WalkError& error) override { skip(error.path, skip_cause_for_error(error.error.code)); }
 
     Collection finish() { return Collection{std::move(m_files), std::move(m_skipped)}; }
 

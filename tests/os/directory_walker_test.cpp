@@ -3,12 +3,15 @@
 
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
 #include <sched.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
+#include <algorithm>
 #include <filesystem>
 
 namespace tws::test {
@@ -35,9 +38,12 @@ public:
     std::size_t stop_after = SIZE_MAX;
 
 private:
+    // With "/" between names on every platform.
     std::string relative(std::string_view path) const {
         if (path == m_root) return "";
-        return std::string(path.substr(m_root.size() + (m_root.ends_with('/') ? 0 : 1)));
+        std::string below(path.substr(m_root.size() + (m_root.ends_with('/') ? 0 : 1)));
+        std::replace(below.begin(), below.end(), '\\', '/');
+        return below;
     }
     std::string m_root;
 };
@@ -110,6 +116,36 @@ TEST(DirectoryWalker, EndsAsSoonAsTheVisitorAsksToStop) {
     }
 }
 
+// A listing of a thousand long names takes several reads of the folder; with
+// two folders open at most, this one is read into memory part way through,
+// when its subfolder's own subfolder is entered.
+TEST(DirectoryWalker, LongListingIsReadWholeAlsoWhenSetAsideHalfWay) {
+    TempTree tree;
+    const std::string padding(80, 'n');
+    std::vector<std::string> expected{"", "big", "big/sub", "big/sub/deeper", "big/sub/deeper/file"};
+    for (int index = 0; index < 1500; ++index) {
+        const std::string name = "big/" + padding + std::to_string(index);
+        tree.write(name, "x");
+        expected.push_back(name);
+    }
+    tree.write("big/sub/deeper/file", "x");
+    for (const std::size_t most_open : {2U, 10U}) {
+        Recorder recorder(tree.root());
+        os::WalkOptions options;
+        options.max_open_folders = most_open;
+        os::walk_directory(tree.root(), options, recorder);
+        expect_pre_order(recorder.items);
+        auto seen = paths_of(recorder.items);
+        std::sort(seen.begin(), seen.end());
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(seen, expected) << most_open << " open at most";
+    }
+}
+
+// Links, descriptors, permission bits and mounts: Linux only (the Windows
+// cases of the volume and ancestor rules are in windows_test.cpp).
+#ifndef _WIN32
+
 TEST(DirectoryWalker, LinksBelowTheRootAreYieldedNotEntered) {
     const TempTree tree(R"(
         real/inside.txt = 1
@@ -154,32 +190,6 @@ TEST(DirectoryWalker, DeepTreeKeepsAtMostTenFoldersOpen) {
     EXPECT_EQ(open_descriptors(), before);
 }
 
-// A listing of a thousand long names takes several reads of the folder; with
-// two folders open at most, this one is read into memory part way through,
-// when its subfolder's own subfolder is entered.
-TEST(DirectoryWalker, LongListingIsReadWholeAlsoWhenSetAsideHalfWay) {
-    TempTree tree;
-    const std::string padding(80, 'n');
-    std::vector<std::string> expected{"", "big", "big/sub", "big/sub/deeper", "big/sub/deeper/file"};
-    for (int index = 0; index < 1500; ++index) {
-        const std::string name = "big/" + padding + std::to_string(index);
-        tree.write(name, "x");
-        expected.push_back(name);
-    }
-    tree.write("big/sub/deeper/file", "x");
-    for (const std::size_t most_open : {2U, 10U}) {
-        Recorder recorder(tree.root());
-        os::WalkOptions options;
-        options.max_open_folders = most_open;
-        os::walk_directory(tree.root(), options, recorder);
-        expect_pre_order(recorder.items);
-        auto seen = paths_of(recorder.items);
-        std::sort(seen.begin(), seen.end());
-        std::sort(expected.begin(), expected.end());
-        EXPECT_EQ(seen, expected) << most_open << " open at most";
-    }
-}
-
 TEST(DirectoryWalker, UnreadableFolderIsOneErrorAndTheWalkGoesOn) {
     const TempTree tree("a/locked/x.txt = 1\na/open/y.txt = 1\nz.txt = 1\n");
     open_to_others(tree.root());
@@ -219,6 +229,8 @@ TEST(DirectoryWalker, FolderBoundOntoItsOwnDescendantIsNotEnteredAgain) {
     if (WEXITSTATUS(status) == 77) GTEST_SKIP() << "no mount namespace here: the loop case cannot be built";
     EXPECT_EQ(WEXITSTATUS(status), 0);
 }
+
+#endif
 
 }  // namespace
 }  // namespace tws::test

@@ -1,9 +1,11 @@
 // Where Windows behaves differently from Linux: names that differ only in
-// case, the read-only attribute, files held open by another program, and the
-// recycle bin with its items.
+// case, the read-only attribute, files held open by another program, the
+// recycle bin with its items, and folders that are no links yet lead to
+// another volume or back up the tree.
 
 #include "actions/actions.hpp"
 #include "base/error.hpp"
+#include "os/directory_walker.hpp"
 #include "os/file_status.hpp"
 #include "os/windows/system_locations.hpp"
 #include "support/file_items.hpp"
@@ -175,6 +177,82 @@ TEST(WindowsSystemLocations, SystemFoldersAndTheEntriesAtTheTopOfAVolume) {
     for (const auto& [path, reason] : cases) {
         EXPECT_EQ(rules.of_path(path), reason) << path;
     }
+}
+
+// A folder that leads elsewhere without being a link, as a network share
+// shows the server's own links: under wine a Unix link is such a folder.
+// Made by the Unix ln, which wine starts as a native program.
+bool unix_link(const std::string& folder, const std::string& target, const std::string& name) {
+    std::wstring command = L"ln -s " + wide(target) + L" " + wide(name);
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process{};
+    const std::wstring directory = std::filesystem::u8path(folder).make_preferred().wstring();
+    if (!::CreateProcessW(L"Z:\\bin\\ln", command.data(), nullptr, nullptr, FALSE, 0, nullptr, directory.c_str(),
+                          &startup, &process)) {
+        return false;
+    }
+    // Wine hands back no handle of a native program to wait on: the link is
+    // waited for instead.
+    if (process.hProcess != nullptr) ::CloseHandle(process.hProcess);
+    if (process.hThread != nullptr) ::CloseHandle(process.hThread);
+    const std::filesystem::path link = std::filesystem::u8path(folder) / std::filesystem::u8path(name);
+    for (int waited = 0; waited < 1000; ++waited) {
+        if (std::filesystem::exists(link)) return true;
+        ::Sleep(10);
+    }
+    return false;
+}
+
+// The paths a walk yields, relative to the root with "/" between names, sorted.
+std::vector<std::string> walked(const std::string& root, const os::WalkOptions& options) {
+    struct Recorder final : os::WalkVisitor {
+        std::vector<std::string> paths;
+        std::string root;
+        void on_entry(const os::WalkEntry& entry) override {
+            std::string path(entry.path.substr(std::min(entry.path.size(), root.size() + 1)));
+            std::replace(path.begin(), path.end(), '\\', '/');
+            paths.push_back(std::move(path));
+        }
+        void on_error(const os::WalkError& error) override { paths.push_back("error " + error.error.message); }
+    } recorder;
+    recorder.root = root;
+    os::walk_directory(root, options, recorder);
+    std::sort(recorder.paths.begin(), recorder.paths.end());
+    return recorder.paths;
+}
+
+TEST(WindowsWalk, AFolderThatIsItsOwnAncestorIsYieldedNotEntered) {
+    if (!std::filesystem::exists("Z:\\bin\\ln")) GTEST_SKIP() << "no Unix ln to start: not under wine";
+    const TempTree tree("a/file.txt = 1\n");
+    ASSERT_TRUE(unix_link(tree.path("a"), "..", "loop"));
+    os::WalkOptions options;
+    options.max_depth = 40;  // an endless walk ends here, with far more entries
+    EXPECT_EQ(walked(tree.root(), options), (std::vector<std::string>{"", "a", "a/file.txt", "a/loop"}));
+}
+
+TEST(WindowsWalk, AFolderOnAnotherVolumeIsEnteredOnlyWhenTheWalkMayLeaveTheRootsVolume) {
+    if (!std::filesystem::exists("Z:\\bin\\ln") || !std::filesystem::exists("Z:\\dev\\shm")) {
+        GTEST_SKIP() << "no Unix ln and /dev/shm: not under wine";
+    }
+    // A memory file system of its own, away from the wine prefix.
+    const std::string name = "twinsweep-walk-" + std::to_string(::GetCurrentProcessId());
+    const TempTree tree("file.txt = 1\n");
+    const std::filesystem::path elsewhere = std::filesystem::path("Z:\\dev\\shm") / name;
+    std::filesystem::create_directory(elsewhere);
+    const std::unique_ptr<const std::filesystem::path, void (*)(const std::filesystem::path*)> removed(
+        &elsewhere, [](const std::filesystem::path* folder) {
+            std::error_code ignored;
+            std::filesystem::remove_all(*folder, ignored);
+        });
+    std::ofstream(elsewhere / "inside.txt") << "1";
+    ASSERT_TRUE(unix_link(tree.root(), "/dev/shm/" + name, "other"));
+    ASSERT_NE(os::status_of(tree.path("other"))->device, os::status_of(tree.root())->device);
+
+    os::WalkOptions options;
+    EXPECT_EQ(walked(tree.root(), options), (std::vector<std::string>{"", "file.txt", "other"}));
+    options.same_file_system = false;
+    EXPECT_EQ(walked(tree.root(), options), (std::vector<std::string>{"", "file.txt", "other", "other/inside.txt"}));
 }
 
 }  // namespace
