@@ -102,69 +102,72 @@ constexpr std::string_view nul_in_path = "path contains a NUL byte";
 
 bool has_nul(std::string_view path) { return path.find('\0') != std::string_view::npos; }
 
-// Reads an object's optional "size" and "modified"; the error detail on
-// failure, naming the object as what ("a file").
-std::optional<std::string> read_size_and_time(const Json& object, std::string_view what,
-                                              std::optional<std::uint64_t>& size, std::optional<double>& modified) {
+Error nul_error() { return Error{std::string(nul_in_path)}; }
+
+// Reads an object's optional "size" and "modified"; on failure the error's
+// message is the detail, naming the object as what ("a file").
+Status read_size_and_time(const Json& object, std::string_view what, std::optional<std::uint64_t>& size,
+                          std::optional<double>& modified) {
     if (const auto found = object.find("size"); found != object.end() && !found->is_null()) {
         if (!found->is_number_unsigned()) {
-            return "\"size\" of " + std::string(what) + " must be a whole number of bytes";
+            return Error{"\"size\" of " + std::string(what) + " must be a whole number of bytes"};
         }
         size = found->get<std::uint64_t>();
     }
     if (const auto found = object.find("modified"); found != object.end() && !found->is_null()) {
-        if (!found->is_number()) return "\"modified\" of " + std::string(what) + " must be a number";
+        if (!found->is_number()) return Error{"\"modified\" of " + std::string(what) + " must be a number"};
         modified = found->get<double>();
     }
-    return std::nullopt;
+    return Ok{};
 }
 
-// Reads one file object's path and stamp; the error detail on failure.
-std::optional<std::string> read_stamped_path(const Json& object, std::string& path, FileStamp& stamp) {
+// Reads one file object's path and stamp; the detail as the error on failure.
+Status read_stamped_path(const Json& object, std::string& path, FileStamp& stamp) {
     const auto found_path = object.find("path");
     if (found_path == object.end() || !found_path->is_string()) {
-        return std::string("a file object needs a string \"path\"");
+        return Error{"a file object needs a string \"path\""};
     }
     path = found_path->get<std::string>();
-    if (has_nul(path)) return std::string(nul_in_path);
-    if (auto failure = read_size_and_time(object, "a file", stamp.size, stamp.modified)) return failure;
+    if (has_nul(path)) return nul_error();
+    if (Status read = read_size_and_time(object, "a file", stamp.size, stamp.modified); !read) return read;
     if (const auto file_id = object.find("fileId"); file_id != object.end() && !file_id->is_null()) {
-        if (!file_id->is_string()) return std::string("\"fileId\" of a file must be a string");
+        if (!file_id->is_string()) return Error{"\"fileId\" of a file must be a string"};
         stamp.file_id = file_id->get<std::string>();
     }
     if (const auto changed = object.find("statusChanged"); changed != object.end() && !changed->is_null()) {
-        if (!changed->is_number()) return std::string("\"statusChanged\" of a file must be a number");
+        if (!changed->is_number()) return Error{"\"statusChanged\" of a file must be a number"};
         stamp.status_changed = changed->get<double>();
     }
-    return std::nullopt;
+    return Ok{};
 }
 
-std::optional<std::string> read_file_item(const Json& element, FileItem& item) {
+Status read_file_item(const Json& element, FileItem& item) {
     if (element.is_string()) {
         item.bare = true;
         item.path = element.get<std::string>();
-        return has_nul(item.path) ? std::optional<std::string>(nul_in_path) : std::nullopt;
+        if (has_nul(item.path)) return nul_error();
+        return Ok{};
     }
     if (!element.is_object()) {
-        return "expected an array of paths or file objects, found an element of type " +
-               std::string(element.type_name());
+        return Error{"expected an array of paths or file objects, found an element of type " +
+                     std::string(element.type_name())};
     }
-    if (auto failure = read_stamped_path(element, item.path, item.stamp)) return failure;
+    if (Status read = read_stamped_path(element, item.path, item.stamp); !read) return read;
     if (const auto compare = element.find("compareContent"); compare != element.end() && !compare->is_null()) {
-        if (!compare->is_boolean()) return std::string("\"compareContent\" of a file must be a boolean");
+        if (!compare->is_boolean()) return Error{"\"compareContent\" of a file must be a boolean"};
         item.compare_content = compare->get<bool>();
     }
-    if (!element.contains("keptCopies")) return std::nullopt;
+    if (!element.contains("keptCopies")) return Ok{};
     const Json& kept = element.at("keptCopies");
-    if (kept.is_null()) return std::nullopt;
-    if (!kept.is_array()) return std::string("\"keptCopies\" must be an array of file objects");
+    if (kept.is_null()) return Ok{};
+    if (!kept.is_array()) return Error{"\"keptCopies\" must be an array of file objects"};
     item.kept_copies.emplace();
     for (const Json& copy : kept.get_ref<const Json::array_t&>()) {
-        if (!copy.is_object()) return std::string("\"keptCopies\" must be an array of file objects");
+        if (!copy.is_object()) return Error{"\"keptCopies\" must be an array of file objects"};
         KeptCopy& kept_copy = item.kept_copies->emplace_back();
-        if (auto failure = read_stamped_path(copy, kept_copy.path, kept_copy.stamp)) return failure;
+        if (Status read = read_stamped_path(copy, kept_copy.path, kept_copy.stamp); !read) return read;
     }
-    return std::nullopt;
+    return Ok{};
 }
 
 }  // namespace
@@ -197,8 +200,8 @@ Expected<std::vector<FileItem>> file_list_argument(const Json& args, std::string
     }
     std::vector<FileItem> items((*value)->size());
     for (std::size_t index = 0; index < items.size(); ++index) {
-        if (auto failure = read_file_item((**value)[index], items[index])) {
-            return argument_error(command, key, *failure);
+        if (Status read = read_file_item((**value)[index], items[index]); !read) {
+            return argument_error(command, key, read.error().message);
         }
     }
     return items;
@@ -210,27 +213,30 @@ constexpr std::string_view restore_element_shape =
     "expected an array of [path, entry] pairs, entry a path or {\"path\", \"device\", \"inode\", \"size\", "
     "\"modified\"}";
 
-std::optional<std::string> read_path_text(const Json& value, std::string& path) {
-    if (!value.is_string()) return std::string(restore_element_shape);
+Error restore_shape_error() { return Error{std::string(restore_element_shape)}; }
+
+Status read_path_text(const Json& value, std::string& path) {
+    if (!value.is_string()) return restore_shape_error();
     path = value.get<std::string>();
-    return has_nul(path) ? std::optional<std::string>(nul_in_path) : std::nullopt;
+    if (has_nul(path)) return nul_error();
+    return Ok{};
 }
 
-std::optional<std::string> read_restore_item(const Json& element, RestoreItem& item) {
-    if (!element.is_array() || element.size() != 2) return std::string(restore_element_shape);
-    if (auto failure = read_path_text(element[0], item.path)) return failure;
+Status read_restore_item(const Json& element, RestoreItem& item) {
+    if (!element.is_array() || element.size() != 2) return restore_shape_error();
+    if (Status read = read_path_text(element[0], item.path); !read) return read;
     const Json& entry = element[1];
     if (!entry.is_object()) return read_path_text(entry, item.entry);
     // A trash entry always comes with its identity: without it, whatever
     // lies under that name now would be taken for it.
     item.trashed = true;
     const auto path = entry.find("path");
-    if (path == entry.end()) return std::string(restore_element_shape);
-    if (auto failure = read_path_text(*path, item.entry)) return failure;
+    if (path == entry.end()) return restore_shape_error();
+    if (Status read = read_path_text(*path, item.entry); !read) return read;
     for (const auto& [key, part] : {std::pair{"device", &item.device}, std::pair{"inode", &item.inode}}) {
         const auto value = entry.find(key);
         if (value == entry.end() || !value->is_number_unsigned()) {
-            return "a trash entry needs a whole number \"" + std::string(key) + "\"";
+            return Error{"a trash entry needs a whole number \"" + std::string(key) + "\""};
         }
         *part = value->get<std::uint64_t>();
     }
@@ -246,8 +252,8 @@ Expected<std::vector<RestoreItem>> restore_list_argument(const Json& args, std::
     if (!(*value)->is_array()) return argument_error(command, key, restore_element_shape);
     std::vector<RestoreItem> items((*value)->size());
     for (std::size_t index = 0; index < items.size(); ++index) {
-        if (auto failure = read_restore_item((**value)[index], items[index])) {
-            return argument_error(command, key, *failure);
+        if (Status read = read_restore_item((**value)[index], items[index]); !read) {
+            return argument_error(command, key, read.error().message);
         }
     }
     return items;
