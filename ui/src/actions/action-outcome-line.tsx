@@ -1,5 +1,5 @@
-import { useId, useState } from 'react';
-import { ModalCard } from '../shared/modal-card';
+import { useState } from 'react';
+import { ModalCard, ModalDescription, ModalTitle } from '../shared/modal-card';
 import type { ActionOutcome } from './action-outcome';
 import './file-actions.css';
 
@@ -28,24 +28,11 @@ export function ActionOutcomeLine({ outcome, onUndo }: { outcome: ActionOutcome 
 }
 
 function OutcomeDetails({ outcome, onClose }: { outcome: ActionOutcome; onClose: () => void }) {
-  const ids = useId();
   return (
-    <ModalCard
-      titleId={`${ids}-title`}
-      descriptionId={`${ids}-text`}
-      dim={0.4}
-      width={520}
-      layer="dialog"
-      onEscape={onClose}
-      className="outcome-details"
-    >
+    <ModalCard described dim={0.4} width={520} layer="dialog" onEscape={onClose} className="outcome-details">
       <div className="confirm-body">
-        <h2 className="confirm-title outcome-details-title" id={`${ids}-title`}>
-          Details
-        </h2>
-        <p className="confirm-description" id={`${ids}-text`}>
-          {outcome.text}
-        </p>
+        <ModalTitle className="confirm-title outcome-details-title">Details</ModalTitle>
+        <ModalDescription className="confirm-description">{outcome.text}</ModalDescription>
         <ul className="outcome-details-list thin-scroll" aria-label="Files not processed">
           {outcome.failures.map((failure, index) => (
             <li key={index} className="outcome-details-entry">

@@ -1,5 +1,4 @@
-import { useId } from 'react';
-import { ModalCard } from '../shared/modal-card';
+import { ModalCard, ModalTitle } from '../shared/modal-card';
 import type { ActionProgressRecord } from './use-action-overlay';
 import { ProgressBar } from '../shared/progress-bar';
 import { usePulseStyle } from '../shared/stepped-motion';
@@ -16,7 +15,6 @@ export interface ActionProgressOverlayProps {
 const WAIT_TEXT_PULSE_LOW = 0.9;
 
 export function ActionProgressOverlay({ isOpen, progressData, onCancel }: ActionProgressOverlayProps) {
-  const titleId = useId();
   const pulse = usePulseStyle(isOpen, WAIT_TEXT_PULSE_LOW);
   if (!isOpen) return null;
   const progress = progressData?.progress ?? 0;
@@ -24,7 +22,6 @@ export function ActionProgressOverlay({ isOpen, progressData, onCancel }: Action
   const title = progressData ? progressData.action : 'Processing...';
   return (
     <ModalCard
-      titleId={titleId}
       dim={0.5}
       width={400}
       layer="overlay"
@@ -36,9 +33,7 @@ export function ActionProgressOverlay({ isOpen, progressData, onCancel }: Action
         <div className="action-overlay-top">
           <img className="action-overlay-logo" src="/logo.png" alt="" width={32} height={32} style={pulse} />
           <div className="action-overlay-texts">
-            <h2 className="action-overlay-title" id={titleId}>
-              {title}
-            </h2>
+            <ModalTitle className="action-overlay-title">{title}</ModalTitle>
             <p className="action-overlay-file" title={progressData?.current_file}>
               {progressData?.current_file || 'Preparing items...'}
             </p>

@@ -1,5 +1,5 @@
-import { useId, useRef } from 'react';
-import { ModalCard } from '../shared/modal-card';
+import { useRef } from 'react';
+import { ModalCard, ModalDescription, ModalTitle } from '../shared/modal-card';
 import type { DuplicateGroup } from '../shared/scan-records';
 import { confirmationText, lostGroupsWarning, type ActionMode } from './file-actions';
 import type { ActionChoice } from './use-action-choice';
@@ -62,7 +62,6 @@ export function ConfirmActionDialog({
   keepStructure = false,
   onKeepStructureChange = () => {},
 }: ConfirmActionDialogProps) {
-  const ids = useId();
   const cancel = useRef<HTMLButtonElement>(null);
   if (!isOpen) return null;
   const text = confirmationText(mode, fileCount, totalSize, binName);
@@ -74,25 +73,14 @@ export function ConfirmActionDialog({
     onKeepOneCopyOfEach();
   };
   return (
-    <ModalCard
-      titleId={`${ids}-title`}
-      descriptionId={`${ids}-text`}
-      dim={0.4}
-      width={380}
-      layer="dialog"
-      onEscape={onClose}
-    >
+    <ModalCard described dim={0.4} width={380} layer="dialog" onEscape={onClose}>
       <div className="confirm-body">
         <div className="confirm-heading">
           <img src={MODE_ICONS[mode]} alt="" width={20} height={20} />
           <span>Confirmation</span>
         </div>
-        <h2 className="confirm-title" id={`${ids}-title`}>
-          {text.title}
-        </h2>
-        <p className="confirm-description" id={`${ids}-text`}>
-          {text.description}
-        </p>
+        <ModalTitle className="confirm-title">{text.title}</ModalTitle>
+        <ModalDescription className="confirm-description">{text.description}</ModalDescription>
         {lostGroupCount > 0 && (
           <div className="confirm-loss">
             <p className="confirm-loss-text">{lostGroupsWarning(lostGroupCount)}</p>

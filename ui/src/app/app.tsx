@@ -29,7 +29,7 @@ import { DropOverlay } from './drop-overlay';
 import { ExitDialog } from './exit-dialog';
 import { FaultBoundary } from './fault-boundary';
 import { HelpMenu } from './help-menu';
-import { RunStore, useFlow } from './run-store';
+import { RunStore, useChoices, useFlow } from './run-store';
 import { canPressNext, scanRoots } from './screen-flow';
 import { TitleBar } from './title-bar';
 import { useDropImport } from './use-drop-import';
@@ -53,38 +53,20 @@ async function exitToProductPage(): Promise<void> {
   await closeWindow();
 }
 
+// The choices each screen shows and sets.
+const IMPORT_CHOICES = ['importSource', 'importedItems', 'systemOption', 'scanDepth'] as const;
+const FILTER_CHOICES = ['scanType', 'selectionMode', 'fileTypes', 'scanFilters'] as const;
+
 function ImportStep({ run }: { run: RunStore }) {
-  return (
-    <ImportScreen
-      selected={useFlow(run, (state) => state.importSource)}
-      onSelect={run.chooser('importSource')}
-      importedItems={useFlow(run, (state) => state.importedItems)}
-      setImportedItems={run.chooser('importedItems')}
-      systemOption={useFlow(run, (state) => state.systemOption)}
-      setSystemOption={run.chooser('systemOption')}
-      scanDepth={useFlow(run, (state) => state.scanDepth)}
-      setScanDepth={run.chooser('scanDepth')}
-    />
-  );
+  return <ImportScreen {...useChoices(run, IMPORT_CHOICES)} />;
 }
 
 function FilterStep({ run }: { run: RunStore }) {
+  const choices = useChoices(run, FILTER_CHOICES);
   const importSource = useFlow(run, (state) => state.importSource);
   const systemOption = useFlow(run, (state) => state.systemOption);
   const importedItems = useFlow(run, (state) => state.importedItems);
-  return (
-    <FilterScreen
-      scanType={useFlow(run, (state) => state.scanType)}
-      setScanType={run.chooser('scanType')}
-      selectionMode={useFlow(run, (state) => state.selectionMode)}
-      setSelectionMode={run.chooser('selectionMode')}
-      fileTypes={useFlow(run, (state) => state.fileTypes)}
-      setFileTypes={run.chooser('fileTypes')}
-      filters={useFlow(run, (state) => state.scanFilters)}
-      setFilters={run.chooser('scanFilters')}
-      roots={scanRoots(importSource, systemOption, importedItems)}
-    />
-  );
+  return <FilterScreen {...choices} roots={scanRoots(importSource, systemOption, importedItems)} />;
 }
 
 function AppWindow({ run }: { run: RunStore }) {

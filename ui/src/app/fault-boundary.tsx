@@ -45,13 +45,7 @@ function FaultCard({ onStartOver }: { onStartOver: () => void }) {
   return (
     <div className="app-window">
       <TitleBar onClose={close} />
-      <WindowQuestion
-        title="Something Went Wrong"
-        text="A part of the window failed to show. Start over to go back to the first screen, or close the application."
-        quiet={{ label: 'Close', onClick: close }}
-        strong={{ label: 'Start Over', onClick: onStartOver }}
-        focus="strong"
-      />
+      <WindowQuestion question="fault" onQuiet={close} onStrong={onStartOver} />
     </div>
   );
 }

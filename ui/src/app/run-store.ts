@@ -2,7 +2,7 @@ import type { SetStateAction } from 'react';
 import type { ActionOutcome } from '../actions/action-outcome';
 import type { DuplicateGroup } from '../shared/scan-records';
 import { MarkStore } from '../shared/selection';
-import { Slot, useSlotPart } from '../shared/slot';
+import { Slot, useSlotFields, useSlotPart } from '../shared/slot';
 import { flowReducer, initialFlow, type FlowAction, type FlowChoices, type FlowState } from './screen-flow';
 
 // The state of one run of the window, from the import list to the outcome
@@ -43,4 +43,18 @@ export class RunStore {
 
 export function useFlow<P>(run: RunStore, select: (state: FlowState) => P): P {
   return useSlotPart(run.flow, select);
+}
+
+// How the screens take a choice: its value and its setter, named after it
+// (`scanType` and `setScanType`).
+export type ChoiceProps<K extends keyof FlowChoices> = { [P in K]: FlowChoices[P] } & {
+  [P in K as `set${Capitalize<P>}`]: (value: SetStateAction<FlowChoices[P]>) => void;
+};
+
+// The choices `keys` names, with their setters, as a screen's props; the
+// screen redraws only when one of them changes. `keys` is one constant list.
+export function useChoices<K extends keyof FlowChoices>(run: RunStore, keys: readonly K[]): ChoiceProps<K> {
+  const props: Record<string, unknown> = { ...useSlotFields(run.flow, keys) };
+  for (const key of keys) props[`set${key.charAt(0).toUpperCase()}${key.slice(1)}`] = run.chooser(key);
+  return props as ChoiceProps<K>;
 }

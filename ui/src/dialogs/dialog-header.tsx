@@ -1,20 +1,10 @@
-import { useId, type ReactNode } from 'react';
-import { ModalCard } from '../shared/modal-card';
+import type { ReactNode } from 'react';
+import { ModalCard, ModalTitle } from '../shared/modal-card';
 
-function DialogHeader({
-  title,
-  titleId,
-  onClose,
-  className,
-}: {
-  title: string;
-  titleId: string;
-  onClose: () => void;
-  className?: string;
-}) {
+function DialogHeader({ title, onClose, className }: { title: string; onClose: () => void; className?: string }) {
   return (
     <header className={`info-dialog-header ${className ?? ''}`}>
-      <h2 id={titleId}>{title}</h2>
+      <ModalTitle>{title}</ModalTitle>
       <button type="button" className="icon-button" aria-label="Close" onClick={onClose}>
         <img src="/close.svg" alt="" width={16} height={16} />
       </button>
@@ -37,17 +27,9 @@ export function InfoDialogCard({
   onClose: () => void;
   children: ReactNode;
 }) {
-  const titleId = useId();
   return (
-    <ModalCard
-      titleId={titleId}
-      dim={0.4}
-      width={width}
-      layer="window"
-      onEscape={onClose}
-      className={`info-dialog ${kind}-dialog`}
-    >
-      <DialogHeader title={title} titleId={titleId} onClose={onClose} className={`${kind}-header`} />
+    <ModalCard dim={0.4} width={width} layer="window" onEscape={onClose} className={`info-dialog ${kind}-dialog`}>
+      <DialogHeader title={title} onClose={onClose} className={`${kind}-header`} />
       {children}
     </ModalCard>
   );

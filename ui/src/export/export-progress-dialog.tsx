@@ -1,5 +1,4 @@
-import { useId } from 'react';
-import { ModalCard } from '../shared/modal-card';
+import { ModalCard, ModalTitle } from '../shared/modal-card';
 import { FORMAT_ICONS } from './export-menu';
 import type { ExportFormat } from './report';
 import { ProgressBar } from '../shared/progress-bar';
@@ -14,18 +13,15 @@ export interface ExportProgressDialogProps {
 }
 
 export function ExportProgressDialog({ isOpen, progress, status, totalItems, format }: ExportProgressDialogProps) {
-  const titleId = useId();
   if (!isOpen) return null;
   return (
-    <ModalCard titleId={titleId} dim={0.6} width={400} layer="dialog">
+    <ModalCard dim={0.6} width={400} layer="dialog">
       <div className="export-dialog-body">
         <div className="export-dialog-tile">
           <div className="export-dialog-fill" style={{ width: `${progress}%` }} />
           <img src={format === 'csv' ? FORMAT_ICONS.csv : FORMAT_ICONS.pdf} alt="" width={32} height={32} />
         </div>
-        <h2 className="export-dialog-title" id={titleId}>
-          Exporting Results...
-        </h2>
+        <ModalTitle className="export-dialog-title">Exporting Results...</ModalTitle>
         <p className="export-dialog-status" role="status">
           {status}
         </p>

@@ -2,7 +2,7 @@ import { render, screen } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
 import { useState } from 'react';
 import { describe, expect, it } from 'vitest';
-import { ModalCard } from './modal-card';
+import { ModalCard, ModalTitle } from './modal-card';
 
 function Dialog({
   title,
@@ -16,8 +16,8 @@ function Dialog({
   children?: React.ReactNode;
 }) {
   return (
-    <ModalCard titleId={`${title}-t`} dim={0.4} width={300} layer="window" onEscape={escapes ? onClose : undefined}>
-      <h2 id={`${title}-t`}>{title}</h2>
+    <ModalCard dim={0.4} width={300} layer="window" onEscape={escapes ? onClose : undefined}>
+      <ModalTitle>{title}</ModalTitle>
       {children}
     </ModalCard>
   );

@@ -27,8 +27,8 @@ function Host({ roots = [] }: { roots?: string[] }) {
       setSelectionMode={setMode}
       fileTypes={fileTypes}
       setFileTypes={setFileTypes}
-      filters={filters}
-      setFilters={setFilters}
+      scanFilters={filters}
+      setScanFilters={setFilters}
       roots={roots}
     />
   );

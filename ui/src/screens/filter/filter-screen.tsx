@@ -15,8 +15,8 @@ export interface FilterScreenProps {
   setSelectionMode: (mode: SelectionMode) => void;
   fileTypes: FileTypes;
   setFileTypes: Dispatch<SetStateAction<FileTypes>>;
-  filters: ScanFilters;
-  setFilters: Dispatch<SetStateAction<ScanFilters>>;
+  scanFilters: ScanFilters;
+  setScanFilters: Dispatch<SetStateAction<ScanFilters>>;
   // What the scan will walk.
   roots?: readonly string[];
 }
@@ -27,8 +27,7 @@ const SELECTION_MODES: { value: SelectionMode; label: string }[] = [
 ];
 
 export function FilterScreen(props: FilterScreenProps) {
-  const { scanType, setScanType, selectionMode, setSelectionMode, fileTypes, setFileTypes, filters, setFilters } =
-    props;
+  const { scanType, setScanType, selectionMode, setSelectionMode, fileTypes, setFileTypes } = props;
   const wholeDrive = (props.roots ?? []).some(isDriveRoot);
   return (
     <section className="screen filter-screen" aria-label="Scan configuration">
@@ -104,7 +103,7 @@ export function FilterScreen(props: FilterScreenProps) {
             <img src="/configure.svg" alt="" width={16} height={16} />
             Filters
           </h3>
-          <ScanFiltersPanel filters={filters} setFilters={setFilters} />
+          <ScanFiltersPanel filters={props.scanFilters} setFilters={props.setScanFilters} />
         </div>
       </div>
     </section>

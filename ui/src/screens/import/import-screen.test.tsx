@@ -25,8 +25,8 @@ function Host({ source = null, systemOption = null }: { source?: ImportSource | 
   if (!shown) return null;
   return (
     <ImportScreen
-      selected={selected}
-      onSelect={setSelected}
+      importSource={selected}
+      setImportSource={setSelected}
       importedItems={items}
       setImportedItems={setItems}
       systemOption={option}

@@ -10,8 +10,8 @@ import { useSystemDrives } from './use-system-drives';
 import './import-screen.css';
 
 export interface ImportScreenProps {
-  selected: ImportSource | null;
-  onSelect: (source: ImportSource | null) => void;
+  importSource: ImportSource | null;
+  setImportSource: (source: ImportSource | null) => void;
   importedItems: ImportedItem[];
   setImportedItems: Dispatch<SetStateAction<ImportedItem[]>>;
   systemOption: string | null;
@@ -21,7 +21,14 @@ export interface ImportScreenProps {
 }
 
 export function ImportScreen(props: ImportScreenProps) {
-  const { selected, onSelect, importedItems, setImportedItems, systemOption, setSystemOption } = props;
+  const {
+    importSource: selected,
+    setImportSource: onSelect,
+    importedItems,
+    setImportedItems,
+    systemOption,
+    setSystemOption,
+  } = props;
   const drives = useSystemDrives(selected, setSystemOption);
   const { addFiles, addFolder } = useImportPicker(setImportedItems);
   useSizesReadAgain(importedItems, setImportedItems);
