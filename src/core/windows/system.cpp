@@ -4,6 +4,8 @@
 
 #include <windows.h>
 
+#include <algorithm>
+#include <array>
 #include <string>
 
 namespace tws::system {
@@ -50,35 +52,31 @@ std::string valid_utf8(std::string_view bytes) { return narrow(widen(bytes)); }
 
 // The upper-case forms that are longer than their letter (the system's
 // mapping keeps these letters as they are): sharp s and the Latin ligatures.
+struct SpecialUpper {
+    wchar_t letter;
+    const wchar_t* upper;
+};
+constexpr std::array<SpecialUpper, 8> special_upper{{
+    {L'\u00DF', L"SS"},
+    {L'\uFB00', L"FF"},
+    {L'\uFB01', L"FI"},
+    {L'\uFB02', L"FL"},
+    {L'\uFB03', L"FFI"},
+    {L'\uFB04', L"FFL"},
+    {L'\uFB05', L"ST"},
+    {L'\uFB06', L"ST"},
+}};
+
 std::wstring expand_special_upper_case(const std::wstring& text) {
     std::wstring expanded;
     expanded.reserve(text.size());
     for (const wchar_t c : text) {
-        switch (c) {
-            case L'\u00DF':
-                expanded += L"SS";
-                break;
-            case L'\uFB00':
-                expanded += L"FF";
-                break;
-            case L'\uFB01':
-                expanded += L"FI";
-                break;
-            case L'\uFB02':
-                expanded += L"FL";
-                break;
-            case L'\uFB03':
-                expanded += L"FFI";
-                break;
-            case L'\uFB04':
-                expanded += L"FFL";
-                break;
-            case L'\uFB05':
-            case L'\uFB06':
-                expanded += L"ST";
-                break;
-            default:
-                expanded += c;
+        const auto* special = std::find_if(special_upper.begin(), special_upper.end(),
+                                           [c](const SpecialUpper& entry) { return entry.letter == c; });
+        if (special != special_upper.end()) {
+            expanded += special->upper;
+        } else {
+            expanded += c;
         }
     }
     return expanded;
