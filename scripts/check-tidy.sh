@@ -19,7 +19,7 @@ fi
 
 # Tracked sources only: the generated asset tables in the build folder are left out,
 # and so are the Windows sources, which the Linux build's compile database does not hold.
-mapfile -t files < <(git ls-files -- 'src/*.cpp' 'shell/*.cpp' ':!src/os/windows/*')
+mapfile -t files < <(git ls-files -- 'src/*.cpp' 'shell/*.cpp' ':!src/*/windows/*')
 
 log=$(mktemp)
 database=$(mktemp -d)
