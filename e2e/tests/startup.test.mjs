@@ -19,7 +19,7 @@ async function firstShown() {
       const visible = await visibleWindows();
       return visible.length > 0 ? visible : null;
     },
-    { timeout: 60000, interval: 20, what: 'a first window' },
+    { timeout: 60000, what: 'a first window' },
   );
   return Promise.all(
     ids.map(async (id) => ({
