@@ -32,13 +32,25 @@ export async function startApp(args = []) {
   };
 }
 
+// Waits until the main page has loaded and placed its window (size, limits,
+// place): a size or place a test gives the window before that is undone by
+// the page's own steps. A slow machine makes this slow, not wrong, hence the
+// long wait.
+export function waitForMainPage(session) {
+  return waitFor(
+    () =>
+      session.execute(
+        'return document.readyState === "complete" && !!window.__shell && document.documentElement.dataset.windowPlaced !== undefined;',
+      ),
+    { timeout: 60000, what: 'the main page to load and place its window' },
+  );
+}
+
 // Starts the app and waits for the main page.
 export async function launchApp(args = []) {
   const app = await startApp(args);
   await app.session.setScriptTimeout(30000);
-  await waitFor(() => app.session.execute('return document.readyState === "complete" && !!window.__shell;'), {
-    what: 'the main page to load',
-  });
+  await waitForMainPage(app.session);
   return app;
 }
 

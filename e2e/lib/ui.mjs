@@ -238,9 +238,22 @@ export async function removeMarked(session, entry, button) {
   return shown;
 }
 
-// Chooses `entry` ("Keep Oldest", "Keep Newest", ...) of the Smart Select menu.
+// Chooses `entry` ("Keep Oldest", "Keep Newest", ...) of the Smart Select
+// menu. A menu that does not open fails here, saying where the focus is.
 export async function smartSelect(session, entry) {
   await clickButton(session, /^Smart Select/);
+  await waitFor(
+    async () => {
+      const state = await session.execute(
+        `const button = document.querySelector('.smart-select-button');
+         return { open: button?.getAttribute('aria-expanded') === 'true',
+                  focus: document.activeElement?.outerHTML.slice(0, 120) ?? null };`,
+      );
+      if (state.open) return true;
+      throw new Error(`the menu is closed; the focus is on ${state.focus}`);
+    },
+    { what: "the Smart Select menu to open" },
+  );
   await click(session, '[role="menuitem"]', entry);
 }
 

@@ -5,12 +5,43 @@
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
 
-import { startApp } from '../lib/app.mjs';
+import { startApp, waitForMainPage } from '../lib/app.mjs';
 import { useApp, waitFor } from '../lib/fixture.mjs';
 import { depth, geometry, isFrameless, screenSize, visibleWindows, windowName } from '../lib/xdotool.mjs';
 
+// The windows the X server shows first, each with its name, geometry, frame
+// and depth, read as soon as any shows. The splash lives for 3 seconds from
+// the app's start, and on a busy machine opening the WebDriver session can
+// take most of them: the watch runs beside it, from before the app starts.
+async function firstShown() {
+  const ids = await waitFor(
+    async () => {
+      const visible = await visibleWindows();
+      return visible.length > 0 ? visible : null;
+    },
+    { timeout: 60000, what: 'a first window' },
+  );
+  return Promise.all(
+    ids.map(async (id) => ({
+      name: await windowName(id),
+      ...(await geometry(id)),
+      frameless: await isFrameless(id),
+      depth: await depth(id),
+    })),
+  );
+}
+
+let firstWindows;
 // No waiting for pages here: the splash lives for 3 seconds only.
-const run = useApp({ start: startApp, ready: ({ session }) => session.setScriptTimeout(10000) });
+const run = useApp({
+  start: (args) => {
+    firstWindows = firstShown();
+    // Awaited by the first test; a failure before then is not left unhandled.
+    firstWindows.catch(() => {});
+    return startApp(args);
+  },
+  ready: ({ session }) => session.setScriptTimeout(10000),
+});
 
 async function switchToPage(suffix) {
   for (const handle of await run.session.windowHandles()) {
@@ -21,16 +52,14 @@ async function switchToPage(suffix) {
 }
 
 test('at first only the splash is visible, 400 x 225 without a frame', async () => {
-  const visible = await visibleWindows();
-  assert.ok(Date.now() - run.app.startedAt < 3000, 'the check ran while the splash should still be up');
-  assert.equal(visible.length, 1, `visible: ${visible.length}`);
+  const visible = await firstWindows;
+  assert.equal(visible.length, 1, `visible: ${JSON.stringify(visible)}`);
   const [splash] = visible;
-  assert.notEqual(await windowName(splash), 'Corvane Twinsweep');
-  const { width, height } = await geometry(splash);
-  assert.deepEqual({ width, height }, { width: 400, height: 225 });
-  assert.equal(await isFrameless(splash), true);
+  assert.notEqual(splash.name, 'Corvane Twinsweep');
+  assert.deepEqual({ width: splash.width, height: splash.height }, { width: 400, height: 225 });
+  assert.equal(splash.frameless, true);
   // No compositor here: an alpha channel would show as black, so the splash is opaque.
-  assert.equal(await depth(splash), 24);
+  assert.equal(splash.depth, 24);
 });
 
 test('the splash page can call no shell service and invoke no backend command', async () => {
@@ -92,12 +121,15 @@ test('about 3 s after start the main window replaces the splash: 800 x 600, cent
   const handles = await waitFor(async () => {
     const list = await run.session.windowHandles();
     return list.length === 1 ? list : null;
-  }, { what: 'the splash page to go away' });
+  }, { timeout: 30000, what: 'the splash page to go away' });
   await run.session.switchToWindow(handles[0]);
   assert.match(await run.session.url(), /\/index\.html$/);
 });
 
 test('the page sizes and centres its window; the queries tell the window state', async () => {
+  // The page places its window itself once loaded; a size set before that
+  // would be undone.
+  await waitForMainPage(run.session);
   const answers = await run.session.executeAsync(`
     const done = arguments[0];
     const call = (operation, args = {}) => window.__shell.call(operation, args);
@@ -124,7 +156,7 @@ test('the page sizes and centres its window; the queries tell the window state',
   });
   const [main] = await visibleWindows('^Corvane Twinsweep$');
   const screen = await screenSize();
-  await waitFor(async () => (await geometry(main)).width === 1000, { what: 'the resize' });
+  await waitFor(async () => (await geometry(main)).width === 1000, { timeout: 30000, what: 'the resize' });
   assert.deepEqual(await geometry(main), {
     x: Math.floor((screen.width - 1000) / 2),
     y: Math.floor((screen.height - 700) / 2),

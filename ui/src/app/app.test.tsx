@@ -242,7 +242,10 @@ describe('window', () => {
     vi.useFakeTimers({ shouldAdvanceTime: true });
     try {
       const view = render(<App />);
-      await waitFor(() => expect(fakeWindow.setAlwaysOnTop).toHaveBeenCalledWith(true));
+      const placed = () => document.documentElement.dataset.windowPlaced !== undefined;
+      expect(placed()).toBe(false);
+      await waitFor(() => expect(placed()).toBe(true));
+      expect(fakeWindow.setAlwaysOnTop).toHaveBeenCalledWith(true);
       expect(fakeWindow.setSize).toHaveBeenCalledWith({ width: 800, height: 600 });
       expect(fakeWindow.setMinSize).toHaveBeenLastCalledWith({ width: 800, height: 600 });
       expect(fakeWindow.setMaxSize).toHaveBeenLastCalledWith(null);
@@ -255,6 +258,7 @@ describe('window', () => {
       expect(fireEvent.contextMenu(document.body)).toBe(false);
       view.unmount();
       expect(fireEvent.contextMenu(document.body)).toBe(true);
+      expect(placed()).toBe(false);
     } finally {
       vi.useRealTimers();
     }

@@ -12,9 +12,9 @@ async function attempt(step: () => Promise<void>): Promise<void> {
   }
 }
 
-// Takes the window over once the page is shown: size, place and raise it,
-// resolve the default move destination, and keep the web view's own context
-// menu away.
+// Takes the window over once the page is shown: size, place and raise it
+// (then marks the root element \`data-window-placed\`), resolve the default
+// move destination, and keep the web view's own context menu away.
 export function useWindowSetup(setDestinationFolder: (folder: string) => void): void {
   useEffect(() => {
     const window = currentWindow();
@@ -34,6 +34,10 @@ export function useWindowSetup(setDestinationFolder: (folder: string) => void): 
         await attempt(() => window.setAlwaysOnTop(false));
         return;
       }
+      // Said on the page for whatever drives the window from outside (the
+      // end-to-end tests): a size or place set before this would be undone
+      // by the steps above.
+      document.documentElement.dataset.windowPlaced = '';
       raiseTimer = setTimeout(() => {
         raiseTimer = null;
         void attempt(() => window.setAlwaysOnTop(false));
@@ -55,6 +59,7 @@ export function useWindowSetup(setDestinationFolder: (folder: string) => void): 
 
     return () => {
       disposed = true;
+      delete document.documentElement.dataset.windowPlaced;
       document.removeEventListener('contextmenu', suppressMenu);
       if (raiseTimer !== null) {
         clearTimeout(raiseTimer);
