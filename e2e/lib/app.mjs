@@ -23,11 +23,15 @@ export async function startApp(args = []) {
     driver,
     session,
     startedAt,
-    // Ends the app; fails when it printed a GLib critical or warning.
+    // Ends the app; fails when it printed a GLib critical or warning. The app
+    // prints nothing in normal use, so whatever it did print is shown: after
+    // a test that lost its session, it is the app's last word.
     async close() {
       await session.delete();
       await driver.stop();
-      assertNoGlibProblems(driver.appOutput());
+      const output = driver.appOutput().trim();
+      if (output !== '') console.log(`the app printed:\n${output}`);
+      assertNoGlibProblems(output);
     },
   };
 }
