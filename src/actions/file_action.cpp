@@ -63,7 +63,8 @@ void to_json(Json& json, const ActionResult& result) {
     if (result.freed) json["freed"] = *result.freed;
     Json codes = Json::array();
     for (std::size_t i = 0; i < result.failed.size(); ++i) {
-        const std::string_view code = i < result.failed_codes.size() ? result.failed_codes[i] : failure_code(Error{});
+        const std::string_view code =
+            i < result.failed_codes.size() ? result.failed_codes[i] : refusal_code(Refusal::failed);
         codes.push_back(std::string(code));
     }
     json["failed_codes"] = std::move(codes);

@@ -785,9 +785,7 @@ public:
                       WorkerPool& pool, Progress& progress, Groups& groups)
         : m_files(files),
           m_sized(sized),
-          m_sizes(sized.sizes),
           m_size_groups(size_groups),
-          m_by_size(size_groups.by_size),
           m_pool(pool),
           m_workers(pool.size()),
           m_progress(progress),
@@ -841,13 +839,13 @@ private:
     void count_work() {
         for (std::size_t g = 0; g < m_size_groups.size(); ++g) {
             for (const std::size_t index : m_size_groups.group(g)) {
-                m_progress.add_bytes_to_hash(m_sizes[index]);
+                m_progress.add_bytes_to_hash(m_sized.sizes[index]);
                 m_progress.add_files_to_open(opens_of(index));
                 m_account.left.heads += 1;
                 m_account.left.to_form += 1;
                 if (opens_of(index) == 2) {
                     m_account.left.unplanned += 1;
-                    m_account.left.unplanned_bytes += static_cast<double>(m_sizes[index]);
+                    m_account.left.unplanned_bytes += static_cast<double>(m_sized.sizes[index]);
                 }
             }
         }
@@ -857,16 +855,17 @@ private:
     // as the order of forming has them, and one at a time, so that the
     // threads end together) and the heads of the next, in collection order.
     void read_files(Stretch* wholes_of, Stretch* heads_of) {
-        std::vector<std::size_t> heads;  // places in m_by_size
+        std::vector<std::size_t> heads;  // places in m_size_groups.by_size
         if (heads_of != nullptr) {
             heads.resize(heads_of->end - heads_of->begin);
             std::iota(heads.begin(), heads.end(), heads_of->begin);
-            std::sort(heads.begin(), heads.end(),
-                      [this](std::size_t a, std::size_t b) { return m_by_size[a] < m_by_size[b]; });
+            std::sort(heads.begin(), heads.end(), [this](std::size_t a, std::size_t b) {
+                return m_size_groups.by_size[a] < m_size_groups.by_size[b];
+            });
         }
         const std::size_t wholes = wholes_of != nullptr ? wholes_of->wholes.size() : 0;
         const auto file_of = [&](std::size_t item) {
-            return m_by_size[item < wholes ? wholes_of->wholes[item].first : heads[item - wholes]];
+            return m_size_groups.by_size[item < wholes ? wholes_of->wholes[item].first : heads[item - wholes]];
         };
         m_account.job_began = std::chrono::steady_clock::now();
         m_pool.run(
@@ -876,7 +875,8 @@ private:
                     read_whole(m_workers[worker], wholes_of->wholes[item]);
                 } else {
                     const std::size_t place = heads[item - wholes];
-                    read_head(m_workers[worker], heads_of->heads[place - heads_of->begin], m_by_size[place]);
+                    read_head(m_workers[worker], heads_of->heads[place - heads_of->begin],
+                              m_size_groups.by_size[place]);
                 }
             },
             [&](std::size_t item) {
@@ -905,13 +905,13 @@ private:
         if (head) {
             entry.digest = head->digest;
             entry.state = head->whole_file ? HeadEntry::State::whole_file : HeadEntry::State::read;
-            worker.bytes_hashed.fetch_add(entry.state == HeadEntry::State::whole_file ? m_sizes[k] : head_part(k),
+            worker.bytes_hashed.fetch_add(entry.state == HeadEntry::State::whole_file ? m_sized.sizes[k] : head_part(k),
                                           std::memory_order_relaxed);
             worker.files_opened.fetch_add(entry.state == HeadEntry::State::whole_file ? opens_of(k) : 1,
                                           std::memory_order_relaxed);
         } else {
             entry.state = HeadEntry::State::failed;
-            worker.bytes_hashed.fetch_add(m_sizes[k], std::memory_order_relaxed);
+            worker.bytes_hashed.fetch_add(m_sized.sizes[k], std::memory_order_relaxed);
             worker.files_opened.fetch_add(opens_of(k), std::memory_order_relaxed);
             worker.hash_failures.push_back(HashFailure{k, head.error()});
         }
@@ -920,17 +920,19 @@ private:
     void read_whole(ReadingWorker& worker, WholeRead& job) {
         const Timed timed(worker.whole_nanoseconds);
         FileHasher& hasher = worker.file_hasher();
-        const std::size_t a = m_by_size[job.first];
+        const std::size_t a = m_size_groups.by_size[job.first];
         if (job.pair()) {
-            const std::size_t b = m_by_size[job.second];
+            const std::size_t b = m_size_groups.by_size[job.second];
             std::string& other = worker.second_path;
             m_files.path(b, other);
             job.outcome = hasher.compare(m_files.path(a, worker.path), stamp(a), other, stamp(b));
-            worker.bytes_hashed.fetch_add(saturating_add(m_sizes[a] - head_part(a), m_sizes[b] - head_part(b)),
-                                          std::memory_order_relaxed);
+            worker.bytes_hashed.fetch_add(
+                saturating_add(m_sized.sizes[a] - head_part(a), m_sized.sizes[b] - head_part(b)),
+                std::memory_order_relaxed);
             worker.files_opened.fetch_add(2, std::memory_order_relaxed);
             worker.wholes_read.fetch_add(2, std::memory_order_relaxed);
-            worker.whole_bytes_read.fetch_add(saturating_add(m_sizes[a], m_sizes[b]), std::memory_order_relaxed);
+            worker.whole_bytes_read.fetch_add(saturating_add(m_sized.sizes[a], m_sized.sizes[b]),
+                                              std::memory_order_relaxed);
         } else {
             auto digest = hasher.whole(m_files.path(a, worker.path), stamp(a));
             if (digest) {
@@ -938,10 +940,10 @@ private:
             } else {
                 job.outcome.failures[0] = digest.error();
             }
-            worker.bytes_hashed.fetch_add(m_sizes[a] - head_part(a), std::memory_order_relaxed);
+            worker.bytes_hashed.fetch_add(m_sized.sizes[a] - head_part(a), std::memory_order_relaxed);
             worker.files_opened.fetch_add(1, std::memory_order_relaxed);
             worker.wholes_read.fetch_add(1, std::memory_order_relaxed);
-            worker.whole_bytes_read.fetch_add(m_sizes[a], std::memory_order_relaxed);
+            worker.whole_bytes_read.fetch_add(m_sized.sizes[a], std::memory_order_relaxed);
         }
     }
 
@@ -955,7 +957,7 @@ private:
         std::size_t next_read = 0;
         for (std::size_t g = stretch.first_group; g < stretch.end_group; ++g) {
             const auto group = m_size_groups.group(g);
-            const std::uint64_t size = m_sizes[group.front()];
+            const std::uint64_t size = m_sized.sizes[group.front()];
             analyzing(m_progress, m_groups, group, size, m_progress.reading_done());
             const auto heads = hashed_heads(stretch, m_size_groups.ranges[g]);
             for_each_run(heads, same_digest, [&](std::size_t begin, std::size_t end) {
@@ -992,7 +994,7 @@ private:
                 for_each_run(wholes, same_digest, [&](std::size_t first, std::size_t last) {
                     std::vector<std::size_t> members;
                     for (std::size_t i = first; i < last; ++i) {
-                        members.push_back(m_by_size[wholes[i].place]);
+                        members.push_back(m_size_groups.by_size[wholes[i].place]);
                     }
                     m_groups.form(members, size, GroupKind::content);
                 });
@@ -1005,14 +1007,12 @@ private:
     }
 
     void note_whole_failure(std::size_t place, const Error& failure) {
-        m_whole_failures.emplace_back(m_by_size[place], hash_failure_reason(failure));
+        m_whole_failures.emplace_back(m_size_groups.by_size[place], hash_failure_reason(failure));
     }
 
     const CollectedFiles& m_files;
     const SizedFiles& m_sized;
-    const std::vector<std::uint64_t>& m_sizes;  // m_sized's
     const SizeGroups& m_size_groups;
-    const std::vector<std::size_t>& m_by_size;  // m_size_groups'
     WorkerPool& m_pool;
     std::vector<ReadingWorker> m_workers;  // one for each thread of the pool
     Progress& m_progress;
